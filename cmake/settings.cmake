@@ -1,0 +1,1 @@
+# Build settings (filled by the build work).

@@ -1,0 +1,64 @@
+// The program's own commands: the table, argument readers and the router.
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app.h"
+#include "call.h"
+#include "reply.h"
+
+namespace kelvara {
+
+enum class Runs { Main, Runtime, Blocking };
+
+using CommandBody = void (*)(App&, const Call&, const Reply&);
+
+struct CommandDef {
+  std::string_view name;
+  Runs runs;
+  CommandBody run;
+};
+
+// The 25 commands in contract order.
+const std::array<CommandDef, 25>& command_table();
+
+// Later work wires a body into the table (before the first call).
+void set_command_body(std::string_view name, CommandBody body);
+
+// Answers false for a name it does not know; otherwise the call has been
+// answered, rejected or handed to a task.
+bool invoke_handler(App& app, const Call& call, const Reply& reply);
+
+// Argument readers: on failure they reject the reply with the contract's
+// wording and answer nullopt.
+std::optional<std::string> arg_string(const Call& call, std::string_view key, const Reply& reply);
+std::optional<bool> arg_bool(const Call& call, std::string_view key, const Reply& reply);
+std::optional<Json> arg_json(const Call& call, std::string_view key, const Reply& reply);
+std::optional<std::vector<std::string>> arg_strings(const Call& call, std::string_view key,
+                                                    const Reply& reply);
+
+// "plugin:<name>|<command>" handlers, registered by the windowing layer.
+// The grant is the matched one (for its scope).
+using PluginHandler = std::function<void(App&, const Call&, const Reply&, const Grant*)>;
+
+class PluginRegistry {
+ public:
+  void add(std::string key, PluginHandler handler);
+  const PluginHandler* find(std::string_view key) const;
+
+ private:
+  std::map<std::string, PluginHandler, std::less<>> handlers_;
+};
+
+// After the sender check: ACL for plugin commands, then the plugin or the
+// dispatcher; "Command {} not found" otherwise.
+void route_call(App& app, const PluginRegistry& plugins, const Call& call, const Reply& reply,
+                bool local_page);
+
+inline constexpr std::string_view kNotYet = "This build cannot do that yet.";
+
+}  // namespace kelvara

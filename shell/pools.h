@@ -1,0 +1,31 @@
+// The program's worker pools: the runtime (one named thread per processor,
+// "kelvara-rt-N") and the bounded blocking pool (at most 16, "kelvara-io-N").
+// Exceptions escaping a task take the fatal path.
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace kelvara {
+
+class Pool {
+ public:
+  Pool(const char* name_prefix, unsigned threads);
+  ~Pool();  // never joins running tasks at process exit; see stop()
+  void post(std::function<void()> task);
+  void stop();  // stop taking tasks; queued ones are dropped
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+struct Pools {
+  Pool runtime;
+  Pool blocking;
+  Pools();
+  void stop();
+};
+
+}  // namespace kelvara

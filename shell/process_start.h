@@ -1,0 +1,25 @@
+// Process start: descriptors, signals, the launch paths, the saved executable.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kelvara {
+
+// Opens /dev/null on each of fd 0, 1, 2 that is closed.
+void fix_stdio();
+
+// A do-nothing SIGPIPE handler (SA_RESTART): writes to a closed pipe fail with
+// EPIPE, and every exec'd child starts with the default disposition.
+void install_sigpipe_handler();
+
+// Arguments after the program name that do not begin with "-" and name an
+// existing regular file (links followed), valid UTF-8, made absolute by
+// joining the working folder lexically ($PWD when it names ".", else
+// getcwd()); "." segments and doubled "/" dropped, ".." kept.
+std::vector<std::string> launch_paths(int argc, char** argv);
+std::vector<std::string> launch_paths(const std::vector<std::string>& args);
+
+// Saved once at start: the executable to run again on restart.
+std::string executable_for_restart();
+
+}  // namespace kelvara
