@@ -1,0 +1,71 @@
+// The one place that reads the shell's injected global.
+
+export interface ShellEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+}
+
+export type InvokeArgs = object | Uint8Array | ArrayBuffer;
+
+export interface ShellGlobal {
+  invoke(cmd: string, args?: InvokeArgs, opts?: InvokeOptions): Promise<unknown>;
+  listen(event: string, handler: (e: ShellEvent) => void): () => void;
+  deliver(m: ShellEvent): number;
+  deliverChannel(id: number, m: unknown): number;
+  readonly label: string;
+  assetUrl(path: string): string;
+  mediaUrl(path: string): string;
+}
+
+declare global {
+  interface Window {
+    __KELVARA__?: ShellGlobal;
+  }
+}
+
+const shell: ShellGlobal | undefined =
+  typeof window === "undefined" ? undefined : window.__KELVARA__;
+
+/** Whether the page runs inside the Kelvara shell (fixed at load). */
+export const inShell: boolean = shell !== undefined;
+
+/** The rejection text of every command outside the shell. */
+export const NOT_IN_SHELL = "Not running inside the Kelvara shell.";
+
+/** The label of this window; a plain browser counts as the main window. */
+export function windowLabel(): string {
+  return shell ? shell.label : "main";
+}
+
+/** Calls a shell command; rejects with the shell's plain message text. */
+export function invoke<T = unknown>(
+  cmd: string,
+  args?: InvokeArgs,
+  opts?: InvokeOptions,
+): Promise<T> {
+  if (!shell) return Promise.reject(NOT_IN_SHELL);
+  try {
+    return shell.invoke(cmd, args, opts) as Promise<T>;
+  } catch (e) {
+    return Promise.reject(e instanceof Error ? e.message : String(e));
+  }
+}
+
+/** Registers a handler on the shell's event delivery; a no-op outside it. */
+export function listenRaw(event: string, handler: (e: ShellEvent) => void): () => void {
+  return shell ? shell.listen(event, handler) : () => {};
+}
+
+/** A local file as the shell's file scheme serves it (fetch, img, iframe). */
+export function assetUrl(path: string): string {
+  return shell ? shell.assetUrl(path) : "asset://localhost/" + encodeURIComponent(path);
+}
+
+/** A local file for audio and video only; empty outside the shell. */
+export function mediaUrl(path: string): string {
+  return shell ? shell.mediaUrl(path) : "";
+}

@@ -1,0 +1,243 @@
+// The shell's user script: top frame, document start, before any page script.
+// The shell replaces the four upper-case names below with JSON literals.
+(() => {
+  "use strict";
+
+  const LABEL = __KELVARA_LABEL__;
+  const TOKEN = __KELVARA_TOKEN__;
+  const MEDIA_PORT = __KELVARA_MEDIA_PORT__;
+  const MEDIA_TOKEN = __KELVARA_MEDIA_TOKEN__;
+
+  // Taken now, so a page script that replaces them later never sees the token.
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const encode = encodeURIComponent;
+  const isView = ArrayBuffer.isView;
+  const toTag = Object.prototype.toString;
+  const handler =
+    window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kelvara;
+  const post =
+    handler && typeof handler.postMessage === "function" ? handler.postMessage.bind(handler) : null;
+  const send = typeof window.fetch === "function" ? window.fetch.bind(window) : null;
+  const TOKEN_HEADER = "x-kelvara-token";
+
+  const isBytes = (v) => isView(v) || toTag.call(v) === "[object ArrayBuffer]";
+
+  const checkNoBytes = (value, cmd, seen) => {
+    if (value === null || typeof value !== "object") return;
+    if (isBytes(value)) {
+      throw new TypeError(
+        "Command " + cmd + " got bytes inside its arguments; send them as the whole payload.",
+      );
+    }
+    if (seen.has(value)) return;
+    seen.add(value);
+    for (const key of Object.keys(value)) checkNoBytes(value[key], cmd, seen);
+  };
+
+  const reasonText = (e) => {
+    if (typeof e === "string") return e;
+    if (e && typeof e.message === "string") return e.message;
+    return String(e);
+  };
+
+  const settle = (cmd, envelope) => {
+    if (envelope && envelope.ok === true) return envelope.value;
+    if (envelope && typeof envelope.error === "string") throw envelope.error;
+    throw "Command " + cmd + " got no answer.";
+  };
+
+  // Progress channels: a function-valued `onEvent` argument becomes an id.
+  const channels = new Map();
+  let nextChannel = 1;
+
+  const invoke = (cmd, args, opts) => {
+    if (args !== undefined && args !== null && isBytes(args)) {
+      if (!send) return Promise.reject("Command " + cmd + " cannot send bytes here.");
+      const headers = {};
+      const given = (opts && opts.headers) || {};
+      for (const name of Object.keys(given)) {
+        if (name.toLowerCase() !== TOKEN_HEADER) headers[name] = given[name];
+      }
+      headers[TOKEN_HEADER] = TOKEN;
+      let posted;
+      try {
+        posted = Promise.resolve(send("/__ipc/" + encode(cmd), { method: "POST", body: args, headers }));
+      } catch (e) {
+        return Promise.reject(reasonText(e));
+      }
+      return posted
+        .then((response) => response.text())
+        .then(
+          (text) => {
+            let envelope = null;
+            try {
+              envelope = parse(text);
+            } catch {
+              // not an envelope: settled below as no answer
+            }
+            return settle(cmd, envelope);
+          },
+          (e) => {
+            throw reasonText(e);
+          },
+        );
+    }
+
+    let body = args === undefined || args === null ? {} : args;
+    checkNoBytes(body, cmd, new Set());
+    let channel = 0;
+    if (typeof body.onEvent === "function") {
+      channel = nextChannel++;
+      channels.set(channel, body.onEvent);
+      body = Object.assign({}, body, { onEvent: channel });
+    }
+    let sent;
+    try {
+      if (!post) throw "Command " + cmd + " has no shell to go to.";
+      sent = Promise.resolve(post(stringify({ token: TOKEN, cmd, args: body })));
+    } catch (e) {
+      if (channel) channels.delete(channel);
+      return Promise.reject(reasonText(e));
+    }
+    const answer = sent.then(
+      (envelope) => settle(cmd, envelope),
+      (e) => {
+        throw reasonText(e);
+      },
+    );
+    if (!channel) return answer;
+    const drop = () => channels.delete(channel);
+    answer.then(drop, drop);
+    return answer;
+  };
+
+  const listeners = new Map();
+
+  const listen = (event, fn) => {
+    const entry = { fn };
+    let list = listeners.get(event);
+    if (!list) listeners.set(event, (list = []));
+    list.push(entry);
+    return () => {
+      const current = listeners.get(event);
+      if (!current) return;
+      const at = current.indexOf(entry);
+      if (at >= 0) current.splice(at, 1);
+      if (current.length === 0) listeners.delete(event);
+    };
+  };
+
+  // A throwing handler must not stop the others; its error still reaches
+  // the window's error hooks.
+  const call = (fn, arg) => {
+    try {
+      fn(arg);
+    } catch (e) {
+      setTimeout(() => {
+        throw e;
+      });
+    }
+  };
+
+  const deliver = (m) => {
+    if (!m || typeof m.event !== "string") return 0;
+    const list = listeners.get(m.event);
+    if (!list) return 0;
+    const targets = list.slice();
+    for (const entry of targets) call(entry.fn, { event: m.event, payload: m.payload });
+    return targets.length;
+  };
+
+  const deliverChannel = (id, m) => {
+    const fn = channels.get(id);
+    if (!fn) return 0;
+    call(fn, m);
+    return 1;
+  };
+
+  const assetUrl = (path) => "asset://localhost/" + encode(path);
+  const mediaUrl = (path) =>
+    "http://127.0.0.1:" + MEDIA_PORT + "/" + MEDIA_TOKEN + "/" + encode(path);
+
+  Object.defineProperty(window, "__KELVARA__", {
+    value: Object.freeze({ invoke, listen, deliver, deliverChannel, label: LABEL, assetUrl, mediaUrl }),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+
+  const quietly = (cmd, args) => {
+    try {
+      return invoke(cmd, args);
+    } catch (e) {
+      return Promise.reject(reasonText(e));
+    }
+  };
+
+  // Links that leave the page open in the user's default application.
+  const OPENED_SCHEMES = ["http:", "https:", "mailto:", "tel:"];
+  const SVG = "http://www.w3.org/2000/svg";
+  const XLINK = "http://www.w3.org/1999/xlink";
+
+  const linkOf = (node) => {
+    if (!node || node.nodeType !== 1) return null;
+    const name = node.localName;
+    if (node.namespaceURI === SVG) {
+      if (name !== "a") return null;
+      const raw = node.getAttribute("href") ?? node.getAttributeNS(XLINK, "href");
+      return raw === null ? null : { raw, target: node.getAttribute("target") };
+    }
+    if ((name === "a" || name === "area") && node.hasAttribute("href")) {
+      return { raw: node.getAttribute("href"), target: node.getAttribute("target") };
+    }
+    return null;
+  };
+
+  window.addEventListener("click", (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    let link = null;
+    for (const node of e.composedPath()) {
+      link = linkOf(node);
+      if (link) break;
+    }
+    if (!link) return;
+    if (link.target !== "_blank" && !e.ctrlKey && !e.shiftKey) return;
+    let url;
+    try {
+      url = new URL(link.raw, document.baseURI);
+    } catch {
+      return;
+    }
+    if (!OPENED_SCHEMES.includes(url.protocol)) return;
+    e.preventDefault();
+    quietly("plugin:opener|open_url", { url: url.href }).catch(() => {});
+  });
+
+  // Native dialogs in place of the page's alert and confirm.
+  const text = (m) => (m === undefined ? "" : String(m));
+  window.alert = (m) => {
+    quietly("plugin:dialog|message", { message: text(m) }).catch(() => {});
+  };
+  window.confirm = (m) =>
+    quietly("plugin:dialog|message", { message: text(m), buttons: "OkCancel" }).then(
+      (answer) => answer === "Ok",
+      () => false,
+    );
+
+  // Header bars marked with data-drag-region move the window.
+  const INTERACTIVE = "a, button, input, select, textarea, [role=button], [contenteditable]";
+  window.addEventListener("mousedown", (e) => {
+    if (e.button !== 0) return;
+    let inRegion = false;
+    for (const node of e.composedPath()) {
+      if (!node || node.nodeType !== 1) continue;
+      if (node.matches(INTERACTIVE)) return;
+      if (node.hasAttribute("data-drag-region")) inRegion = true;
+    }
+    if (!inRegion) return;
+    e.preventDefault();
+    const cmd = e.detail === 2 ? "internal_toggle_maximize" : "start_dragging";
+    quietly("plugin:window|" + cmd).catch(() => {});
+  });
+})();
