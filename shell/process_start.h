@@ -17,6 +17,7 @@ void install_sigpipe_handler();
 // joining the working folder lexically ($PWD when it names ".", else
 // getcwd()); "." segments and doubled "/" dropped, ".." kept.
 std::vector<std::string> launch_paths(int argc, char** argv);
+// `args` are the arguments without the program name.
 std::vector<std::string> launch_paths(const std::vector<std::string>& args);
 
 // Saved once at start: the executable to run again on restart.

@@ -1,0 +1,74 @@
+// Commands whose bodies are wired in by later work: their arguments are
+// checked now, so the page sees the final rejection forms.
+#include "shell/commands.h"
+
+namespace kelvara::commands {
+namespace {
+void not_yet(const Reply& reply) { reply.reject(std::string(kNotYet)); }
+}  // namespace
+
+void title_bar_split(App&, const Call&, const Reply& reply) { not_yet(reply); }
+
+void set_title_bar_split(App&, const Call& call, const Reply& reply) {
+  if (arg_bool(call, "split", reply)) not_yet(reply);
+}
+
+void stat_document(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "path", reply)) not_yet(reply);
+}
+
+void read_text(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "path", reply)) not_yet(reply);
+}
+
+void save_part(App&, const Call& call, const Reply& reply) {
+  if (arg_bytes(call, reply) && arg_header(call, "x-name", reply)) not_yet(reply);
+}
+
+void document_modified(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "path", reply)) not_yet(reply);
+}
+
+void track(App&, const Call& call, const Reply& reply) {
+  if (arg_object(call, "event", reply)) not_yet(reply);
+}
+
+void telemetry_start(App&, const Call& call, const Reply& reply) {
+  if (arg_bool(call, "existing", reply)) not_yet(reply);
+}
+
+void set_telemetry(App&, const Call& call, const Reply& reply) {
+  if (arg_bool(call, "on", reply)) not_yet(reply);
+}
+
+void dismiss_telemetry_notice(App&, const Call&, const Reply& reply) { not_yet(reply); }
+
+void report_window_error(App&, const Call& call, const Reply& reply) {
+  if (arg_object(call, "error", reply)) not_yet(reply);
+}
+
+void clean_error(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "text", reply) && arg_string(call, "path", reply)) not_yet(reply);
+}
+
+void upload_report_image(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "pngBase64", reply)) not_yet(reply);
+}
+
+void file_types(App&, const Call&, const Reply& reply) { not_yet(reply); }
+
+void make_default(App&, const Call& call, const Reply& reply) {
+  if (arg_strings(call, "exts", reply)) not_yet(reply);
+}
+
+void open_terminal(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "path", reply)) not_yet(reply);
+}
+
+void whats_new(App&, const Call& call, const Reply& reply) {
+  if (arg_string(call, "version", reply) && arg_bool(call, "latest", reply)) not_yet(reply);
+}
+
+void announcements(App&, const Call&, const Reply& reply) { not_yet(reply); }
+
+}  // namespace kelvara::commands

@@ -1,0 +1,79 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "shell/process_start.h"
+#include "shell/utf8.h"
+
+namespace kelvara {
+namespace {
+
+bool same_folder(const char* a, const char* b) {
+  struct stat sa, sb;
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The working folder as the user spelled it when $PWD still names it.
+std::optional<std::string> working_folder() {
+  const char* pwd = std::getenv("PWD");
+  if (pwd && pwd[0] == '/' && same_folder(pwd, ".")) return std::string(pwd);
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) {
+      std::string out(buffer.c_str());
+      if (!out.empty() && out[0] == '/') return out;
+      return std::nullopt;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Lexical join: "." segments and empty segments go, ".." stays.
+std::string join(const std::string& folder, const std::string& relative) {
+  std::string whole = folder + "/" + relative;
+  std::string out;
+  std::size_t i = 0;
+  while (i <= whole.size()) {
+    std::size_t slash = whole.find('/', i);
+    if (slash == std::string::npos) slash = whole.size();
+    std::string_view segment(whole.data() + i, slash - i);
+    if (!segment.empty() && segment != ".") {
+      out += '/';
+      out += segment;
+    }
+    i = slash + 1;
+  }
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  std::optional<std::optional<std::string>> folder;  // looked up once, when needed
+  for (const std::string& arg : args) {
+    if (arg.empty() || arg[0] == '-' || !valid_utf8(arg)) continue;
+    struct stat st;
+    if (::stat(arg.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (arg[0] == '/') {
+      out.push_back(arg);
+      continue;
+    }
+    if (!folder) folder = working_folder();
+    if (!*folder) continue;
+    out.push_back(join(**folder, arg));
+  }
+  return out;
+}
+
+std::vector<std::string> launch_paths(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return launch_paths(args);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,23 @@
+#include "shell/os_error.h"
+
+#include <locale.h>
+#include <string.h>
+
+namespace kelvara {
+
+std::string os_error_text(int err) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  const char* text = c_locale ? strerror_l(err, c_locale) : nullptr;
+  std::string out = text ? text : "Unknown error";
+  out += " (os error " + std::to_string(err) + ")";
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace kelvara

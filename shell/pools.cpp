@@ -1,0 +1,95 @@
+#include "shell/pools.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "shell/fatal.h"
+
+namespace kelvara {
+
+// Threads start on demand up to the limit and are never joined: at process
+// exit a worker may sit in blocking I/O.
+struct Pool::Impl {
+  std::string prefix;
+  unsigned limit;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  unsigned started = 0, idle = 0;
+  bool stopped = false;
+
+  static void work(std::shared_ptr<Impl> self, unsigned number) {
+    std::string name = self->prefix + "-" + std::to_string(number);
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    std::unique_lock lock(self->mutex);
+    for (;;) {
+      ++self->idle;
+      self->wake.wait(lock, [&] { return self->stopped || !self->queue.empty(); });
+      --self->idle;
+      if (self->stopped) return;
+      std::function<void()> task = std::move(self->queue.front());
+      self->queue.pop_front();
+      lock.unlock();
+      try {
+        task();
+      } catch (const std::exception& e) {
+        fatal(std::string("a task failed: ") + e.what());
+      } catch (...) {
+        fatal("a task failed with an exception of unknown type");
+      }
+      task = nullptr;
+      lock.lock();
+    }
+  }
+};
+
+Pool::Pool(const char* name_prefix, unsigned threads) : impl_(std::make_shared<Impl>()) {
+  impl_->prefix = name_prefix;
+  impl_->limit = std::max(1u, threads);
+}
+
+Pool::~Pool() { stop(); }
+
+void Pool::post(std::function<void()> task) {
+  std::unique_lock lock(impl_->mutex);
+  if (impl_->stopped) return;
+  impl_->queue.push_back(std::move(task));
+  if (impl_->idle < impl_->queue.size() && impl_->started < impl_->limit) {
+    unsigned number = impl_->started++;
+    try {
+      std::thread(&Impl::work, impl_, number).detach();
+    } catch (const std::system_error& e) {
+      fatal(std::string("unable to start a worker thread: ") + e.what());
+    }
+  }
+  lock.unlock();
+  impl_->wake.notify_one();
+}
+
+void Pool::stop() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopped = true;
+    dropped.swap(impl_->queue);
+  }
+  impl_->wake.notify_all();
+}
+
+Pools::Pools()
+    : runtime("kelvara-rt", std::max(1u, std::thread::hardware_concurrency())),
+      blocking("kelvara-io", 16) {}
+
+void Pools::stop() {
+  runtime.stop();
+  blocking.stop();
+}
+
+}  // namespace kelvara

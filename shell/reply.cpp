@@ -1,0 +1,42 @@
+#include "shell/reply.h"
+
+#include <atomic>
+
+namespace kelvara {
+
+struct Reply::State {
+  std::string command;
+  Host& host;
+  ReplySink sink;
+  std::atomic<bool> answered{false};
+
+  State(std::string c, Host& h, ReplySink s) : command(std::move(c)), host(h), sink(std::move(s)) {}
+
+  void send(bool ok, std::string text) {
+    if (answered.exchange(true)) return;
+    host.post_main([sink = sink, ok, text = std::move(text)] { sink(ok, text); });
+  }
+
+  ~State() {
+    if (!answered.load()) send(false, "Command " + command + " got no answer.");
+  }
+};
+
+Reply::Reply(std::string command, Host& host, ReplySink sink)
+    : state_(std::make_shared<State>(std::move(command), host, std::move(sink))) {}
+
+void Reply::resolve(const Json& value) const {
+  std::string error;
+  if (auto text = dump_strict(value, &error))
+    state_->send(true, std::move(*text));
+  else
+    state_->send(false, std::move(error));
+}
+
+void Reply::reject(const std::string& message) const { state_->send(false, message); }
+
+bool Reply::answered() const { return state_->answered.load(); }
+
+const std::string& Reply::command() const { return state_->command; }
+
+}  // namespace kelvara

@@ -1,0 +1,217 @@
+#include "shell/serve_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "shell/asset_index.h"
+#include "shell/os_error.h"
+#include "shell/permissions.h"
+#include "shell/sender_check.h"
+
+namespace kelvara {
+namespace {
+
+struct ByteRange {
+  std::uint64_t first, last;  // inclusive
+};
+
+// nullopt: no usable Range header (the whole file is answered); an empty
+// list: nothing satisfiable.
+std::optional<std::vector<ByteRange>> parse_ranges(std::string_view header, std::uint64_t size) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+  };
+  auto number = [](std::string_view s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 19) return false;
+    out = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+  };
+  header = trim(header);
+  if (ascii_lower(header.substr(0, 6)) != "bytes=") return std::nullopt;
+  header.remove_prefix(6);
+  std::vector<ByteRange> out;
+  bool any = false;
+  while (true) {
+    std::size_t comma = header.find(',');
+    std::string_view spec = trim(header.substr(0, comma));
+    if (!spec.empty()) {
+      std::size_t dash = spec.find('-');
+      if (dash == std::string_view::npos) return std::nullopt;
+      std::string_view a = trim(spec.substr(0, dash)), b = trim(spec.substr(dash + 1));
+      std::uint64_t first = 0, last = 0;
+      any = true;
+      if (a.empty()) {  // suffix: the last b bytes
+        if (!number(b, last)) return std::nullopt;
+        if (last > 0 && size > 0) out.push_back({size > last ? size - last : 0, size - 1});
+      } else {
+        if (!number(a, first)) return std::nullopt;
+        if (b.empty()) {
+          last = size == 0 ? 0 : size - 1;
+        } else {
+          if (!number(b, last) || last < first) return std::nullopt;
+          if (size > 0) last = std::min(last, size - 1);
+        }
+        if (first < size) out.push_back({first, last});
+      }
+    }
+    if (comma == std::string_view::npos) break;
+    header.remove_prefix(comma + 1);
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+HttpAnswer plain(int status, const FileRequest& request) {
+  HttpAnswer answer;
+  answer.status = status;
+  answer.headers.emplace_back("Content-Length", "0");
+  if (status == 405) answer.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
+  if (request.cors) {
+    answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
+    answer.headers.emplace_back("Access-Control-Expose-Headers",
+                                "Content-Range, Accept-Ranges, Content-Length");
+    if (status == 204) answer.headers.emplace_back("Access-Control-Allow-Headers", "Range");
+  }
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  return answer;
+}
+
+void finish_headers(HttpAnswer& answer, const FileRequest& request) {
+  answer.headers.emplace_back("Accept-Ranges", "bytes");
+  if (request.cors) {
+    answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
+    answer.headers.emplace_back("Access-Control-Expose-Headers",
+                                "Content-Range, Accept-Ranges, Content-Length");
+  }
+  answer.headers.emplace_back("Cache-Control", "no-store");
+}
+
+bool has_dotdot(std::string_view path) {
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (path.substr(i, slash - i) == "..") return true;
+    i = slash + 1;
+  }
+  return false;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool percent_decode(std::string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    if (i + 2 >= in.size()) return false;
+    int hi = hex_value(in[i + 1]), lo = hex_value(in[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+HttpAnswer serve_file(const FileRequest& request) {
+  if (request.method == "OPTIONS" && request.cors) return plain(204, request);
+  if (request.method != "GET" && request.method != "HEAD") return plain(405, request);
+
+  std::string_view raw = request.raw_path;
+  if (raw.starts_with('/')) raw.remove_prefix(1);
+  std::string path;
+  if (!percent_decode(raw, path) || !path.starts_with('/') ||
+      path.find('\0') != std::string::npos || has_dotdot(path))
+    return plain(403, request);
+
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved))
+    return plain(errno == ENOENT || errno == ENOTDIR ? 404 : 403, request);
+  std::string real = resolved;
+  bool in_scope = std::any_of(request.scope.begin(), request.scope.end(),
+                              [&](const std::string& p) { return path_scope_match(p, real); });
+  if (!in_scope) return plain(403, request);
+
+  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return plain(errno == ENOENT ? 404 : 403, request);
+  auto file = std::make_shared<FileHandle>(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return plain(403, request);
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  const std::string mime(mime_for_path(real));
+
+  HttpAnswer answer;
+  std::optional<std::vector<ByteRange>> ranges;
+  if (request.range) ranges = parse_ranges(*request.range, size);
+
+  if (!ranges) {
+    answer.headers = {{"Content-Type", mime}, {"Content-Length", std::to_string(size)}};
+    answer.body.push_back(BodySegment{{}, file, 0, size});
+  } else if (ranges->empty()) {
+    answer = plain(416, request);
+    answer.headers.insert(answer.headers.begin() + 1,
+                          {"Content-Range", "bytes */" + std::to_string(size)});
+    return answer;
+  } else {
+    // Cut to the answer's limit, in request order.
+    std::uint64_t budget = kMaxRangeAnswer;
+    std::vector<ByteRange> kept;
+    for (ByteRange r : *ranges) {
+      if (budget == 0) break;
+      r.last = std::min(r.last, r.first + budget - 1);
+      budget -= r.last - r.first + 1;
+      kept.push_back(r);
+    }
+    auto content_range = [&](const ByteRange& r) {
+      return "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" +
+             std::to_string(size);
+    };
+    answer.status = 206;
+    if (kept.size() == 1) {
+      const ByteRange& r = kept.front();
+      answer.headers = {{"Content-Type", mime},
+                        {"Content-Length", std::to_string(r.last - r.first + 1)},
+                        {"Content-Range", content_range(r)}};
+      answer.body.push_back(BodySegment{{}, file, r.first, r.last - r.first + 1});
+    } else {
+      std::string boundary = random_token();
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        const ByteRange& r = kept[i];
+        std::string head = (i == 0 ? "--" : "\r\n--") + boundary + "\r\nContent-Type: " + mime +
+                           "\r\nContent-Range: " + content_range(r) + "\r\n\r\n";
+        answer.body.push_back(BodySegment{std::move(head), nullptr, 0, 0});
+        answer.body.push_back(BodySegment{{}, file, r.first, r.last - r.first + 1});
+      }
+      answer.body.push_back(BodySegment{"\r\n--" + boundary + "--\r\n", nullptr, 0, 0});
+      answer.headers = {{"Content-Type", "multipart/byteranges; boundary=" + boundary},
+                        {"Content-Length", std::to_string(answer.body_length())}};
+    }
+  }
+  finish_headers(answer, request);
+  if (request.method == "HEAD") answer.body.clear();
+  return answer;
+}
+
+}  // namespace kelvara
