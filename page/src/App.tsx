@@ -1,8 +1,15 @@
-// Placeholder window until the frame lands.
+// The main window's frame; for now the header bar and the look.
+import { useAppearance } from "./settings";
+
 export function App() {
+  useAppearance();
   return (
-    <main className="window">
-      <h1>Kelvara</h1>
-    </main>
+    <div className="window">
+      <header className="headerbar" data-drag-region>
+        <div className="headerbar-title" data-drag-region>
+          <span className="title">Kelvara</span>
+        </div>
+      </header>
+    </div>
   );
 }

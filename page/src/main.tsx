@@ -1,9 +1,29 @@
+// Boot: mark the platform, report policy violations and errors, wait briefly
+// for the font, then mount the frame this window needs.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "./shell/styles/index.css";
 import { App } from "./App";
+import { chooseFrame } from "./boot/frame";
+import { waitForFont } from "./boot/fontWait";
+import { markPlatform } from "./boot/platformMark";
+import { listenForViolations } from "./boot/violations";
+import { PopOutWindow } from "./PopOutWindow";
+import { ErrorBoundary, installErrorHooks } from "./reports";
+import { windowLabel } from "./shell/bridge";
+import { inShell, splitTitleBar } from "./settings";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+markPlatform({ inShell, userAgent: navigator.userAgent, splitTitleBar: splitTitleBar() });
+if (inShell) listenForViolations();
+installErrorHooks();
+
+void waitForFont(document.fonts).then(() => {
+  const Frame = chooseFrame(inShell, windowLabel()) === "pop-out" ? PopOutWindow : App;
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <ErrorBoundary>
+        <Frame />
+      </ErrorBoundary>
+    </StrictMode>,
+  );
+});

@@ -54,6 +54,8 @@ describe("pre-paint script", () => {
     },
     { name: "bad JSON", stored: "{", dark: false, look: ["gnome", "coral", "light", "light"] },
     { name: "null", stored: "null", dark: false, look: ["gnome", "coral", "light", "light"] },
+    { name: "a number", stored: "5", dark: false, look: ["gnome", "coral", "light", "light"] },
+    { name: "an array", stored: "[]", dark: false, look: ["gnome", "coral", "light", "light"] },
     { name: "storage throws", stored: "throws" as const, dark: true, look: ["gnome", "coral", "dark", "dark"] },
   ])("$name", ({ stored, dark, look }) => {
     expect(paint(stored, dark)).toEqual(look);

@@ -1,0 +1,14 @@
+// The root's data-platform mark, which makes room for the macOS window buttons.
+export interface PlatformFacts {
+  inShell: boolean;
+  userAgent: string;
+  splitTitleBar: boolean;
+}
+
+export function wantsMacMark(f: PlatformFacts): boolean {
+  return f.inShell && f.userAgent.includes("Mac") && !f.splitTitleBar;
+}
+
+export function markPlatform(f: PlatformFacts, root: Element = document.documentElement): void {
+  if (wantsMacMark(f)) root.setAttribute("data-platform", "mac");
+}

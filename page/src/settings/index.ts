@@ -1,0 +1,17 @@
+// The page's settings: the only code that touches local storage.
+export { readSetting, writeSetting, clearSettings, useSetting, settingsExistedAtStart, type Check } from "./store";
+export { inShell, isMac, isWindows, shortcutPrefix, splitTitleBar } from "./platform";
+export {
+  styleOptions,
+  schemeOptions,
+  accentOptions,
+  defaultAppearance,
+  isAppearance,
+  sameAppearance,
+  type Appearance,
+  type StyleId,
+  type SchemeId,
+  type AccentId,
+} from "./look";
+export { applyAppearance, useAppearance, applyDevLook, resolveScheme, type ResolvedScheme } from "./appearance";
+export * from "./keys";
