@@ -1,1 +1,61 @@
-# Generated sources.
+# Generated sources: the context, the page files and the texts, made by
+# kelvara-gen into a folder of the build. Each output is rewritten only when
+# its bytes change; the stamp tells the build when the generator last ran.
+
+enable_language(ASM)
+
+# kelvara_generated_library(<target> DIST <folder> DEPENDS <files...>
+#                           INTERNALS <file> OUT <folder>)
+function(kelvara_generated_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIST;INTERNALS;OUT" "DEPENDS")
+  set(out "${arg_OUT}")
+  set(generated
+    "${out}/assets.bin" "${out}/assets.S" "${out}/assets_index.cpp" "${out}/app_context.cpp"
+    "${out}/config_text.cpp" "${out}/internals_js.cpp")
+  add_custom_command(
+    OUTPUT "${out}/kelvara-gen.stamp"
+    BYPRODUCTS ${generated}
+    COMMAND kelvara-gen
+      --config "${KELVARA_CONFIG_TEXT}"
+      --acl "${CMAKE_SOURCE_DIR}/context/acl.json"
+      --dist "${arg_DIST}"
+      --icon "${CMAKE_SOURCE_DIR}/icons/32x32.png"
+      --internals "${arg_INTERNALS}"
+      --settings "${KELVARA_SETTINGS_FILE}"
+      --out "${out}"
+      --cache "${CMAKE_BINARY_DIR}/brotli-cache"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${out}/kelvara-gen.stamp"
+    DEPENDS kelvara-gen "${KELVARA_CONFIG_TEXT}" "${KELVARA_SETTINGS_FILE}"
+            "${CMAKE_SOURCE_DIR}/context/acl.json" "${CMAKE_SOURCE_DIR}/icons/32x32.png"
+            "${arg_INTERNALS}" ${arg_DEPENDS}
+    COMMENT "Generating ${target} from ${arg_DIST}"
+    VERBATIM)
+  add_custom_target(${target}_sources DEPENDS "${out}/kelvara-gen.stamp")
+
+  # An object library: every generated object lands in whatever links it,
+  # referenced yet or not (the configuration text among them).
+  add_library(${target} OBJECT
+    "${out}/assets.S" "${out}/assets_index.cpp" "${out}/app_context.cpp"
+    "${out}/config_text.cpp" "${out}/internals_js.cpp")
+  add_dependencies(${target} ${target}_sources)
+  set_source_files_properties("${out}/assets.S" PROPERTIES OBJECT_DEPENDS "${out}/assets.bin")
+  # The texts carry no debug information: it would hold a second copy of each.
+  set_source_files_properties("${out}/config_text.cpp" "${out}/internals_js.cpp"
+    PROPERTIES COMPILE_OPTIONS -g0)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC nlohmann_json::nlohmann_json)
+endfunction()
+
+set(KELVARA_INTERNALS_JS "${CMAKE_SOURCE_DIR}/shell/platform/internals.js")
+kelvara_generated_library(kelvara_generated
+  DIST "${KELVARA_DIST_DIR}" DEPENDS ${KELVARA_DIST_DEPENDS}
+  INTERNALS "${KELVARA_INTERNALS_JS}"
+  OUT "${CMAKE_BINARY_DIR}/generated")
+
+# The same generator over the committed fixture page, for unit tests.
+set(KELVARA_FIXTURE_DIST "${CMAKE_SOURCE_DIR}/tests/fixtures/dist")
+file(GLOB_RECURSE _fixture_files CONFIGURE_DEPENDS "${KELVARA_FIXTURE_DIST}/*")
+kelvara_generated_library(kelvara_fixture_context
+  DIST "${KELVARA_FIXTURE_DIST}" DEPENDS ${_fixture_files}
+  INTERNALS "${KELVARA_INTERNALS_JS}"
+  OUT "${CMAKE_BINARY_DIR}/generated-fixture")

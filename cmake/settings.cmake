@@ -1,1 +1,93 @@
-# Build settings (filled by the build work).
+# Build settings: CMake cache variables, empty by default, so a build without
+# them sends nothing anywhere.
+#
+# KELVARA_TEST_PROFILE=ON points the addresses at loopback stand-ins that the
+# tests start themselves, on fixed ports:
+#   18431  product site      (KELVARA_SITE_BASE_URL)
+#   18432  analytics         (KELVARA_ANALYTICS_HOST, KELVARA_ANALYTICS_CSP_ORIGINS)
+#   18433  update feed       (KELVARA_UPDATE_HOST)
+# and fills an empty analytics key with "kelvara-test-key". Without the test
+# profile every address must be https.
+
+set(KELVARA_SITE_BASE_URL "" CACHE STRING "Product site base URL (https)")
+set(KELVARA_ANALYTICS_KEY "" CACHE STRING "Analytics project key")
+set(KELVARA_ANALYTICS_HOST "" CACHE STRING "Analytics ingestion base URL (https)")
+set(KELVARA_ANALYTICS_CSP_ORIGINS "" CACHE STRING "Space-separated https origins added to connect-src")
+set(KELVARA_UPDATE_HOST "" CACHE STRING "Update feed host (https)")
+set(KELVARA_UPDATER_PUBKEY "" CACHE STRING "Updater public key (minisign, base64)")
+set(KELVARA_AUTHORS "" CACHE STRING "Package author line")
+set(KELVARA_PUBLISHER "" CACHE STRING "Publisher name")
+set(KELVARA_COPYRIGHT "" CACHE STRING "Copyright line")
+option(KELVARA_TEST_PROFILE "Point the build settings at loopback test stand-ins" OFF)
+
+set(KELVARA_TEST_SITE_PORT 18431)
+set(KELVARA_TEST_ANALYTICS_PORT 18432)
+set(KELVARA_TEST_UPDATE_PORT 18433)
+
+# A list given with ";" is the same space-separated origins.
+string(REPLACE ";" " " KELVARA_ANALYTICS_CSP_ORIGINS "${KELVARA_ANALYTICS_CSP_ORIGINS}")
+string(REGEX REPLACE "  +" " " KELVARA_ANALYTICS_CSP_ORIGINS "${KELVARA_ANALYTICS_CSP_ORIGINS}")
+string(STRIP "${KELVARA_ANALYTICS_CSP_ORIGINS}" KELVARA_ANALYTICS_CSP_ORIGINS)
+
+if(KELVARA_TEST_PROFILE)
+  # Normal variables shadow the cache for this configure only.
+  set(KELVARA_SITE_BASE_URL "http://127.0.0.1:${KELVARA_TEST_SITE_PORT}")
+  set(KELVARA_ANALYTICS_HOST "http://127.0.0.1:${KELVARA_TEST_ANALYTICS_PORT}")
+  set(KELVARA_ANALYTICS_CSP_ORIGINS "http://127.0.0.1:${KELVARA_TEST_ANALYTICS_PORT}")
+  set(KELVARA_UPDATE_HOST "http://127.0.0.1:${KELVARA_TEST_UPDATE_PORT}")
+  if(KELVARA_ANALYTICS_KEY STREQUAL "")
+    set(KELVARA_ANALYTICS_KEY "kelvara-test-key")
+  endif()
+endif()
+
+foreach(name SITE_BASE_URL ANALYTICS_KEY ANALYTICS_HOST ANALYTICS_CSP_ORIGINS UPDATE_HOST
+             UPDATER_PUBKEY AUTHORS PUBLISHER COPYRIGHT)
+  if(KELVARA_${name} MATCHES "[\r\n]")
+    message(FATAL_ERROR "KELVARA_${name} must be one line")
+  endif()
+endforeach()
+
+if(NOT KELVARA_TEST_PROFILE)
+  set(_kelvara_addresses)
+  foreach(name SITE_BASE_URL ANALYTICS_HOST UPDATE_HOST)
+    if(NOT KELVARA_${name} STREQUAL "")
+      list(APPEND _kelvara_addresses "KELVARA_${name}=${KELVARA_${name}}")
+    endif()
+  endforeach()
+  if(NOT KELVARA_ANALYTICS_CSP_ORIGINS STREQUAL "")
+    string(REPLACE " " ";" _origins "${KELVARA_ANALYTICS_CSP_ORIGINS}")
+    foreach(origin IN LISTS _origins)
+      list(APPEND _kelvara_addresses "KELVARA_ANALYTICS_CSP_ORIGINS=${origin}")
+    endforeach()
+  endif()
+  foreach(entry IN LISTS _kelvara_addresses)
+    string(REGEX REPLACE "^[^=]*=" "" value "${entry}")
+    if(NOT value MATCHES "^https://[^ /]")
+      message(FATAL_ERROR "${entry}: only https addresses are allowed (KELVARA_TEST_PROFILE=ON allows loopback stand-ins)")
+    endif()
+  endforeach()
+endif()
+
+# Values derived for the configuration text.
+set(KELVARA_VERSION "${PROJECT_VERSION}")
+if(KELVARA_ANALYTICS_CSP_ORIGINS STREQUAL "")
+  set(KELVARA_CONNECT_SRC_EXTRA "")
+else()
+  set(KELVARA_CONNECT_SRC_EXTRA " ${KELVARA_ANALYTICS_CSP_ORIGINS}")
+endif()
+string(REGEX REPLACE "/+$" "" _update_host "${KELVARA_UPDATE_HOST}")
+if(_update_host STREQUAL "")
+  set(KELVARA_UPDATER_ENDPOINTS "")
+  set(KELVARA_UPDATER_ENDPOINT "")
+else()
+  set(KELVARA_UPDATER_ENDPOINT "${_update_host}/kelvara/releases/latest/download/latest.json")
+  set(KELVARA_UPDATER_ENDPOINTS "\"${KELVARA_UPDATER_ENDPOINT}\"")
+endif()
+
+# The substituted configuration text (validated by the generator) and the
+# settings file, which is also the stamp that rebuilds the page when a
+# setting changes: configure_file leaves both untouched when nothing changed.
+set(KELVARA_CONFIG_TEXT "${CMAKE_BINARY_DIR}/context/kelvara.conf.json")
+configure_file(${CMAKE_SOURCE_DIR}/context/kelvara.conf.json.in ${KELVARA_CONFIG_TEXT} @ONLY)
+set(KELVARA_SETTINGS_FILE "${CMAKE_BINARY_DIR}/context/settings.txt")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.txt.in ${KELVARA_SETTINGS_FILE} @ONLY)

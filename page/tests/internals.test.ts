@@ -37,7 +37,8 @@ function boot(reply: (m: Sent) => Envelope = () => ({ ok: true, value: null }), 
   const postMessage = vi.fn((text: string) => {
     const m = JSON.parse(text) as Sent;
     sent.push(m);
-    return Promise.resolve(reply(m));
+    // The shell answers the envelope as JSON text, so the key order survives.
+    return Promise.resolve(reply(m)).then((a) => (a === undefined ? undefined : JSON.stringify(a)));
   });
   const fetch = vi.fn(async (_url: string, _init: RequestInit) => ({
     text: async () => JSON.stringify({ ok: true, value: 7 }),

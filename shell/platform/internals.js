@@ -101,7 +101,17 @@
       return Promise.reject(reasonText(e));
     }
     const answer = sent.then(
-      (envelope) => settle(cmd, envelope),
+      (reply) => {
+        let envelope = reply;
+        if (typeof reply === "string") {
+          try {
+            envelope = parse(reply);
+          } catch {
+            envelope = null;
+          }
+        }
+        return settle(cmd, envelope);
+      },
       (e) => {
         throw reasonText(e);
       },

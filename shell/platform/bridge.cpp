@@ -1,0 +1,197 @@
+#include "shell/platform/bridge.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/os_error.h"
+#include "shell/platform/envelope.h"
+#include "shell/platform/gref.h"
+#include "shell/platform/scheme_answer.h"
+#include "shell/platform/shell_state.h"
+#include "shell/sender_check.h"
+#include "shell/serve_file.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+constexpr const char* kHandler = "kelvara";
+constexpr const char* kTokenHeader = "x-kelvara-token";
+constexpr gsize kReadChunk = 1 << 20;
+
+std::string acl_text(const std::string& command) {
+  return "Command " + command + " not allowed by ACL";
+}
+
+// The sender check: the view's own token and the page origin.
+bool sender_allowed(const ShellWindow* window, std::string_view token) {
+  if (!window || !window->view) return false;
+  if (!tokens_equal(token, window->token)) return false;
+  const char* uri = webkit_web_view_get_uri(window->view);
+  return uri && is_page_uri(uri);
+}
+
+// ---- JSON messages ----
+
+Reply message_reply(const std::string& command, WebKitWebView* view, WebKitScriptMessageReply* reply,
+                    JSCContext* context) {
+  auto held_reply = shared_ref(
+      reply, [](gpointer r) { webkit_script_message_reply_ref(static_cast<WebKitScriptMessageReply*>(r)); },
+      [](gpointer r) { webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r)); });
+  auto held_context = shared_gobject(context);
+  return Reply(command, Shell::get(), [held_reply, held_context, view](bool ok, const std::string& text) {
+    if (!Shell::get().find_by_view(view)) return;  // the window is gone
+    std::string answer = envelope(ok, text);
+    // A string keeps the answer's key order; an object would arrive sorted.
+    JSCValue* value = jsc_value_new_string(held_context.get(), answer.c_str());
+    if (!value) return;
+    webkit_script_message_reply_return_value(held_reply.get(), value);
+    g_object_unref(value);
+  });
+}
+
+gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  const std::string label = static_cast<const char*>(data);
+  ShellWindow* window = Shell::get().find(label);
+  if (window && webkit_web_view_get_user_content_manager(window->view) != manager) window = nullptr;
+
+  std::string token, command;
+  Json args = Json::object();
+  bool well_formed = false;
+  if (gchar* text = jsc_value_to_string(value)) {
+    if (auto message = parse_strict(text); message && message->is_object()) {
+      auto t = message->find("token");
+      auto c = message->find("cmd");
+      if (c != message->end() && c->is_string()) command = c->get<std::string>();
+      if (t != message->end() && t->is_string() && c != message->end() && c->is_string()) {
+        token = t->get<std::string>();
+        well_formed = true;
+        auto a = message->find("args");
+        if (a != message->end() && !a->is_null()) args = *a;
+      }
+    }
+    g_free(text);
+  }
+
+  Reply answer = message_reply(command, window ? window->view : nullptr, reply, jsc_value_get_context(value));
+  if (!well_formed || !sender_allowed(window, token)) {
+    answer.reject(acl_text(command));
+    return TRUE;
+  }
+  Call call;
+  call.name = command;
+  call.payload = std::move(args);
+  call.label = label;
+  auto& state = shell_state();
+  route_call(state.app, state.plugins, call, answer, true);
+  return TRUE;
+}
+
+// ---- byte-body POSTs ----
+
+struct PostCall {
+  std::shared_ptr<WebKitURISchemeRequest> request;
+  std::string command;
+  std::map<std::string, std::string> headers;
+  Bytes body;
+  GInputStream* stream = nullptr;
+  ~PostCall() {
+    if (stream) g_object_unref(stream);
+  }
+};
+
+void dispatch_post(std::unique_ptr<PostCall> post) {
+  auto held = post->request;
+  Reply answer(post->command, Shell::get(), [held](bool ok, const std::string& text) {
+    finish_with_text(held.get(), 200, "application/json", envelope(ok, text));
+  });
+  ShellWindow* window = Shell::get().find_by_view(webkit_uri_scheme_request_get_web_view(held.get()));
+  auto token = post->headers.find(kTokenHeader);
+  if (token == post->headers.end() || !sender_allowed(window, token->second)) {
+    answer.reject(acl_text(post->command));
+    return;
+  }
+  Call call;
+  call.name = post->command;
+  call.payload = std::move(post->body);
+  call.headers = std::move(post->headers);
+  call.label = window->label;
+  auto& state = shell_state();
+  route_call(state.app, state.plugins, call, answer, true);
+}
+
+void read_more(std::unique_ptr<PostCall> post);
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PostCall> post(static_cast<PostCall*>(data));
+  GError* error = nullptr;
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (!bytes) {
+    std::string message = error ? error->message : "read failed";
+    g_clear_error(&error);
+    finish_with_text(post->request.get(), 400, "text/plain; charset=utf-8", message);
+    return;
+  }
+  gsize size = 0;
+  auto* chunk = static_cast<const unsigned char*>(g_bytes_get_data(bytes, &size));
+  if (size == 0) {
+    g_bytes_unref(bytes);
+    dispatch_post(std::move(post));
+    return;
+  }
+  post->body.insert(post->body.end(), chunk, chunk + size);
+  g_bytes_unref(bytes);
+  read_more(std::move(post));
+}
+
+void read_more(std::unique_ptr<PostCall> post) {
+  GInputStream* stream = post->stream;
+  g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, nullptr, on_body_read,
+                                  post.release());
+}
+
+void collect_header(const char* name, const char* value, gpointer data) {
+  auto& headers = *static_cast<std::map<std::string, std::string>*>(data);
+  auto [it, fresh] = headers.emplace(ascii_lower(name), value);
+  if (!fresh) it->second += std::string(", ") + value;
+}
+
+}  // namespace
+
+void attach_bridge(ShellWindow& window) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(window.view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandler, nullptr);
+  g_signal_connect_data(manager, "script-message-with-reply-received::kelvara", G_CALLBACK(on_message),
+                        g_strdup(window.label.c_str()), [](gpointer p, GClosure*) { g_free(p); },
+                        GConnectFlags(0));
+}
+
+void bridge_post(WebKitURISchemeRequest* request, std::string_view encoded_command) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (!method || std::string_view(method) != "POST") {
+    finish_with_text(request, 405, "text/plain; charset=utf-8", "Method not allowed");
+    return;
+  }
+  std::string command;
+  if (encoded_command.empty() || encoded_command.find('/') != std::string_view::npos ||
+      !percent_decode(encoded_command, command) || command.empty()) {
+    finish_with_text(request, 404, "text/plain; charset=utf-8", "Not found");
+    return;
+  }
+  auto post = std::make_unique<PostCall>();
+  post->request = shared_gobject(request);
+  post->command = std::move(command);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+    soup_message_headers_foreach(headers, collect_header, &post->headers);
+  post->stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!post->stream) {
+    dispatch_post(std::move(post));
+    return;
+  }
+  read_more(std::move(post));
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,79 @@
+// Events to the pages: the JSON text travels as the argument "m" of a
+// function call, never inside the script text.
+#include <memory>
+
+#include "shell/platform/shell_state.h"
+#include "shell/sender_check.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+constexpr const char* kDeliver =
+    "return window.__KELVARA__ ? window.__KELVARA__.deliver(JSON.parse(m)) : 0;";
+
+using Done = std::function<void(int reached)>;
+
+void on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Done> done(static_cast<Done*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  int reached = 0;
+  if (value) {
+    if (jsc_value_is_number(value)) reached = jsc_value_to_int32(value);
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  if (*done) (*done)(reached);
+}
+
+// A view whose page has not started is skipped (reached 0).
+void deliver(WebKitWebView* view, const std::string& message, Done done) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !is_page_uri(uri)) {
+    if (done) done(0);
+    return;
+  }
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&builder, "{sv}", "m", g_variant_new_string(message.c_str()));
+  GVariant* arguments = g_variant_builder_end(&builder);
+  webkit_web_view_call_async_javascript_function(view, kDeliver, -1, arguments, nullptr, nullptr, nullptr,
+                                                 on_delivered, new Done(std::move(done)));
+}
+
+std::optional<std::string> message_text(std::string_view event, const Json& payload) {
+  Json message = Json::object();
+  message["event"] = std::string(event);
+  message["payload"] = payload;
+  std::string error;
+  auto text = dump_strict(message, &error);
+  if (!text) g_printerr("kelvara: event %.*s not sent: %s\n", int(event.size()), event.data(), error.c_str());
+  return text;
+}
+
+}  // namespace
+
+void Shell::emit(std::string_view event, const Json& payload) {
+  auto text = message_text(event, payload);
+  if (!text) return;
+  for (ShellWindow* window : windows()) deliver(window->view, *text, nullptr);
+}
+
+void Shell::emit_to(std::string_view label, std::string_view event, const Json& payload,
+                    std::function<void(int reached)> done) {
+  ShellWindow* window = find(label);
+  if (!window) {
+    if (done) done(-1);
+    return;
+  }
+  auto text = message_text(event, payload);
+  if (!text) {
+    if (done) done(0);
+    return;
+  }
+  deliver(window->view, *text, std::move(done));
+}
+
+}  // namespace kelvara::platform

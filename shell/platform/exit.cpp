@@ -1,0 +1,73 @@
+// Ending the process: quit requests, the bounded exit hooks, and the exit
+// itself (workers are not joined; no static destructor runs under them).
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+
+#include "shell/platform/shell_state.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+constexpr auto kHookDeadline = std::chrono::seconds(3);
+
+gboolean quit_now(gpointer data) {
+  auto& state = shell_state();
+  state.quitting = true;
+  state.exit_status = GPOINTER_TO_INT(data);
+  std::vector<GtkWidget*> windows;
+  for (auto& [label, window] : state.windows) windows.push_back(GTK_WIDGET(window->window));
+  for (GtkWidget* window : windows) gtk_widget_destroy(window);
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void Shell::request_quit(int status) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, quit_now, GINT_TO_POINTER(status), nullptr);
+}
+
+void Shell::add_exit_hook(std::function<void()> hook) {
+  auto& state = shell_state();
+  std::lock_guard lock(state.hooks_mutex);
+  state.exit_hooks.push_back(std::move(hook));
+}
+
+void Shell::run_exit_hooks() {
+  auto& state = shell_state();
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(state.hooks_mutex);
+    hooks.swap(state.exit_hooks);
+  }
+  if (hooks.empty()) return;
+  struct Progress {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+  };
+  auto progress = std::make_shared<Progress>();
+  // The hooks run on their own thread so a stuck one cannot hold the exit.
+  std::thread([hooks = std::move(hooks), progress] {
+    for (const auto& hook : hooks) hook();
+    std::lock_guard lock(progress->mutex);
+    progress->done = true;
+    progress->done_cv.notify_all();
+  }).detach();
+  std::unique_lock lock(progress->mutex);
+  progress->done_cv.wait_for(lock, kHookDeadline, [&] { return progress->done; });
+}
+
+void Shell::exit_now(int status) {
+  shell_state().pools.stop();
+  run_exit_hooks();
+  gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace kelvara::platform

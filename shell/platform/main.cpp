@@ -1,0 +1,75 @@
+// Process entry: start-up, the event loop, and the exit.
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstring>
+#include <optional>
+
+#include "shell/app_context.h"
+#include "shell/asset_index.h"
+#include "shell/fatal.h"
+#include "shell/platform/automation.h"
+#include "shell/platform/setup_step.h"
+#include "shell/platform/shell_state.h"
+#include "shell/process_start.h"
+
+namespace {
+
+constexpr std::size_t kContextStack = 8388608;
+
+void* build_context(void* out) {
+  pthread_setname_np(pthread_self(), "app-context");
+  auto* context = static_cast<std::optional<kelvara::ApplicationContext>*>(out);
+  context->emplace(kelvara::build_application_context(kelvara::AssetIndex(kelvara::compiled_asset_tables())));
+  return nullptr;
+}
+
+// The generated constructor runs on a thread with an 8 MiB stack.
+kelvara::ApplicationContext application_context() {
+  std::optional<kelvara::ApplicationContext> context;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (int err = pthread_attr_setstacksize(&attr, kContextStack); err != 0)
+    kelvara::fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
+  pthread_t thread;
+  if (int err = pthread_create(&thread, &attr, build_context, &context); err != 0)
+    kelvara::fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!context) kelvara::fatal("the application context was not built");
+  return std::move(*context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelvara;
+  using namespace kelvara::platform;
+  fix_stdio();
+  install_sigpipe_handler();
+  install_terminate_handler();
+  (void)executable_for_restart();
+  const bool automation = take_automation_request();
+  std::vector<std::string> paths = launch_paths(argc, argv);
+
+  g_set_prgname("kelvara");
+  g_set_application_name("Kelvara");
+  ApplicationContext context = application_context();
+
+  // Every argument is a candidate path: GTK gets none of them.
+  gtk_init(nullptr, nullptr);
+  gdk_set_program_class("kelvara");  // WM_CLASS "kelvara", "kelvara"
+  shell_init(std::move(context), automation);
+  PluginRegistry& plugins = Shell::get().plugins();
+  register_opener_plugin(plugins);
+  register_dialog_plugin(plugins);
+  register_clipboard_plugin(plugins);
+  register_window_plugin(plugins);
+  register_webview_plugin(plugins);
+  register_event_plugin(plugins);
+  register_app_plugin(plugins);
+
+  schedule_setup(std::move(paths));
+  gtk_main();
+  Shell::get().exit_now(shell_state().exit_status);
+}

@@ -1,0 +1,44 @@
+// kelvara://localhost/: the page's files, and the byte-body command POSTs
+// under /__ipc/.
+#include <string_view>
+
+#include "shell/platform/bridge.h"
+#include "shell/platform/scheme_answer.h"
+#include "shell/platform/schemes.h"
+#include "shell/platform/shell_state.h"
+#include "shell/serve_page.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+constexpr std::string_view kPagePrefix = "kelvara://localhost/";
+constexpr std::string_view kIpcPrefix = "/__ipc/";
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !std::string_view(uri).starts_with(kPagePrefix)) {
+    finish_with_text(request, 404, "text/plain; charset=utf-8", "Not found");
+    return;
+  }
+  const char* raw = webkit_uri_scheme_request_get_path(request);
+  std::string_view path = raw ? raw : "/";
+  if (path.starts_with(kIpcPrefix) || path == "/__ipc") {
+    bridge_post(request, path.size() > kIpcPrefix.size() ? path.substr(kIpcPrefix.size()) : "");
+    return;
+  }
+  auto& state = shell_state();
+  finish_with_answer(request, serve_page(state.context.config, state.context.assets, path,
+                                         Shell::get().media_origin()));
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, "kelvara", on_page_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "kelvara");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kelvara");
+}
+
+}  // namespace kelvara::platform

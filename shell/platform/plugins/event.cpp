@@ -1,0 +1,47 @@
+// plugin:event — events between windows. Listeners live in the page, so
+// listen and unlisten have nothing to do here.
+#include "shell/platform/plugins/plugin_args.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+Json payload_of(const Call& call) {
+  const Json& args = std::get<Json>(call.payload);
+  const auto it = args.find("payload");
+  return it != args.end() ? *it : Json(nullptr);
+}
+
+void emit(App&, const Call& call, const Reply& reply, const Grant*) {
+  const auto event = arg_string(call, "event", reply);
+  if (!event) return;
+  Shell::get().emit(*event, payload_of(call));
+  reply.resolve(nullptr);
+}
+
+void emit_to(App&, const Call& call, const Reply& reply, const Grant*) {
+  const auto target = arg_string(call, "target", reply);
+  if (!target) return;
+  const auto event = arg_string(call, "event", reply);
+  if (!event) return;
+  Shell::get().emit_to(*target, *event, payload_of(call), [reply, label = *target](int reached) {
+    if (reached < 0) {
+      reply.reject("There is no window labelled " + label + ".");
+    } else {
+      reply.resolve(reached);
+    }
+  });
+}
+
+void nothing(App&, const Call&, const Reply& reply, const Grant*) { reply.resolve(nullptr); }
+
+}  // namespace
+
+void register_event_plugin(PluginRegistry& registry) {
+  registry.add("plugin:event|emit", emit);
+  registry.add("plugin:event|emit_to", emit_to);
+  registry.add("plugin:event|listen", nothing);
+  registry.add("plugin:event|unlisten", nothing);
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,52 @@
+// Argument helpers shared by the plugins, on top of the dispatcher's readers.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/dispatch.h"
+#include "shell/platform/shell.h"
+
+namespace kelvara::platform {
+
+// The window that sent the call; rejects when it is gone.
+inline ShellWindow* calling_window(const Call& call, const Reply& reply) {
+  ShellWindow* window = Shell::get().find(call.label);
+  if (window == nullptr || window->window == nullptr) {
+    reply.reject("There is no window labelled " + call.label + ".");
+  }
+  return window;
+}
+
+// Whether an optional argument is given (present and not null). A bytes
+// payload counts as given, so that the reader rejects it.
+inline bool arg_given(const Call& call, std::string_view key) {
+  const Json* args = std::get_if<Json>(&call.payload);
+  if (args == nullptr) return true;
+  if (!args->is_object()) return false;
+  const auto it = args->find(key);
+  return it != args->end() && !it->is_null();
+}
+
+// A typed argument; a value of another type rejects with the reader's text.
+template <typename T>
+std::optional<T> arg_as(const Call& call, std::string_view key, const Reply& reply) {
+  std::optional<Json> value = arg_json(call, key, reply);
+  if (!value) return std::nullopt;
+  try {
+    return value->get<T>();
+  } catch (const nlohmann::json::exception& e) {
+    reply.reject("The argument " + std::string(key) + " of command " + call.name +
+                 " is not valid: " + e.what());
+    return std::nullopt;
+  }
+}
+
+// Rejects with the argument form for a value outside the accepted ones.
+inline void reject_value(const Call& call, std::string_view key, const Reply& reply,
+                         std::string_view expected) {
+  reply.reject("The argument " + std::string(key) + " of command " + call.name +
+               " is not valid: expected " + std::string(expected));
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,89 @@
+#include "shell/platform/shell.h"
+
+#include "shell/fatal.h"
+#include "shell/platform/automation.h"
+#include "shell/platform/schemes.h"
+#include "shell/platform/shell_state.h"
+#include "shell/platform/web_context.h"
+
+namespace kelvara::platform {
+
+namespace {
+std::unique_ptr<ShellState> g_state;
+
+struct Task {
+  std::function<void()> run;
+};
+
+gboolean run_task(gpointer data) {
+  static_cast<Task*>(data)->run();
+  return G_SOURCE_REMOVE;
+}
+
+void drop_task(gpointer data) { delete static_cast<Task*>(data); }
+}  // namespace
+
+void shell_init(ApplicationContext context, bool automation) {
+  g_state = std::make_unique<ShellState>(std::move(context), Shell::get());
+  g_state->main_thread = std::this_thread::get_id();
+  g_state->automation = automation;
+  g_state->web_context = create_web_context();
+  register_page_scheme(g_state->web_context);
+  register_asset_scheme(g_state->web_context);
+  if (automation) enable_automation(g_state->web_context);
+}
+
+ShellState& shell_state() {
+  if (!g_state) fatal("the shell is used before it was set up");
+  return *g_state;
+}
+
+bool on_main_thread() { return g_state && std::this_thread::get_id() == g_state->main_thread; }
+
+Shell& Shell::get() {
+  static Shell shell;
+  return shell;
+}
+
+App& Shell::app() { return shell_state().app; }
+const ApplicationContext& Shell::context() const { return shell_state().context; }
+PluginRegistry& Shell::plugins() { return shell_state().plugins; }
+WebKitWebContext* Shell::web_context() { return shell_state().web_context; }
+bool Shell::automation() const { return shell_state().automation; }
+
+ShellWindow* Shell::find(std::string_view label) {
+  auto& windows = shell_state().windows;
+  auto it = windows.find(label);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+ShellWindow* Shell::find_by_view(WebKitWebView* view) {
+  if (!view) return nullptr;
+  for (auto& [label, window] : shell_state().windows)
+    if (window->view == view) return window.get();
+  return nullptr;
+}
+
+std::vector<ShellWindow*> Shell::windows() {
+  std::vector<ShellWindow*> out;
+  for (auto& [label, window] : shell_state().windows) out.push_back(window.get());
+  return out;
+}
+
+void Shell::post_main(std::function<void()> task) {
+  auto* boxed = new Task{std::move(task)};
+  if (on_main_thread()) {
+    // Never inline: a task posted from the main thread runs on a later turn.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, boxed, drop_task);
+  } else {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, boxed, drop_task);
+  }
+}
+
+std::string Shell::media_origin() const {
+  return "http://127.0.0.1:" + std::to_string(shell_state().media_port);
+}
+int Shell::media_port() const { return shell_state().media_port; }
+const std::string& Shell::media_token() const { return shell_state().media_token; }
+
+}  // namespace kelvara::platform

@@ -1,0 +1,42 @@
+// The shell's state behind the Shell facade: one instance for the process.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/platform/shell.h"
+
+namespace kelvara::platform {
+
+struct ShellState {
+  ApplicationContext context;
+  Pools pools;
+  App app;
+  PluginRegistry plugins;
+  WebKitWebContext* web_context = nullptr;
+  std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows;
+  bool automation = false;
+  bool quitting = false;
+  int exit_status = 0;
+  int media_port = 0;
+  std::string media_token;
+  std::thread::id main_thread;
+  std::mutex hooks_mutex;
+  std::vector<std::function<void()>> exit_hooks;
+
+  ShellState(ApplicationContext c, Host& host)
+      : context(std::move(c)), app(context, host, pools) {}
+};
+
+// Builds the state and the web context. Main thread, after gtk_init.
+void shell_init(ApplicationContext context, bool automation);
+ShellState& shell_state();
+bool on_main_thread();
+
+}  // namespace kelvara::platform

@@ -1,0 +1,26 @@
+#include "shell/platform/user_script.h"
+
+#include "shell/json.h"
+#include "shell/platform/internals.h"
+
+namespace kelvara::platform {
+
+namespace {
+void replace_all(std::string& text, std::string_view placeholder, const std::string& literal) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + literal.size()))
+    text.replace(at, placeholder.size(), literal);
+}
+}  // namespace
+
+std::string user_script_source(std::string_view label, std::string_view token, int media_port,
+                               std::string_view media_token) {
+  std::string source(internals_script());
+  replace_all(source, "__KELVARA_LABEL__", Json(std::string(label)).dump());
+  replace_all(source, "__KELVARA_TOKEN__", Json(std::string(token)).dump());
+  replace_all(source, "__KELVARA_MEDIA_PORT__", Json(media_port).dump());
+  replace_all(source, "__KELVARA_MEDIA_TOKEN__", Json(std::string(media_token)).dump());
+  return source;
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,124 @@
+// Windows: a GtkWindow holding one locked web view, kept by label.
+#include <cctype>
+
+#include "shell/platform/automation.h"
+#include "shell/platform/bridge.h"
+#include "shell/platform/shell_state.h"
+#include "shell/platform/user_script.h"
+#include "shell/platform/view_policy.h"
+#include "shell/sender_check.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+bool label_valid(std::string_view label) {
+  if (label.empty()) return false;
+  for (unsigned char c : label)
+    if (!std::isalnum(c) && c != '-' && c != '_') return false;
+  return true;
+}
+
+// A path on the page origin: no scheme, no authority, nothing unprintable.
+bool page_relative(std::string_view url) {
+  if (url.starts_with("//")) return false;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f || c == '\\') return false;
+  std::size_t end = url.find_first_of("/?#");
+  if (url.substr(0, end).find(':') != std::string_view::npos) return false;
+  return true;
+}
+
+void on_window_destroy(GtkWidget* widget, gpointer data) {
+  auto& state = shell_state();
+  auto it = state.windows.find(static_cast<const char*>(data));
+  if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) state.windows.erase(it);
+  if (state.windows.empty() && !state.quitting) {
+    state.exit_status = 0;
+    gtk_main_quit();
+  }
+}
+
+WebKitWebView* build_view(const ShellWindow& window, bool automation) {
+  auto& shell = Shell::get();
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  std::string source =
+      user_script_source(window.label, window.token, shell.media_port(), shell.media_token());
+  const char* allow[] = {"kelvara://localhost/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
+                                            "user-content-manager", manager, "is-controlled-by-automation",
+                                            automation ? TRUE : FALSE, nullptr));
+  g_object_unref(manager);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  g_object_set(settings, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
+               "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
+               automation ? TRUE : FALSE, nullptr);
+  return view;
+}
+
+void set_icon(GtkWindow* window) {
+  const auto& icon = shell_state().context.icon;
+  GBytes* bytes = g_bytes_new_static(icon.data(), icon.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 128);
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+}
+
+}  // namespace
+
+ShellWindow* Shell::create_window(const WindowRequest& request, std::string* error) {
+  const WindowConfig& config = request.config;
+  auto fail = [&](std::string message) -> ShellWindow* {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  if (!label_valid(config.label))
+    return fail("The window label \"" + config.label + "\" may hold only letters, digits, \"-\" and \"_\".");
+  if (find(config.label)) return fail("There is already a window labelled " + config.label + ".");
+  if (!page_relative(config.url)) return fail("The address " + config.url + " is not a page of the program.");
+
+  auto& state = shell_state();
+  auto owned = std::make_unique<ShellWindow>();
+  ShellWindow* window = owned.get();
+  window->label = config.label;
+  window->token = random_token();
+  window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window->view = build_view(*window, state.automation);
+  state.windows.emplace(window->label, std::move(owned));
+
+  GtkWindow* gtk = window->window;
+  gtk_window_set_title(gtk, config.title.c_str());
+  gtk_window_set_default_size(gtk, config.width, config.height);
+  GdkGeometry geometry{};
+  geometry.min_width = config.min_width;
+  geometry.min_height = config.min_height;
+  gtk_window_set_geometry_hints(gtk, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  set_icon(gtk);
+  if (request.x && request.y) gtk_window_move(gtk, *request.x, *request.y);
+  if (!request.focus) gtk_window_set_focus_on_map(gtk, FALSE);
+  g_signal_connect_data(gtk, "destroy", G_CALLBACK(on_window_destroy), g_strdup(window->label.c_str()),
+                        [](gpointer p, GClosure*) { g_free(p); }, GConnectFlags(0));
+
+  lock_view(window->view);
+  attach_bridge(*window);
+  if (state.automation) automate_view(*window);
+  if (config.drag_drop_enabled) attach_drag_drop(*window);
+
+  gtk_container_add(GTK_CONTAINER(gtk), GTK_WIDGET(window->view));
+  std::string_view path = config.url;
+  while (path.starts_with("/")) path.remove_prefix(1);
+  std::string uri = "kelvara://localhost/" + std::string(path);
+  webkit_web_view_load_uri(window->view, uri.c_str());
+  gtk_widget_show_all(GTK_WIDGET(gtk));
+  gtk_widget_grab_focus(GTK_WIDGET(window->view));
+  return window;
+}
+
+}  // namespace kelvara::platform
