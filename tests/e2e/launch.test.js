@@ -1,0 +1,121 @@
+// Start-up, the main window, restart and quitting.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, newHome, waitFor } from './lib/harness.js';
+import { geometry, iconSize, visibleWindows, waitForWindow, windowName, xprop } from './lib/x11.js';
+
+const T = { timeout: 120000 };
+const H = { timeout: 90000 };
+
+const isMain = (name) => name === 'Kelvara';
+
+describe('E1 launch paths', T, () => {
+  let k;
+  let link;
+  before(async () => {
+    const home = newHome();
+    const real = path.join(home.files, 'real');
+    fs.mkdirSync(path.join(real, 'folder'), { recursive: true });
+    fs.writeFileSync(path.join(real, 'a.txt'), 'a\n');
+    fs.writeFileSync(path.join(real, 'b.pdf'), '%PDF-1.4');
+    link = path.join(home.files, 'link');
+    fs.symlinkSync(real, link);
+    k = await launch({ home, cwd: link, pwd: link, args: ['a.txt', '-v', 'b.pdf', 'folder/', 'missing.md'] });
+  }, H);
+  after(() => k?.close());
+
+  test('the queue holds the two files, absolute and spelled through the link, in order', async () => {
+    const first = await k.invoke('take_opened_files', {});
+    assert.deepEqual(first.value, [`${link}/a.txt`, `${link}/b.pdf`]);
+    const second = await k.invoke('take_opened_files');
+    assert.deepEqual(second, { ok: true, value: [], json: '[]' });
+  });
+});
+
+describe('E2 window facts', T, () => {
+  let k;
+  let win;
+  before(async () => {
+    k = await launch();
+    win = await waitForWindow(k.pid, isMain, 'the main window');
+  }, H);
+  after(() => k?.close());
+
+  test('the main window is 1040x720 with a 640x420 minimum, class "kelvara" and a 32x32 icon', () => {
+    const g = geometry(win);
+    assert.deepEqual([g.width, g.height], [1040, 720]);
+    const hints = xprop(win, 'WM_NORMAL_HINTS', 'WM_CLASS');
+    assert.match(hints, /minimum size: 640 by 420/);
+    assert.match(hints, /WM_CLASS\(STRING\) = "kelvara"/);
+    assert.deepEqual(iconSize(win), [32, 32]);
+  });
+
+  test('the app plugin names the version', async () => {
+    assert.deepEqual(await k.invoke('plugin:app|version'), { ok: true, value: '0.2.1', json: '"0.2.1"' });
+  });
+});
+
+function startTicks(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+}
+
+function cmdline(pid) {
+  return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
+}
+
+// exec keeps the pid and the kernel's start time (it is set at fork), so the
+// new run shows in the command line, a new main window and new WebKit children.
+describe('E13 restart', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    fs.writeFileSync(path.join(home.files, 'a.txt'), 'a\n');
+    k = await launch({ home, args: ['a.txt'] });
+  }, H);
+  after(() => k?.close());
+
+  test('process|restart runs the program again in the same process with one window and no file arguments', async () => {
+    const pid = k.pid;
+    const before = {
+      children: new Set(k.descendants()),
+      args: cmdline(pid),
+      ticks: startTicks(pid),
+    };
+    assert.equal(before.args.length, 2);
+    // The answer never comes: the process is replaced.
+    await k.fire('plugin:process|restart');
+    await waitFor(() => cmdline(pid).length === 1, 'the command line to lose the file argument');
+    assert.equal(cmdline(pid)[0], before.args[0]);
+    // X may hand the new client the old window id, so the new run shows in new
+    // WebKit children beside one main window.
+    await waitFor(
+      () => k.descendants().some((c) => !before.children.has(c)),
+      'new WebKit processes after the restart',
+      { timeout: 20000 },
+    );
+    await waitFor(() => visibleWindows(pid).filter((id) => isMain(windowName(id) ?? '')).length === 1, 'one window');
+    assert.equal(startTicks(pid), before.ticks);
+    assert.equal(k.exitStatus(), null);
+  });
+});
+
+describe('E13 quit', T, () => {
+  let k;
+  before(async () => {
+    k = await launch();
+  }, H);
+  after(() => k?.close());
+
+  test('quit_app with a pop-out open ends the process with status 0', async () => {
+    const made = await k.invoke('plugin:webview|create_webview_window', {
+      label: 'pop-1', url: '/', title: 'Pop one', width: 640, height: 520, minWidth: 400, minHeight: 300,
+    });
+    assert.deepEqual(made.ok, true, JSON.stringify(made));
+    await waitForWindow(k.pid, (n) => n === 'Pop one', 'the pop-out');
+    await k.fire('quit_app');
+    assert.equal(await k.waitForExit(), 0);
+  });
+});
