@@ -1,15 +1,188 @@
-// The main window's frame; for now the header bar and the look.
-import { useAppearance } from "./settings";
+// The main window's frame: the open documents, one or two panes, the open flow
+// and the work it starts with the shell.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Columns2 } from "lucide-react";
+import { readSetting, settingKeys, shortcutPrefix, useAppearance, useSetting, writeSetting } from "./settings";
+import { currentWindow, dialog, inShell, invoke, type DragDrop } from "./shell/bridge";
+import { IconButton } from "./shell/kit";
+import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
+import { upsertDocument, type FrameState } from "./shell/frame/documents";
+import { ErrorBanner } from "./shell/frame/ErrorBanner";
+import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
+import { Pane } from "./shell/frame/Pane";
+import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
+import { mergeRecent } from "./shell/frame/recent";
+import { useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
+import type { ShortcutAction } from "./shell/frame/shortcuts";
+import { useShortcuts } from "./shell/frame/useShortcuts";
+import { ZoomButtons } from "./shell/frame/ZoomButtons";
+import { stepZoom } from "./shell/frame/zoom";
+import "./shell/frame/panels.css";
+import { viewerFor } from "./viewers/registry";
+import type { DocumentInfo } from "./viewers/types";
+
+const { zoom: zoomKey, recent: recentKey } = settingKeys;
 
 export function App() {
   useAppearance();
+
+  // The documents and panes change together, so both live in one state whose
+  // latest value a ref holds for the open flow and the shell's listeners.
+  const [frame, setFrame] = useState<FrameState>(() => ({
+    documents: [],
+    panes: singlePane(readSetting(zoomKey.name, zoomKey.fallback, zoomKey.check)),
+  }));
+  const frameRef = useRef(frame);
+  const update = useCallback((change: (state: FrameState) => FrameState) => {
+    frameRef.current = change(frameRef.current);
+    setFrame(frameRef.current);
+  }, []);
+  const updatePanes = useCallback(
+    (change: (panes: PaneState) => PaneState) => update((s) => ({ ...s, panes: change(s.panes) })),
+    [update],
+  );
+
+  const [banner, setBannerState] = useState<BannerState>(noBanner);
+  const bannerRef = useRef(banner);
+  const changeBanner = useCallback((change: (state: BannerState) => BannerState) => {
+    bannerRef.current = change(bannerRef.current);
+    setBannerState(bannerRef.current);
+  }, []);
+  const reportError = useCallback((text: string) => changeBanner((b) => setBanner(b, text)), [changeBanner]);
+
+  const [, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
+  const [drag, setDrag] = useState<string[] | null>(null);
+  const [headerToolbar, setHeaderToolbar] = useState<HTMLElement | null>(null);
+
+  const host = useMemo<OpenFlowHost>(
+    () => ({
+      documents: () => frameRef.current.documents,
+      stat: (path) => invoke<DocumentInfo>("stat_document", { path }),
+      add: (doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) })),
+      bannerSeq: () => bannerRef.current.seq,
+      failed: reportError,
+      succeeded: (since) => changeBanner((b) => clearBannerSetBefore(b, since)),
+      show: (path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path))),
+      opened: (paths) => setRecent((old) => mergeRecent(paths, old)),
+    }),
+    [update, updatePanes, changeBanner, reportError, setRecent],
+  );
+  const open = useCallback((paths: readonly string[], beside = false) => openPaths(host, paths, beside), [host]);
+
+  const pickFiles = useCallback(() => {
+    dialog.openFiles().then(
+      (paths) => {
+        if (paths && paths.length > 0) void open(paths);
+      },
+      (e: unknown) => console.warn(`Open dialog: ${String(e)}`),
+    );
+  }, [open]);
+
+  const { documents, panes } = frame;
+  const split = panes.panes.length === 2;
+  const focused = focusedPane(panes);
+  const current = documents.find((d) => d.path === focused.path) ?? null;
+  const currentViewer = current ? viewerFor(current) : undefined;
+  const setZoom = (index: number, zoom: number) => updatePanes((p) => setPaneZoom(p, index, zoom));
+
+  useEffect(() => writeSetting(zoomKey.name, focused.zoom), [focused.zoom]);
+
+  useOpenedFiles(open);
+
+  useDragDrop((e: DragDrop) => {
+    if (e.kind === "enter") setDrag(e.paths);
+    else if (e.kind === "leave") setDrag(null);
+    else if (e.kind === "drop") {
+      setDrag(null);
+      void open(e.paths);
+    }
+  });
+
+  const title = current?.name ?? "Kelvara";
+  useEffect(() => {
+    if (!inShell) return;
+    currentWindow()
+      .setTitle(title)
+      .catch((e: unknown) => console.warn(`Window title: ${String(e)}`));
+  }, [title]);
+
+  useShortcuts((action: ShortcutAction) => {
+    const { panes, documents } = frameRef.current;
+    const index = panes.focus;
+    const zoom = focusedPane(panes).zoom;
+    switch (action) {
+      case "open":
+        pickFiles();
+        return true;
+      case "zoom-in":
+      case "zoom-out":
+        setZoom(index, stepZoom(zoom, action === "zoom-in" ? 1 : -1));
+        return true;
+      case "zoom-reset":
+        setZoom(index, 1);
+        return true;
+      case "split":
+        if (documents.length === 0) return false;
+        updatePanes((p) => toggleSplit(p, frameRef.current.documents));
+        return true;
+      default:
+        return false;
+    }
+  });
+
   return (
-    <div className="window">
-      <header className="headerbar" data-drag-region>
-        <div className="headerbar-title" data-drag-region>
-          <span className="title">Kelvara</span>
+    <div className="window no-sidebar" id="window">
+      <section className="content">
+        <header className="headerbar" data-drag-region>
+          <div className="headerbar-start" data-drag-region />
+          <div className="headerbar-title" data-drag-region>
+            <span className="title" title={current?.path}>
+              {title}
+            </span>
+          </div>
+          <div className="headerbar-end" data-drag-region>
+            {!split && <div className="viewer-toolbar" ref={setHeaderToolbar} />}
+            {!split && currentViewer && (
+              <>
+                <ZoomButtons zoom={focused.zoom} onZoom={(z) => setZoom(panes.focus, z)} />
+                <div className="headerbar-divider" />
+              </>
+            )}
+            <IconButton
+              label={split ? `Join Panes (${shortcutPrefix}\\)` : `Split (${shortcutPrefix}\\)`}
+              icon={Columns2}
+              aria-pressed={split}
+              disabled={!split && documents.length === 0}
+              onClick={() => updatePanes((p) => toggleSplit(p, frameRef.current.documents))}
+            />
+            <IconButton label={`Open (${shortcutPrefix}O)`} icon="folder" align="end" onClick={pickFiles} />
+          </div>
+        </header>
+        {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
+        <div className={split ? "panes split" : "panes"} id="panes">
+          {panes.panes.map((entry, i) => (
+            <div className="pane-panel" id={`pane-${i}`} key={entry.id}>
+              {i > 0 && <div className="split-bar" />}
+              <Pane
+                doc={documents.find((d) => d.path === entry.path) ?? null}
+                zoom={entry.zoom}
+                onZoom={(z) => setZoom(i, z)}
+                active={i === panes.focus}
+                split={split}
+                headerToolbar={headerToolbar}
+                drag={i === panes.focus ? drag : null}
+                onActivate={() => updatePanes((p) => focusPane(p, i))}
+                onClose={() => updatePanes((p) => closePane(p, i))}
+                onPick={pickFiles}
+                onDefaults={() => {}}
+                onOpenPath={(path) => void open([path])}
+                onChanged={(doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }))}
+                onError={reportError}
+              />
+            </div>
+          ))}
         </div>
-      </header>
+      </section>
     </div>
   );
 }

@@ -1,0 +1,134 @@
+// One document with the viewer that claims it, in a page that scrolls and zooms.
+import { useEffect, useRef, useState } from "react";
+import { ErrorBoundary } from "../../reports";
+import { ActiveContext, ToolbarSlotContext, ViewerContext, ViewerMessage } from "../../viewers/host";
+import { viewerFor } from "../../viewers/registry";
+import type { DocumentInfo } from "../../viewers/types";
+import { Icon, IconButton } from "../kit";
+import { DropZone } from "./DropZone";
+import { UnsupportedPage } from "./UnsupportedPage";
+import { useChangeWatch } from "./useChangeWatch";
+import { useScrollMemory } from "./useScrollMemory";
+import { ZoomButtons } from "./ZoomButtons";
+import "./pane.css";
+
+export interface PaneProps {
+  doc: DocumentInfo | null;
+  zoom: number;
+  onZoom: (zoom: number) => void;
+  active: boolean;
+  split: boolean;
+  headerToolbar: HTMLElement | null;
+  drag: readonly string[] | null;
+  onActivate: () => void;
+  onClose: () => void;
+  onPick: () => void;
+  onDefaults: () => void;
+  onOpenPath: (path: string) => void;
+  onChanged: (doc: DocumentInfo) => void;
+  onError: (text: string) => void;
+}
+
+export const VIEWER_FAILED = "Something went wrong while showing this document. ";
+
+export function Pane(props: PaneProps) {
+  const { doc, zoom, onZoom, active, split, headerToolbar, drag } = props;
+  const viewer = doc ? viewerFor(doc) : undefined;
+  const full = viewer?.layout === "full";
+  const paneRef = useRef<HTMLDivElement>(null);
+  const pageRef = useRef<HTMLDivElement>(null);
+  const innerRef = useRef<HTMLDivElement>(null);
+  const [ownToolbar, setOwnToolbar] = useState<HTMLElement | null>(null);
+  const latest = useRef(props);
+  latest.current = props;
+
+  useChangeWatch(doc, { onChanged: props.onChanged, onError: props.onError });
+  useScrollMemory(pageRef, innerRef, doc?.path ?? null, doc !== null && !full);
+
+  // An embedded frame that takes the focus leaves the window blurred.
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const onBlur = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        const { active, onActivate } = latest.current;
+        if (!active && paneRef.current?.contains(document.activeElement)) onActivate();
+      }, 0);
+    };
+    window.addEventListener("blur", onBlur);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, []);
+
+  const activate = () => {
+    if (!active) props.onActivate();
+  };
+
+  const pageClass = ["page", full ? "full" : "", drag && (doc || split) ? "drop-active" : ""].filter(Boolean).join(" ");
+
+  let body;
+  if (doc) {
+    const shown = (
+      <ErrorBoundary
+        resetKey={`${doc.path}:${doc.modified}`}
+        fallback={(error) => <ViewerMessage message={VIEWER_FAILED + error.message} />}
+      >
+        {viewer ? (
+          <viewer.Component key={doc.path} doc={doc} zoom={zoom} onOpenPath={props.onOpenPath} />
+        ) : (
+          <UnsupportedPage doc={doc} />
+        )}
+      </ErrorBoundary>
+    );
+    body = full ? (
+      shown
+    ) : (
+      <div
+        ref={innerRef}
+        className={viewer?.width === "wide" ? "page-inner wide" : "page-inner"}
+        style={{ zoom: viewer ? zoom : 1 }}
+      >
+        {shown}
+      </div>
+    );
+  } else if (!split) {
+    body = <DropZone drag={drag} onPick={props.onPick} onDefaults={props.onDefaults} />;
+  } else {
+    body = (
+      <div className="status-page">
+        <Icon name="document" size={64} className="status-icon" />
+        <h2>Open a document</h2>
+        <p>Pick a document from the sidebar, or open one from your computer.</p>
+        <button type="button" className="suggested pill" onClick={props.onPick}>
+          Open
+        </button>
+      </div>
+    );
+  }
+
+  return (
+    <div ref={paneRef} className={active ? "pane active" : "pane"} onPointerDownCapture={activate} onFocusCapture={activate}>
+      {split && (
+        <header className="headerbar pane-bar" aria-label="Pane">
+          <span className="pane-title" title={doc?.path}>
+            {doc ? doc.name : "No document"}
+          </span>
+          <div className="headerbar-end">
+            <div className="viewer-toolbar" ref={setOwnToolbar} />
+            {viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}
+            <IconButton label="Close Pane" icon="close" align="end" onClick={props.onClose} />
+          </div>
+        </header>
+      )}
+      <div ref={pageRef} className={pageClass}>
+        <ViewerContext.Provider value={doc ? { doc, viewer: viewer?.id ?? null } : null}>
+          <ActiveContext.Provider value={active}>
+            <ToolbarSlotContext.Provider value={split ? ownToolbar : headerToolbar}>{body}</ToolbarSlotContext.Provider>
+          </ActiveContext.Provider>
+        </ViewerContext.Provider>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,111 @@
+import { act, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
+import { beforeEach, describe, expect, it } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import type { DocumentInfo } from "../../viewers/types";
+import { fileName } from "./fileName";
+import { shortcutFor } from "./shortcuts";
+
+const fake = installFakeShell();
+const { App } = await import("../../App");
+
+const MISSING = "Could not open the file. No such file or directory (os error 2)";
+let queue: string[] = [];
+
+// Binary files no viewer claims, so the panes show "Can't show this yet".
+function shell() {
+  fake.reset();
+  queue = [];
+  fake.answer("take_opened_files", () => queue.splice(0));
+  fake.answer("stat_document", (args: unknown) => {
+    const { path } = args as { path: string };
+    if (path.includes("bad")) throw MISSING;
+    const doc: DocumentInfo = { path, name: fileName(path), ext: "bin", size: 4, modified: 1, isText: false };
+    return doc;
+  });
+  fake.answer("document_modified", 1);
+  fake.answer("plugin:window|set_title", null);
+  fake.answer("plugin:window|set_theme", null);
+  fake.answer("plugin:dialog|open", null);
+}
+
+const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
+const statted = () => fake.callsOf("stat_document").map((c) => (c.args as { path: string }).path);
+
+beforeEach(shell);
+
+describe("the frame's mount work", () => {
+  it("takes the opened files at mount and on every files-opened, each path once under StrictMode", async () => {
+    queue = ["/f/a.bin", "/f/b.bin"];
+    const view = render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    await settle();
+    expect(statted()).toEqual(["/f/a.bin", "/f/b.bin"]);
+    expect(document.querySelector(".title")).toHaveTextContent("a.bin");
+    expect(fake.callsOf("plugin:window|set_title").at(-1)?.args).toEqual({ value: "a.bin" });
+
+    queue = ["/f/c.bin"];
+    await act(async () => void fake.emit("files-opened", null));
+    await settle();
+    expect(statted()).toEqual(["/f/a.bin", "/f/b.bin", "/f/c.bin"]);
+    expect(document.querySelector(".title")).toHaveTextContent("c.bin");
+
+    view.unmount();
+    expect([fake.emit("files-opened", null), fake.emit("drag-drop", { kind: "leave" })]).toEqual([0, 0]);
+  });
+
+  it("shows what a drag can open and opens a drop, keeping a failure of the same drop on the banner", async () => {
+    render(<App />);
+    await settle();
+    await act(async () => void fake.emit("drag-drop", { kind: "enter", paths: ["/f/a.txt"] }));
+    expect(screen.getByRole("heading", { name: "Let go to open it" })).toBeInTheDocument();
+    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: ["/f/bad.txt", "/f/ok.bin", "/f/ok2.bin"] }));
+    await settle();
+    expect(screen.getByRole("alert")).toHaveTextContent(`bad.txt: ${MISSING}`);
+    expect(screen.getByRole("heading", { name: "Can't show this yet" })).toBeInTheDocument();
+    expect(document.querySelector(".title")).toHaveTextContent("ok.bin");
+  });
+});
+
+describe("shortcuts", () => {
+  const key = (key: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "shiftKey", boolean>>) => ({
+    key,
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    ...mods,
+  });
+  it.each([
+    [key("o", { ctrlKey: true }), "open"],
+    [key("O", { metaKey: true, shiftKey: true }), "open"],
+    [key("o", { ctrlKey: true, altKey: true }), null],
+    [key("o", {}), null],
+    [key("+", { ctrlKey: true, shiftKey: true }), "zoom-in"],
+    [key("=", { ctrlKey: true }), "zoom-in"],
+    [key("-", { ctrlKey: true }), "zoom-out"],
+    [key("0", { ctrlKey: true }), "zoom-reset"],
+    [key("\\", { ctrlKey: true }), "split"],
+    [key("k", { ctrlKey: true }), "commands"],
+  ])("%o is %s", (facts, action) => {
+    expect(shortcutFor(facts)).toBe(action);
+  });
+
+  it("in the frame, Ctrl+O opens the dialog; Ctrl+\\ without a document and Ctrl+Alt+O pass through", async () => {
+    render(<App />);
+    await settle();
+    const press = (init: KeyboardEventInit) => {
+      const e = new KeyboardEvent("keydown", { ...init, cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    expect(press({ key: "\\", ctrlKey: true })).toBe(false);
+    expect(press({ key: "o", ctrlKey: true, altKey: true })).toBe(false);
+    expect(fake.callsOf("plugin:dialog|open")).toHaveLength(0);
+    expect(press({ key: "o", ctrlKey: true })).toBe(true);
+    expect(fake.callsOf("plugin:dialog|open")).toHaveLength(1);
+    await settle();
+  });
+});

@@ -1,0 +1,54 @@
+// Follows the shown document on disk: at once, every 2 s while the page is
+// visible, and on every window focus.
+import { useEffect, useRef } from "react";
+import type { DocumentInfo } from "../../viewers/types";
+import { invoke } from "../bridge";
+import { fileName } from "./fileName";
+
+export const WATCH_PERIOD_MS = 2000;
+
+export interface ChangeWatchCallbacks {
+  onChanged: (doc: DocumentInfo) => void;
+  onError: (text: string) => void;
+}
+
+export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchCallbacks): void {
+  const latest = useRef(callbacks);
+  latest.current = callbacks;
+  const path = doc?.path;
+  const modified = doc?.modified;
+
+  useEffect(() => {
+    if (path === undefined) return;
+    let busy = false;
+    let gone = false;
+    // One check at a time: the tick and the focus check share this guard.
+    const check = async () => {
+      if (busy) return;
+      busy = true;
+      try {
+        const time = await invoke<number | null>("document_modified", { path }).catch(() => null);
+        if (gone || time === null || time === modified) return;
+        try {
+          const fresh = await invoke<DocumentInfo>("stat_document", { path });
+          if (!gone) latest.current.onChanged(fresh);
+        } catch (e) {
+          if (!gone) latest.current.onError(`${fileName(path)}: ${e instanceof Error ? e.message : String(e)}`);
+        }
+      } finally {
+        busy = false;
+      }
+    };
+    void check();
+    const timer = setInterval(() => {
+      if (document.visibilityState !== "hidden") void check();
+    }, WATCH_PERIOD_MS);
+    const onFocus = () => void check();
+    window.addEventListener("focus", onFocus);
+    return () => {
+      gone = true;
+      clearInterval(timer);
+      window.removeEventListener("focus", onFocus);
+    };
+  }, [path, modified]);
+}

@@ -1,0 +1,17 @@
+export {
+  ToolbarSlotContext,
+  StatsSinkContext,
+  ActiveContext,
+  ViewerContext,
+  type StatsSink,
+  type ViewerContextValue,
+} from "./contexts";
+export { ViewerToolbar } from "./ViewerToolbar";
+export { useViewerStats } from "./useViewerStats";
+export { useIsActive } from "./useIsActive";
+export { Busy, LoadingMessage, LoadedView } from "./messages";
+export { ViewerMessage } from "./ViewerMessage";
+export { Popover, type PopoverProps } from "./Popover";
+export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
+export { openReport, type ReportProblem } from "./report";
+export { lazyViewer } from "./lazyViewer";

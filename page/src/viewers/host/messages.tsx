@@ -1,0 +1,37 @@
+import { LoaderCircle } from "lucide-react";
+import type { ReactNode } from "react";
+import { Icon } from "../../shell/kit";
+import type { Loaded } from "../loaders";
+import { ViewerMessage } from "./ViewerMessage";
+import "./viewerMessage.css";
+
+/** Inline busy text with a turning circle. */
+export function Busy({ children }: { children?: ReactNode }) {
+  return (
+    <span className="busy">
+      {children}
+      <Icon name={LoaderCircle} className="spin" />
+    </span>
+  );
+}
+
+export function LoadingMessage() {
+  return (
+    <div className="viewer-message">
+      <Busy>Loading</Busy>
+    </div>
+  );
+}
+
+/** Shows a loader's state: busy, its failure, or what children make of the value. */
+export function LoadedView<T>({
+  loaded,
+  children,
+}: {
+  loaded: Loaded<T>;
+  children: (value: T) => ReactNode;
+}) {
+  if (loaded.state === "loading") return <LoadingMessage />;
+  if (loaded.state === "error") return <ViewerMessage message={loaded.message} />;
+  return <>{children(loaded.value)}</>;
+}

@@ -1,0 +1,91 @@
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+
+const fake = installFakeShell("main");
+const { useDocumentBytes, useDocumentText } = await import("./index");
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+const doc = (modified: number, path = "/d/a.txt") => ({ path, modified });
+
+afterEach(() => {
+  fake.reset();
+  vi.unstubAllGlobals();
+});
+
+describe("useDocumentText", () => {
+  it("asks read_text for the path and drops a result overtaken by a newer version", async () => {
+    const answers = [deferred<string>(), deferred<string>()];
+    let n = 0;
+    fake.answer("read_text", () => answers[n++].promise);
+    const { result, rerender } = renderHook(({ d }) => useDocumentText(d), {
+      initialProps: { d: doc(1) },
+    });
+    expect(result.current).toEqual({ state: "loading" });
+    rerender({ d: doc(2) });
+    await waitFor(() => expect(fake.callsOf("read_text")).toHaveLength(2));
+    expect(fake.callsOf("read_text")[0].args).toEqual({ path: "/d/a.txt" });
+    await act(async () => answers[1].resolve("new"));
+    await act(async () => answers[0].resolve("old"));
+    expect(result.current).toEqual({ state: "ready", value: "new" });
+  });
+
+  it("shows a command's rejection as it stands, and keeps it until a reload succeeds", async () => {
+    const message = "Could not open the file. No such file or directory (os error 2)";
+    fake.fail("read_text", message);
+    const { result, rerender } = renderHook(({ d }) => useDocumentText(d), {
+      initialProps: { d: doc(1) },
+    });
+    await waitFor(() => expect(result.current).toEqual({ state: "error", message }));
+    const later = deferred<string>();
+    fake.answer("read_text", () => later.promise);
+    rerender({ d: doc(2) });
+    await waitFor(() => expect(fake.callsOf("read_text")).toHaveLength(2));
+    expect(result.current).toEqual({ state: "error", message });
+    await act(async () => later.resolve("back"));
+    expect(result.current).toEqual({ state: "ready", value: "back" });
+  });
+
+  it("drops a result that arrives after unmount", async () => {
+    const late = deferred<string>();
+    fake.answer("read_text", () => late.promise);
+    const spy = vi.spyOn(console, "error");
+    const { result, unmount } = renderHook(() => useDocumentText(doc(1)));
+    unmount();
+    await act(async () => late.resolve("late"));
+    expect(result.current).toEqual({ state: "loading" });
+    expect(spy).not.toHaveBeenCalled();
+  });
+});
+
+describe("useDocumentBytes", () => {
+  it.each([
+    [404, { state: "error", message: "Error: Could not read the file (404)." }],
+    [403, { state: "error", message: "Error: Could not read the file (403)." }],
+    [200, { state: "ready", value: new Uint8Array([1, 2, 3]).buffer }],
+  ])("answers status %d with %j", async (status, expected) => {
+    const fetch = vi.fn(async () => new Response(new Uint8Array([1, 2, 3]), { status }));
+    vi.stubGlobal("fetch", fetch);
+    const { result } = renderHook(() => useDocumentBytes(doc(1, "/d/a b.pdf")));
+    await waitFor(() => expect(result.current.state).not.toBe("loading"));
+    expect(result.current).toEqual(expected);
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.pdf", { cache: "no-store" });
+  });
+
+  it("shows a failed request in the platform's error form", async () => {
+    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Load failed"))));
+    const { result } = renderHook(() => useDocumentBytes(doc(1)));
+    await waitFor(() =>
+      expect(result.current).toEqual({ state: "error", message: "TypeError: Load failed" }),
+    );
+  });
+});

@@ -1,0 +1,17 @@
+import { formatCount } from "../format";
+import { LoadedView, useViewerStats } from "../host";
+import { useDocumentText } from "../loaders";
+import type { ViewerProps } from "../types";
+import { PlainTextView } from "./PlainTextView";
+import { useTextCounts } from "./useTextCounts";
+
+/** Any text document as it is, with its word and line counts. */
+export default function TextViewer({ doc }: ViewerProps) {
+  const loaded = useDocumentText(doc);
+  const counts = useTextCounts(loaded.state === "ready" ? loaded.value : undefined);
+  useViewerStats(doc, [
+    counts && formatCount(counts.words, "word"),
+    counts && formatCount(counts.lines, "line"),
+  ]);
+  return <LoadedView loaded={loaded}>{(text) => <PlainTextView text={text} />}</LoadedView>;
+}

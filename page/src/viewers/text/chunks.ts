@@ -1,0 +1,60 @@
+// Large texts are laid out in blocks; WebKit lays out one huge text node
+// very slowly, while blocks it may skip off screen cost almost nothing.
+
+export const BLOCK_SIZE = 64 * 1024;
+
+export interface TextBlock {
+  /** Offset of the block in the whole text. */
+  start: number;
+  text: string;
+}
+
+function isHighSurrogate(code: number): boolean {
+  return code >= 0xd800 && code <= 0xdbff;
+}
+
+/**
+ * Cuts text into blocks of at most size characters, each ending after a line
+ * feed when the window holds one. Cut from the start, so text appended later
+ * changes only the last block and adds new ones.
+ */
+export function chunkText(text: string, size = BLOCK_SIZE): TextBlock[] {
+  const blocks: TextBlock[] = [];
+  let start = 0;
+  while (start < text.length) {
+    let end: number;
+    if (text.length - start <= size) {
+      end = text.length;
+    } else {
+      const feed = text.lastIndexOf("\n", start + size - 1);
+      if (feed >= start) {
+        end = feed + 1;
+      } else {
+        end = start + size;
+        // Never split a surrogate pair.
+        if (isHighSurrogate(text.charCodeAt(end - 1))) end--;
+      }
+    }
+    blocks.push({ start, text: text.slice(start, end) });
+    start = end;
+  }
+  return blocks;
+}
+
+const LINE_PX = 14 * 1.55;
+const CHARS_PER_ROW = 100;
+
+/** A guess of a block's height in the reading column, before it is laid out. */
+export function estimateHeight(text: string): number {
+  let rows = 0;
+  let lineStart = 0;
+  for (;;) {
+    const feed = text.indexOf("\n", lineStart);
+    const end = feed === -1 ? text.length : feed;
+    if (feed === -1 && end === lineStart) break;
+    rows += Math.max(1, Math.ceil((end - lineStart) / CHARS_PER_ROW));
+    if (feed === -1) break;
+    lineStart = feed + 1;
+  }
+  return Math.round(rows * LINE_PX);
+}

@@ -1,0 +1,136 @@
+import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import type { DocumentInfo } from "../types";
+
+const fake = installFakeShell("main");
+const { PlainTextView, useTextCounts, viewer } = await import("./index");
+const { StatsSinkContext } = await import("../host");
+const { setNumberFormat } = await import("../format");
+
+// A stand-in for the count worker: records what it gets, replies on demand.
+class FakeWorker {
+  static all: FakeWorker[] = [];
+  onmessage: ((e: MessageEvent) => void) | null = null;
+  onerror: ((e: Event) => void) | null = null;
+  posted: unknown[] = [];
+  terminated = false;
+  constructor(
+    readonly url: URL | string,
+    readonly options?: WorkerOptions,
+  ) {
+    FakeWorker.all.push(this);
+  }
+  postMessage(m: unknown) {
+    this.posted.push(m);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  reply(data: unknown) {
+    act(() => this.onmessage?.({ data } as MessageEvent));
+  }
+  fail() {
+    act(() => this.onerror?.(new Event("error")));
+  }
+}
+
+beforeEach(() => {
+  FakeWorker.all = [];
+  vi.stubGlobal("Worker", FakeWorker);
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  fake.reset();
+});
+
+describe("useTextCounts", () => {
+  it("counts each text in a module worker and ignores replies for an old text", () => {
+    const { result, rerender, unmount } = renderHook(({ text }) => useTextCounts(text), {
+      initialProps: { text: undefined as string | undefined },
+    });
+    expect(FakeWorker.all).toHaveLength(0);
+    rerender({ text: "a b" });
+    const [first] = FakeWorker.all;
+    expect(first.options).toEqual({ type: "module" });
+    expect(String(first.url)).toMatch(/count\.worker/);
+    expect(first.posted).toEqual(["a b"]);
+    first.reply({ words: 2, lines: 1 });
+    expect(result.current).toEqual({ words: 2, lines: 1 });
+    expect(first.terminated).toBe(true);
+
+    rerender({ text: "a b c" });
+    rerender({ text: "a b c d" });
+    const [, second, third] = FakeWorker.all;
+    expect(second.terminated).toBe(true);
+    second.reply({ words: 3, lines: 1 });
+    expect(result.current).toEqual({ words: 2, lines: 1 });
+    third.fail();
+    expect(third.terminated).toBe(true);
+    expect(result.current).toEqual({ words: 2, lines: 1 });
+
+    rerender({ text: "x" });
+    unmount();
+    expect(FakeWorker.all[3].terminated).toBe(true);
+  });
+});
+
+describe("PlainTextView", () => {
+  it("shows a small text as one text node, never as markup", () => {
+    const { container } = render(<PlainTextView text={"<b>hi</b>\n"} />);
+    const code = container.querySelector("pre.plain > code")!;
+    expect(code.childNodes).toHaveLength(1);
+    expect(code.textContent).toBe("<b>hi</b>\n");
+  });
+
+  it("lays a large text out in blocks, the first and last always rendered", () => {
+    const text = Array.from({ length: 20000 }, (_, i) => `line ${i} lorem ipsum dolor\n`).join("");
+    const { container } = render(<PlainTextView text={text} />);
+    const blocks = [...container.querySelectorAll<HTMLElement>("code > .plain-block")];
+    expect(blocks.length).toBeGreaterThan(4);
+    expect(blocks.map((b) => b.textContent).join("")).toBe(text);
+    expect(blocks[0]).not.toHaveClass("skippable");
+    expect(blocks.at(-1)).not.toHaveClass("skippable");
+    for (const block of blocks.slice(1, -1)) {
+      expect(block).toHaveClass("skippable");
+      expect(block.style.containIntrinsicSize).toMatch(/^auto \d+px$/);
+    }
+  });
+});
+
+describe("text viewer", () => {
+  const doc: DocumentInfo = {
+    path: "/home/ann/Makefile",
+    name: "Makefile",
+    ext: "",
+    size: 12,
+    modified: 5,
+    isText: true,
+  };
+
+  it("shows the text and hands its counts to the status bar", async () => {
+    const previous = setNumberFormat(new Intl.NumberFormat("en-US"));
+    fake.answer("read_text", "all: build\n");
+    const sink = vi.fn();
+    const wrap = (node: ReactNode) => (
+      <StatsSinkContext.Provider value={sink}>{node}</StatsSinkContext.Provider>
+    );
+    const { Component } = viewer;
+    render(wrap(<Component doc={doc} zoom={1} onOpenPath={() => {}} />));
+    expect(await screen.findByText("all: build")).toBeInTheDocument();
+    expect(sink).toHaveBeenLastCalledWith(doc.path, []);
+    await waitFor(() => expect(FakeWorker.all).toHaveLength(1));
+    FakeWorker.all[0].reply({ words: 1, lines: 1 });
+    expect(sink).toHaveBeenLastCalledWith(doc.path, ["1 word", "1 line"]);
+    setNumberFormat(previous);
+  });
+
+  it("shows a refusal of the shell as the viewer's message", async () => {
+    fake.fail("read_text", "This file does not look like text.");
+    fake.answer("track", null);
+    const { Component } = viewer;
+    render(<Component doc={doc} zoom={1} onOpenPath={() => {}} />);
+    expect(await screen.findByRole("alert")).toHaveTextContent("This file does not look like text.");
+  });
+});

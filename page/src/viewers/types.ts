@@ -1,0 +1,51 @@
+import type { ComponentType } from "react";
+import type { IconSource } from "../shell/kit";
+
+/** What the shell's stat_document answers about a path. */
+export interface DocumentInfo {
+  /** The path exactly as it was asked for. */
+  path: string;
+  /** The last component of the path. */
+  name: string;
+  /** The lower-cased extension without the dot; "" when there is none. */
+  ext: string;
+  /** Size in bytes. */
+  size: number;
+  /** Modification time in milliseconds since the epoch; 0 when unknown. */
+  modified: number;
+  /** No zero byte among the first 8 KB. */
+  isText: boolean;
+}
+
+/** The props every viewer component is rendered with. */
+export interface ViewerProps {
+  doc: DocumentInfo;
+  /** The pane's zoom step (one of zoomSteps). */
+  zoom: number;
+  /** Opens a path in the program, as if the user had opened it. */
+  onOpenPath: (path: string) => void;
+}
+
+/**
+ * "full": the viewer fills the pane, scrolls and zooms itself.
+ * "reading": the pane centres it in a page column, scrolls and zooms it.
+ */
+export type ViewerLayout = "full" | "reading";
+
+export interface ViewerDescriptor {
+  /** The viewer id, the name of its folder. */
+  id: string;
+  /** Display name of the kind of document. */
+  label: string;
+  /** Lower-case extensions without the dot, in claim order. */
+  extensions: readonly string[];
+  layout: ViewerLayout;
+  /** "wide" widens the reading column to the whole pane. */
+  width?: "wide";
+  /** Absent for plain text; callers then show the "document" icon. */
+  icon?: IconSource;
+  Component: ComponentType<ViewerProps>;
+}
+
+/** The part of a document the registry looks at. */
+export type ViewerQuery = Pick<DocumentInfo, "ext" | "isText">;
