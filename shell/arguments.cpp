@@ -4,23 +4,6 @@
 #include "shell/dispatch.h"
 
 namespace kelvara {
-namespace {
-
-template <typename T>
-std::optional<T> arg_as(const Call& call, std::string_view key, const Reply& reply) {
-  std::optional<Json> value = arg_json(call, key, reply);
-  if (!value) return std::nullopt;
-  try {
-    return value->get<T>();
-  } catch (const Json::exception& e) {
-    reply.reject("The argument " + std::string(key) + " of command " + call.name +
-                 " is not valid: " + e.what());
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
 std::optional<Json> arg_json(const Call& call, std::string_view key, const Reply& reply) {
   const Json* args = std::get_if<Json>(&call.payload);
   if (!args) {

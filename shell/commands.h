@@ -17,10 +17,6 @@ void open_default_settings(App&, const Call&, const Reply&);
 // reject with kNotYet.
 void title_bar_split(App&, const Call&, const Reply&);
 void set_title_bar_split(App&, const Call&, const Reply&);
-void stat_document(App&, const Call&, const Reply&);
-void read_text(App&, const Call&, const Reply&);
-void save_part(App&, const Call&, const Reply&);
-void document_modified(App&, const Call&, const Reply&);
 void track(App&, const Call&, const Reply&);
 void telemetry_start(App&, const Call&, const Reply&);
 void set_telemetry(App&, const Call&, const Reply&);
@@ -34,7 +30,7 @@ void open_terminal(App&, const Call&, const Reply&);
 void whats_new(App&, const Call&, const Reply&);
 void announcements(App&, const Call&, const Reply&);
 
-// The raw body and one header of a bytes call (save_part); on failure the
+// The raw body and one header of a bytes call; on failure the
 // reply is rejected and nullopt answered.
 std::optional<Bytes> arg_bytes(const Call& call, const Reply& reply);
 std::optional<std::string> arg_header(const Call& call, std::string_view name, const Reply& reply);

@@ -13,22 +13,6 @@ void set_title_bar_split(App&, const Call& call, const Reply& reply) {
   if (arg_bool(call, "split", reply)) not_yet(reply);
 }
 
-void stat_document(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "path", reply)) not_yet(reply);
-}
-
-void read_text(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "path", reply)) not_yet(reply);
-}
-
-void save_part(App&, const Call& call, const Reply& reply) {
-  if (arg_bytes(call, reply) && arg_header(call, "x-name", reply)) not_yet(reply);
-}
-
-void document_modified(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "path", reply)) not_yet(reply);
-}
-
 void track(App&, const Call& call, const Reply& reply) {
   if (arg_object(call, "event", reply)) not_yet(reply);
 }

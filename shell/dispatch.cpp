@@ -1,5 +1,6 @@
 #include "shell/dispatch.h"
 
+#include "docs/docs.h"
 #include "shell/commands.h"
 
 namespace kelvara {
@@ -14,10 +15,10 @@ std::array<CommandDef, 25>& table() {
       {"quit_app", Runs::Main, c::quit_app},
       {"title_bar_split", Runs::Main, c::title_bar_split},
       {"set_title_bar_split", Runs::Main, c::set_title_bar_split},
-      {"stat_document", Runs::Blocking, c::stat_document},
-      {"read_text", Runs::Blocking, c::read_text},
-      {"save_part", Runs::Blocking, c::save_part},
-      {"document_modified", Runs::Main, c::document_modified},
+      {"stat_document", Runs::Blocking, docs::stat_document_command},
+      {"read_text", Runs::Blocking, docs::read_text_command},
+      {"save_part", Runs::Blocking, docs::save_part_command},
+      {"document_modified", Runs::Main, docs::document_modified_command},
       {"track", Runs::Main, c::track},
       {"telemetry_start", Runs::Main, c::telemetry_start},
       {"set_telemetry", Runs::Main, c::set_telemetry},

@@ -41,6 +41,20 @@ std::optional<Json> arg_json(const Call& call, std::string_view key, const Reply
 std::optional<std::vector<std::string>> arg_strings(const Call& call, std::string_view key,
                                                     const Reply& reply);
 
+// Any typed argument; a value of another type rejects with the reader's text.
+template <typename T>
+std::optional<T> arg_as(const Call& call, std::string_view key, const Reply& reply) {
+  std::optional<Json> value = arg_json(call, key, reply);
+  if (!value) return std::nullopt;
+  try {
+    return value->get<T>();
+  } catch (const Json::exception& e) {
+    reply.reject("The argument " + std::string(key) + " of command " + call.name +
+                 " is not valid: " + e.what());
+    return std::nullopt;
+  }
+}
+
 // "plugin:<name>|<command>" handlers, registered by the windowing layer.
 // The grant is the matched one (for its scope).
 using PluginHandler = std::function<void(App&, const Call&, const Reply&, const Grant*)>;

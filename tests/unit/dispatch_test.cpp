@@ -61,11 +61,7 @@ TEST(Dispatch, BytesPayloadWhereArgumentsAreNamed) {
   EXPECT_EQ(t.call(Call{"read_text", Bytes{1, 2}, {}, "main"}),
             rejected("Command read_text takes the argument path, but the call used a bytes payload."));
   EXPECT_EQ(t.call(Call{"save_part", j("{}"), {{"x-name", "a.bin"}}, "main"}),
-            rejected("Command save_part takes a bytes payload, but the call used named arguments."));
-  EXPECT_EQ(t.call(Call{"save_part", Bytes{1}, {}, "main"}),
-            rejected("Command save_part needs the argument x-name."));
-  EXPECT_EQ(t.call(Call{"save_part", Bytes{1}, {{"x-name", "a.bin"}}, "main"}),
-            rejected(std::string(kNotYet)));
+            rejected("The file's bytes are missing."));
 }
 
 // Every command that later work fills in is known, checks its arguments and
@@ -75,9 +71,6 @@ TEST(Dispatch, PendingCommandsAnswerNotYet) {
   const std::pair<const char*, const char*> calls[] = {
       {"title_bar_split", "{}"},
       {"set_title_bar_split", R"({"split":true})"},
-      {"stat_document", R"({"path":"/a"})"},
-      {"read_text", R"({"path":"/a"})"},
-      {"document_modified", R"({"path":"/a"})"},
       {"track", R"({"event":{"kind":"x"}})"},
       {"telemetry_start", R"({"existing":false})"},
       {"set_telemetry", R"({"on":true})"},
@@ -190,7 +183,8 @@ TEST(Dispatch, PluginCommandsPassThePermissionCheckFirst) {
   EXPECT_EQ(t.call("plugin:window|set_title", j(R"({"value":"x"})")),
             rejected("Command plugin:window|set_title not found"));
   // Own commands skip the table, whatever the label.
-  EXPECT_EQ(t.call("stat_document", j(R"({"path":"/a"})"), "other"), rejected(std::string(kNotYet)));
+  EXPECT_EQ(t.call("stat_document", j(R"({"path":"/kelvara-missing/a"})"), "other"),
+            rejected("Could not open the file. No such file or directory (os error 2)"));
 }
 
 }  // namespace

@@ -28,20 +28,6 @@ inline bool arg_given(const Call& call, std::string_view key) {
   return it != args->end() && !it->is_null();
 }
 
-// A typed argument; a value of another type rejects with the reader's text.
-template <typename T>
-std::optional<T> arg_as(const Call& call, std::string_view key, const Reply& reply) {
-  std::optional<Json> value = arg_json(call, key, reply);
-  if (!value) return std::nullopt;
-  try {
-    return value->get<T>();
-  } catch (const nlohmann::json::exception& e) {
-    reply.reject("The argument " + std::string(key) + " of command " + call.name +
-                 " is not valid: " + e.what());
-    return std::nullopt;
-  }
-}
-
 // Rejects with the argument form for a value outside the accepted ones.
 inline void reject_value(const Call& call, std::string_view key, const Reply& reply,
                          std::string_view expected) {

@@ -1,0 +1,65 @@
+#include "docs/lossy_utf8.h"
+
+#include <string_view>
+
+namespace kelvara::docs {
+namespace {
+
+struct Step {
+  std::size_t length;  // bytes consumed
+  bool valid;
+};
+
+// The well-formed sequence at text[i], or the longest prefix of one.
+Step next(std::string_view text, std::size_t i) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return {1, true};
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return {1, false};
+  }
+  std::size_t k = 1;
+  for (; k <= need; ++k) {
+    if (i + k >= text.size()) return {k, false};
+    unsigned char d = static_cast<unsigned char>(text[i + k]);
+    unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
+    if (d < min || d > max) return {k, false};
+  }
+  return {k, true};
+}
+
+}  // namespace
+
+std::string decode_lossy(std::string bytes) {
+  std::string_view text(bytes);
+  std::size_t i = 0;
+  Step step{0, true};
+  while (i < text.size() && (step = next(text, i)).valid) i += step.length;
+  if (i == text.size()) return bytes;
+
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  out.append(text.substr(0, i));
+  while (i < text.size()) {
+    step = next(text, i);
+    if (step.valid)
+      out.append(text.substr(i, step.length));
+    else
+      out += "\xEF\xBF\xBD";
+    i += step.length;
+  }
+  return out;
+}
+
+}  // namespace kelvara::docs
