@@ -12,5 +12,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./src/testing/setup.ts"],
+    // Cold imports of the whole frame are slow on small or busy machines.
+    testTimeout: 20000,
   },
 });

@@ -18,13 +18,22 @@ import { useShortcuts } from "./shell/frame/useShortcuts";
 import { ZoomButtons } from "./shell/frame/ZoomButtons";
 import { stepZoom } from "./shell/frame/zoom";
 import "./shell/frame/panels.css";
+import { CommandMenu, frameCommands } from "./shell/commands";
+import { AppearanceContext, SettingsMenu } from "./shell/settings-menu";
+import { kindLabel, StatusBar, useStatsLines } from "./shell/statusbar";
+import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
 import type { DocumentInfo } from "./viewers/types";
+import { useSession } from "./shell/session/useSession";
+import { Sidebar } from "./shell/sidebar/Sidebar";
+import { SidebarButtons } from "./shell/sidebar/SidebarButtons";
+import { useArrangement } from "./shell/sidebar/useArrangement";
+import { WindowPanels } from "./shell/sidebar/WindowPanels";
 
-const { zoom: zoomKey, recent: recentKey } = settingKeys;
+const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey } = settingKeys;
 
 export function App() {
-  useAppearance();
+  const appearance = useAppearance();
 
   // The documents and panes change together, so both live in one state whose
   // latest value a ref holds for the open flow and the shell's listeners.
@@ -50,9 +59,14 @@ export function App() {
   }, []);
   const reportError = useCallback((text: string) => changeBanner((b) => setBanner(b, text)), [changeBanner]);
 
-  const [, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
+  const [recent, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
+  const [commandsOpen, setCommandsOpen] = useState(false);
+  const [statsFor, statsSink] = useStatsLines();
   const [drag, setDrag] = useState<string[] | null>(null);
   const [headerToolbar, setHeaderToolbar] = useState<HTMLElement | null>(null);
+  const [sidebarShown, setSidebarShown] = useSetting(sidebarKey.name, sidebarKey.fallback, sidebarKey.check);
+  const frameNow = useCallback(() => frameRef.current, []);
+  const { arrangement, arrange, latest: arrangementNow, close: closeDocs } = useArrangement(frameNow, update);
 
   const host = useMemo<OpenFlowHost>(
     () => ({
@@ -87,6 +101,11 @@ export function App() {
 
   useEffect(() => writeSetting(zoomKey.name, focused.zoom), [focused.zoom]);
 
+  useSession(
+    { stat: host.stat, frame: frameNow, update, arrangement: arrangementNow, arrange, banner: reportError },
+    documents,
+    arrangement,
+  );
   useOpenedFiles(open);
 
   useDragDrop((e: DragDrop) => {
@@ -125,16 +144,47 @@ export function App() {
         if (documents.length === 0) return false;
         updatePanes((p) => toggleSplit(p, frameRef.current.documents));
         return true;
+      case "commands":
+        setCommandsOpen((o) => !o);
+        return true;
       default:
         return false;
     }
   });
 
+  const topButtons = (
+    <SidebarButtons
+      shown={sidebarShown}
+      onToggle={() => setSidebarShown((v) => !v)}
+      onCommands={() => setCommandsOpen((o) => !o)}
+    />
+  );
+
   return (
-    <div className="window no-sidebar" id="window">
+    <AppearanceContext.Provider value={appearance}>
+    <WindowPanels
+      sidebar={
+        sidebarShown ? (
+          <Sidebar
+            top={topButtons}
+            docs={documents}
+            current={focused.path}
+            panes={panes.panes.map((p) => p.path)}
+            pins={arrangement.pins}
+            groups={arrangement.groups}
+            onArrange={arrange}
+            onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
+            onClose={closeDocs}
+            footer={<SettingsMenu />}
+          />
+        ) : null
+      }
+    >
       <section className="content">
         <header className="headerbar" data-drag-region>
-          <div className="headerbar-start" data-drag-region />
+          <div className="headerbar-start" data-drag-region>
+            {!sidebarShown && topButtons}
+          </div>
           <div className="headerbar-title" data-drag-region>
             <span className="title" title={current?.path}>
               {title}
@@ -159,6 +209,7 @@ export function App() {
           </div>
         </header>
         {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
+        <StatsSinkContext.Provider value={statsSink}>
         <div className={split ? "panes split" : "panes"} id="panes">
           {panes.panes.map((entry, i) => (
             <div className="pane-panel" id={`pane-${i}`} key={entry.id}>
@@ -182,7 +233,28 @@ export function App() {
             </div>
           ))}
         </div>
+        </StatsSinkContext.Provider>
+        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} />}
       </section>
-    </div>
+    </WindowPanels>
+      {commandsOpen && (
+        <CommandMenu
+          commands={frameCommands(
+            { documents, recent, current, currentViewer: currentViewer !== undefined, split, iconFor: (d) => viewerFor(d)?.icon ?? "document" },
+            {
+              show: (path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path))),
+              open: (path, beside) => void open([path], beside),
+              pickFiles,
+              toggleSplit: () => updatePanes((p) => toggleSplit(p, frameRef.current.documents)),
+              zoom: (step) => setZoom(panes.focus, step === 0 ? 1 : stepZoom(focused.zoom, step)),
+              close: (path) => closeDocs([path]),
+              clearRecent: () => setRecent([]),
+              sidebar: { shown: sidebarShown, toggle: () => setSidebarShown((v) => !v) },
+            },
+          )}
+          onClose={() => setCommandsOpen(false)}
+        />
+      )}
+    </AppearanceContext.Provider>
   );
 }

@@ -26,11 +26,12 @@ describe('E1 launch paths', T, () => {
   }, H);
   after(() => k?.close());
 
-  test('the queue holds the two files, absolute and spelled through the link, in order', async () => {
-    const first = await k.invoke('take_opened_files', {});
-    assert.deepEqual(first.value, [`${link}/a.txt`, `${link}/b.pdf`]);
-    const second = await k.invoke('take_opened_files');
-    assert.deepEqual(second, { ok: true, value: [], json: '[]' });
+  test('the page opens the two files, absolute and spelled through the link, in order', async () => {
+    const recent = async () => JSON.parse((await k.script('return localStorage.getItem("preview.recent")')) ?? '[]');
+    await waitFor(async () => (await recent()).length === 2, 'both paths in the recent list');
+    assert.deepEqual(await recent(), [`${link}/a.txt`, `${link}/b.pdf`]);
+    // The page took the whole queue at mount.
+    assert.deepEqual(await k.invoke('take_opened_files'), { ok: true, value: [], json: '[]' });
   });
 });
 

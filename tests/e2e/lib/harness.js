@@ -93,6 +93,16 @@ export function alive(pid) {
   }
 }
 
+// WebKit's sandboxed helpers may write their shader cache for a moment after
+// the program ends; a profile that cannot go is left in the temporary folder.
+function removeProfile(root) {
+  try {
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  } catch (e) {
+    console.error(`left ${root}: ${e.message}`);
+  }
+}
+
 async function stopPid(pid, grace = 3000) {
   if (!pid || !alive(pid)) return;
   try {
@@ -345,6 +355,9 @@ export class Kelvara {
   }
 
   async close() {
+    // Listed first: once the program is gone its WebKit helpers are orphans
+    // that may still be writing into the profile.
+    const kids = this.pid ? this.descendants() : [];
     if (this.driver) {
       try {
         await withTimeout(this.driver.quit(), 10000, 'ending the session');
@@ -353,10 +366,10 @@ export class Kelvara {
       }
       this.driver = null;
     }
-    const kids = this.pid ? this.descendants() : [];
+    for (const c of this.pid ? this.descendants() : []) if (!kids.includes(c)) kids.push(c);
     await stopPid(this.driverProc?.pid);
     await stopPid(this.pid);
     for (const c of kids) await stopPid(c, 500);
-    if (!process.env.KELVARA_E2E_KEEP) fs.rmSync(this.home.root, { recursive: true, force: true });
+    if (!process.env.KELVARA_E2E_KEEP) removeProfile(this.home.root);
   }
 }

@@ -1,0 +1,76 @@
+// The settings row at the foot of the sidebar, its menu and the popovers reached from it.
+import { ChevronsUpDown, CircleQuestionMark, Settings } from "lucide-react";
+import { Fragment, useEffect, useState } from "react";
+import { inShell } from "../../settings";
+import { Popover } from "../../viewers/host";
+import { app } from "../bridge";
+import { Icon, type IconSource } from "../kit";
+import { AppearancePopover } from "./AppearancePopover";
+import { HelpPopover } from "./HelpPopover";
+import { helpLinks, siteBaseUrl } from "./helpLinks";
+import { afterRowClick, type OpenPopover } from "./popoverState";
+import "./settings-menu.css";
+
+export interface SettingsMenuProps {
+  /** The web site the help links point to; the build setting by default. */
+  siteBase?: string;
+}
+
+interface MenuRow {
+  label: string;
+  icon: IconSource;
+  run: () => void;
+}
+
+export function SettingsMenu({ siteBase = siteBaseUrl }: SettingsMenuProps) {
+  const [open, setOpen] = useState<OpenPopover>("none");
+  const [version, setVersion] = useState("");
+  const links = helpLinks(siteBase);
+  const close = () => setOpen("none");
+
+  useEffect(() => {
+    if (!inShell) return;
+    app.version().then(setVersion, (e: unknown) => console.warn(`Program version: ${String(e)}`));
+  }, []);
+
+  // Rows are grouped; a separator goes between groups that have rows.
+  const appearanceRows: MenuRow[] = [{ label: "Appearance", icon: "palette", run: () => setOpen("appearance") }];
+  const helpRows: MenuRow[] = links.length > 0 ? [{ label: "Help", icon: CircleQuestionMark, run: () => setOpen("help") }] : [];
+  const groups = [appearanceRows, helpRows].filter((g) => g.length > 0);
+
+  return (
+    <footer className="sidebar-footer">
+      <div className="popover-anchor">
+        <button
+          type="button"
+          className="row footer-block"
+          aria-expanded={open !== "none"}
+          onClick={() => setOpen(afterRowClick)}
+        >
+          <Icon name={Settings} />
+          <span>
+            <span className="row-title">Settings</span>
+            {version !== "" && <span className="row-subtitle">Version {version}</span>}
+          </span>
+          <Icon name={ChevronsUpDown} className="row-end" />
+        </button>
+        <Popover open={open === "menu"} onClose={close} label="Settings" className="footer-menu">
+          {groups.map((group, g) => (
+            <Fragment key={g}>
+              {g > 0 && <div className="menu-separator" role="separator" />}
+              {group.map((row) => (
+                <button type="button" className="row" key={row.label} onClick={row.run}>
+                  <Icon name={row.icon} />
+                  <span className="row-title">{row.label}</span>
+                </button>
+              ))}
+            </Fragment>
+          ))}
+        </Popover>
+        {/* Kept mounted while closed: it renders nothing then. */}
+        <AppearancePopover open={open === "appearance"} onClose={close} />
+        <HelpPopover open={open === "help"} onClose={close} links={links} />
+      </div>
+    </footer>
+  );
+}

@@ -1,0 +1,2 @@
+export { SettingsMenu, type SettingsMenuProps } from "./SettingsMenu";
+export { AppearanceContext } from "./appearanceContext";

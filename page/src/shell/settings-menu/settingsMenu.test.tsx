@@ -1,0 +1,110 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import { helpLinks } from "./helpLinks";
+
+const fake = installFakeShell();
+const { useAppearance } = await import("../../settings");
+const { AppearanceContext, SettingsMenu } = await import("./index");
+
+const SET_THEME = "plugin:window|set_theme";
+const OPEN_URL = "plugin:opener|open_url";
+const root = document.documentElement;
+
+function Frame({ siteBase = "https://example.org" }: { siteBase?: string }) {
+  return (
+    <AppearanceContext.Provider value={useAppearance()}>
+      <SettingsMenu siteBase={siteBase} />
+      <p>outside</p>
+    </AppearanceContext.Provider>
+  );
+}
+
+const settle = () => act(async () => {});
+const row = () => screen.getByRole("button", { name: /^Settings/ });
+const openPopovers = () => screen.queryAllByRole("dialog").map((d) => d.getAttribute("aria-label"));
+
+beforeEach(() => {
+  localStorage.clear();
+  fake.reset();
+  fake.answer(SET_THEME, null);
+  fake.answer("plugin:app|version", "0.2.1");
+  fake.answer(OPEN_URL, null);
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("SettingsMenu", () => {
+  it("shows the version, and switches between the menu and the popovers", async () => {
+    render(<Frame />);
+    await settle();
+    expect(row()).toHaveTextContent("Version 0.2.1");
+    fireEvent.click(row());
+    expect(openPopovers()).toEqual(["Settings"]);
+    expect(row()).toHaveAttribute("aria-expanded", "true");
+    fireEvent.click(row());
+    expect(openPopovers()).toEqual([]);
+    fireEvent.click(row());
+    fireEvent.click(screen.getByRole("button", { name: "Help" }));
+    expect(openPopovers()).toEqual(["Help"]);
+    fireEvent.mouseDown(row());
+    fireEvent.click(row());
+    expect(openPopovers()).toEqual([]);
+    fireEvent.click(row());
+    fireEvent.click(screen.getByRole("button", { name: "Appearance" }));
+    expect(openPopovers()).toEqual(["Appearance"]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(openPopovers()).toEqual([]);
+  });
+
+  it("leaves the version line out when the shell refuses, and the Help row out without a site", async () => {
+    fake.fail("plugin:app|version", "Refused.");
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    render(<Frame siteBase="" />);
+    await settle();
+    expect(row()).toHaveTextContent(/^Settings$/);
+    expect(warn).toHaveBeenCalled();
+    fireEvent.click(row());
+    expect(screen.queryByRole("button", { name: "Help" })).toBeNull();
+    expect(screen.queryByRole("separator")).toBeNull();
+  });
+
+  it("offers three sections and applies and stores a choice at once", async () => {
+    render(<Frame />);
+    await settle();
+    fireEvent.click(row());
+    fireEvent.click(screen.getByRole("button", { name: "Appearance" }));
+    const popover = screen.getByRole("dialog", { name: "Appearance" });
+    expect([...popover.querySelectorAll(".section-label")].map((e) => e.textContent)).toEqual(["Style", "Colours", "Accent"]);
+    fake.reset();
+    fake.answer(SET_THEME, null);
+    fireEvent.click(screen.getByRole("radio", { name: "Dim" }));
+    expect([root.dataset.scheme, root.dataset.theme]).toEqual(["dim", "dark"]);
+    expect(JSON.parse(localStorage.getItem("preview.appearance")!)).toEqual({ style: "gnome", scheme: "dim", accent: "coral" });
+    expect(fake.callsOf(SET_THEME).map((c) => c.args)).toEqual([{ value: "dark" }]);
+    fireEvent.click(screen.getByRole("radio", { name: "Green" }));
+    expect(root.dataset.accent).toBe("green");
+    expect(screen.getByRole("radio", { name: "Dim" })).toBeChecked();
+  });
+
+  it("opens a help link through the shell and closes the popover", async () => {
+    render(<Frame />);
+    fireEvent.click(row());
+    fireEvent.click(screen.getByRole("button", { name: "Help" }));
+    const link = screen.getByRole("link", { name: "Troubleshoot" });
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link.dispatchEvent(click);
+    await settle();
+    expect(click.defaultPrevented).toBe(true);
+    expect(openPopovers()).toEqual([]);
+    expect(fake.callsOf(OPEN_URL).map((c) => c.args)).toEqual([{ url: "https://example.org/docs/troubleshoot/" }]);
+  });
+});
+
+describe("helpLinks", () => {
+  it.each([
+    { base: "https://example.org", urls: ["/", "/docs/", "/docs/troubleshoot/", "/docs/known-limitations/"].map((p) => "https://example.org" + p) },
+    { base: "", urls: [] },
+  ])("on '$base'", ({ base, urls }) => {
+    expect(helpLinks(base).map((l) => l.url)).toEqual(urls);
+  });
+});

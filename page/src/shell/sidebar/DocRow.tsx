@@ -1,0 +1,51 @@
+// One open document in the sidebar.
+import { forwardRef, type ComponentProps } from "react";
+import { viewerFor } from "../../viewers/registry";
+import type { DocumentInfo } from "../../viewers/types";
+import { Icon, IconButton } from "../kit";
+
+export interface DocRowProps extends Omit<ComponentProps<"li">, "onSelect"> {
+  doc: DocumentInfo;
+  /** The folder, shown when another open document has the same name. */
+  subtitle: string | null;
+  state: "active" | "beside" | null;
+  chip: "L" | "R" | null;
+  changed: boolean;
+  onSelect(beside: boolean): void;
+  onClose(): void;
+}
+
+// forwardRef: the row is the trigger of its context menu.
+export const DocRow = forwardRef<HTMLLIElement, DocRowProps>(function DocRow(
+  { doc, subtitle, state, chip, changed, onSelect, onClose, className, ...rest },
+  ref,
+) {
+  return (
+    <li ref={ref} className={className ? `doc-row ${className}` : "doc-row"} {...rest}>
+      <button
+        type="button"
+        className={state ? `row ${state}` : "row"}
+        aria-pressed={state === "active"}
+        title={doc.path}
+        onClick={(e) => onSelect(e.altKey)}
+      >
+        <Icon name={viewerFor(doc)?.icon ?? "document"} />
+        <span>
+          <span className="row-title">{doc.name}</span>
+          {subtitle !== null && <span className="row-subtitle">{subtitle}</span>}
+        </span>
+        {changed && <span className="row-changed" role="img" aria-label="Changed on disk" />}
+        {chip && <span className="row-chip">{chip}</span>}
+      </button>
+      <IconButton
+        label="Close"
+        aria-label={`Close ${doc.name}`}
+        icon="close"
+        iconSize={12}
+        tip="left"
+        className="doc-close"
+        onClick={onClose}
+      />
+    </li>
+  );
+});

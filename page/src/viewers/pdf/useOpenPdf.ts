@@ -1,0 +1,68 @@
+import type { PDFDocumentProxy } from "pdfjs-dist";
+import { useEffect, useRef, useState } from "react";
+import { assetUrl } from "../document";
+import type { DocumentInfo } from "../types";
+import { openFailure } from "./errors";
+import type { PageSize } from "./layout";
+
+export type Engine = typeof import("./engine");
+
+export interface OpenedPdf {
+  engine: Engine;
+  pdf: PDFDocumentProxy;
+  sizes: PageSize[];
+}
+
+export type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
+
+// How long a replaced document lives on, so its pages can finish handing over.
+const RETIRE_MS = 1000;
+
+/**
+ * Opens the document, and again when it changes on disk. The shown version
+ * stays until the new one is ready; a superseded load is ended at once.
+ */
+export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenState {
+  const [state, setState] = useState<OpenState>({ state: "loading" });
+  const shown = useRef<{ destroy(): void } | null>(null);
+  const { path, modified } = doc;
+
+  useEffect(() => {
+    let live = true;
+    let load: { destroy(): void } | null = null;
+    (async () => {
+      const engine = await import("./engine");
+      if (!live) return;
+      const opening = engine.openPdf(`${assetUrl(path)}?v=${modified}`);
+      load = opening;
+      const pdf = await opening.promise;
+      const sizes = await Promise.all(
+        Array.from({ length: pdf.numPages }, async (_, i) => {
+          const viewport = (await pdf.getPage(i + 1)).getViewport({ scale: 1 });
+          return { w: viewport.width, h: viewport.height };
+        }),
+      );
+      if (!live) return;
+      const old = shown.current;
+      if (old) setTimeout(() => old.destroy(), RETIRE_MS);
+      shown.current = opening;
+      load = null;
+      setState({ state: "ready", opened: { engine, pdf, sizes } });
+    })().catch((error) => {
+      if (live) setState({ state: "error", message: openFailure(error) });
+    });
+    return () => {
+      live = false;
+      load?.destroy();
+    };
+  }, [path, modified]);
+
+  useEffect(
+    () => () => {
+      shown.current?.destroy();
+      shown.current = null;
+    },
+    [],
+  );
+  return state;
+}

@@ -1,0 +1,32 @@
+import type { PDFDocumentProxy } from "pdfjs-dist";
+import { useEffect, useState } from "react";
+import type { Outline, OutlineItem } from "../host";
+import { resolveDestination } from "./destination";
+import { currentEntry, flattenOutline, withPages } from "./outline";
+
+/** The document's outline, read once per document; null when it has none. */
+export function usePdfOutline(
+  pdf: PDFDocumentProxy,
+  current: number,
+  follow: (target: unknown) => void,
+): Outline | null {
+  const [items, setItems] = useState<OutlineItem[] | null>(null);
+  useEffect(() => {
+    let live = true;
+    setItems(null);
+    pdf
+      .getOutline()
+      .then((nodes) =>
+        withPages(flattenOutline(nodes), async (target) => (await resolveDestination(pdf, target))?.page ?? null),
+      )
+      .then(
+        (list) => live && setItems(list.length ? list : null),
+        () => live && setItems(null),
+      );
+    return () => {
+      live = false;
+    };
+  }, [pdf]);
+  if (!items) return null;
+  return { items, current: currentEntry(items, current), go: (item) => follow(item.target) };
+}

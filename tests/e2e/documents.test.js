@@ -1,0 +1,116 @@
+// Documents opened from the command line, followed on disk, dropped on the
+// window and picked in the open dialog.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { writeRandom, writeText } from './lib/fixtures.js';
+import { startHelper } from './lib/helpers.js';
+import { bannerText, dragOntoWindow, statusText, waitForPane } from './lib/page.js';
+import { visibleWindows, xdotool } from './lib/x11.js';
+
+const T = { timeout: 120000 };
+const H = { timeout: 90000 };
+
+const recent = async (k) => JSON.parse((await k.script('return localStorage.getItem("preview.recent")')) ?? '[]');
+const title = (k) => k.script('return document.querySelector(".headerbar-title .title").textContent');
+
+describe('two text files from the command line', T, () => {
+  let k;
+  let notes;
+  let other;
+  before(async () => {
+    const home = newHome();
+    notes = writeText(home.files, 'notes.txt', 'alpha beta gamma\ndelta epsilon\nzeta\n');
+    other = writeText(home.files, 'other.txt', 'the second file\n');
+    k = await launch({ home, args: [notes, other] });
+  }, H);
+  after(() => k?.close());
+
+  test('both open in order, the first shown with its word and line counts', async () => {
+    await waitForPane(k, (t) => t.includes('alpha beta gamma\ndelta epsilon\nzeta'), 'the first text in the pane');
+    assert.equal(await title(k), 'notes.txt');
+    await waitFor(async () => (await recent(k)).length === 2, 'both paths in the recent list');
+    assert.deepEqual(await recent(k), [notes, other]);
+    const status = await waitFor(async () => {
+      const s = await statusText(k);
+      return s?.includes('words') && s;
+    }, 'the counts in the status bar');
+    assert.match(status, /\b6 words\b[\s\S]*\b3 lines\b/);
+  });
+
+  test('a change on disk shows within the polling period', async () => {
+    fs.appendFileSync(notes, 'eta theta written later\n');
+    await waitForPane(k, (t) => t.includes('zeta\neta theta written later'), 'the changed text', { timeout: 6000 });
+    await waitFor(async () => /\b10 words\b[\s\S]*\b4 lines\b/.test(await statusText(k)), 'the new counts');
+    assert.equal(await bannerText(k), null);
+  });
+});
+
+describe('a file no viewer claims', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    k = await launch({ home, args: [writeRandom(home.files, 'blob.xyz', 4096)] });
+  }, H);
+  after(() => k?.close());
+
+  test('shows "Can\'t show this yet" with the way out', async () => {
+    const shown = await waitForPane(k, (t) => t.includes("Can't show this yet"), 'the unsupported page');
+    assert.match(shown, /Kelvara does not know how to show \.xyz files yet\./);
+    assert.match(shown, /Open in default app/);
+    assert.equal(await title(k), 'blob.xyz');
+  });
+});
+
+describe('drop and the open dialog', T, () => {
+  let k;
+  let source;
+  let a;
+  let b;
+  let gone;
+  let picked;
+  before(async () => {
+    const home = newHome();
+    a = writeText(home.files, 'a.txt', 'dropped first\n');
+    b = writeText(home.files, 'b.txt', 'dropped second\n');
+    gone = path.join(home.files, 'gone.txt');
+    picked = writeText(path.join(home.files, 'dialog'), 'picked.txt', 'chosen in the dialog\n');
+    k = await launch({ home });
+    const uris = [a, gone, b].map((f) => pathToFileURL(f).href);
+    source = await startHelper('drag_source.py', [1150, 100, ...uris], k.env);
+  }, H);
+  after(async () => {
+    await source?.stop();
+    await k?.close();
+  });
+
+  test('dropped files open; a missing one leaves its banner', async () => {
+    await waitForPane(k, (t) => t.includes('Drop any document'), 'the drop zone');
+    await dragOntoWindow(k);
+    await waitForPane(k, (t) => t.includes('dropped first'), 'the first dropped file');
+    assert.equal(await title(k), 'a.txt');
+    assert.deepEqual(await recent(k), [a, b]);
+    assert.equal(await bannerText(k), 'gone.txt: Could not open the file. No such file or directory (os error 2)');
+  });
+
+  test('a file picked in the open dialog opens, and the earlier banner goes', async () => {
+    const known = visibleWindows(k.pid);
+    await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Open ("]\').click()');
+    const dialog = await waitFor(() => visibleWindows(k.pid).find((id) => !known.includes(id)), 'the open dialog');
+    xdotool('windowfocus', '--sync', dialog);
+    await sleep(300);
+    xdotool('key', 'ctrl+l');
+    await sleep(300);
+    xdotool('type', '--delay', '20', picked);
+    await sleep(300);
+    xdotool('key', 'Return');
+    await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
+    await waitForPane(k, (t) => t.includes('chosen in the dialog'), 'the picked file');
+    assert.equal(await title(k), 'picked.txt');
+    assert.deepEqual(await recent(k), [picked, a, b]);
+    assert.equal(await bannerText(k), null);
+  });
+});

@@ -1,0 +1,41 @@
+// Reads the main window's page: the shown pane, the banner, the status bar,
+// and drags files onto the window from the drag-source helper.
+import { waitFor } from './harness.js';
+import { geometry, waitForWindow, xdotool } from './x11.js';
+
+// The focused pane's visible text ('' when there is none).
+export function paneText(k) {
+  return k.script(`const p = document.querySelector('.pane.active .page');
+    return p ? p.innerText : '';`);
+}
+
+// The banner's text, or null without a banner.
+export function bannerText(k) {
+  return k.script(`const b = document.querySelector('.banner .banner-text');
+    return b ? b.textContent : null;`);
+}
+
+// The status bar's text, or null while there is none.
+export function statusText(k) {
+  return k.script(`const s = document.querySelector('.statusbar');
+    return s ? s.innerText : null;`);
+}
+
+export function waitForPane(k, match, what, opts) {
+  return waitFor(async () => {
+    const text = await paneText(k);
+    return match(text) && text;
+  }, what, opts);
+}
+
+// Presses in the drag-source window at (x, y) and moves, in steps, to the
+// middle of the program's main window, where it lets go.
+export async function dragOntoWindow(k, from = [1230, 180], title = 'Kelvara') {
+  const main = await waitForWindow(k.pid, (n) => n === title, 'the main window');
+  const g = geometry(main);
+  const [tx, ty] = [g.x + Math.round(g.width / 2), g.y + Math.round(g.height / 2)];
+  const [fx, fy] = from;
+  const steps = [[fx - 10, fy + 5], [fx - 30, fy + 10], [fx - 80, fy + 20], [fx - 230, fy + 70], [tx + 40, ty], [tx, ty], [tx + 5, ty + 5]];
+  xdotool('mousemove', fx, fy, 'sleep', 0.3, 'mousedown', 1, 'sleep', 0.3,
+    ...steps.flatMap(([x, y]) => ['mousemove', x, y, 'sleep', 0.25]), 'sleep', 0.5, 'mouseup', 1);
+}
