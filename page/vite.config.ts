@@ -9,6 +9,9 @@ export default defineConfig({
     // script inline, so Vite must not add one of its own.
     modulePreload: { polyfill: false },
   },
+  // Module workers, so grammars and other heavy parts split into chunks
+  // loaded on first use.
+  worker: { format: "es" },
   test: {
     environment: "jsdom",
     setupFiles: ["./src/testing/setup.ts"],

@@ -1,0 +1,86 @@
+import { TextWrap } from "lucide-react";
+import { useMemo } from "react";
+import { IconButton } from "../../shell/kit";
+import { formatCount } from "../format";
+import { LoadedView, ViewerToolbar, useViewerStats } from "../host";
+import { useDocumentText } from "../loaders";
+import { useTextCounts } from "../text";
+import type { ViewerProps } from "../types";
+import { useViewState } from "../viewState";
+import { CodeView } from "./CodeView";
+import { JsonTree } from "./JsonTree";
+import { parseJson, type JsonParse } from "./json";
+import { languageFor } from "./languages";
+
+type JsonView = "tree" | "text";
+
+/** Source and configuration files, coloured, with a tree for .json. */
+export default function CodeViewer({ doc }: ViewerProps) {
+  const loaded = useDocumentText(doc);
+  const text = loaded.state === "ready" ? loaded.value : undefined;
+  const counts = useTextCounts(text);
+  useViewerStats(doc, [counts && formatCount(counts.lines, "line")]);
+  const [wrap, setWrap] = useViewState(doc, "wrap", false);
+  const [jsonView, setJsonView] = useViewState<JsonView>(doc, "json-view", "tree");
+  const isJson = doc.ext === "json";
+  const parsed = useMemo(() => (isJson && text !== undefined ? parseJson(text) : undefined), [isJson, text]);
+  const tree = isJson && jsonView === "tree" && parsed?.ok === true;
+  const lang = languageFor(doc.ext);
+
+  return (
+    <>
+      <ViewerToolbar>
+        {isJson && <ViewChoice parsed={parsed} view={tree ? "tree" : "text"} onChoose={setJsonView} />}
+        {!tree && (
+          <IconButton
+            className="code-toggle"
+            icon={TextWrap}
+            label="Wrap lines"
+            aria-pressed={wrap}
+            data-tooltip={wrap ? "Don't wrap lines" : "Wrap lines"}
+            onClick={() => setWrap(!wrap)}
+          />
+        )}
+      </ViewerToolbar>
+      <LoadedView loaded={loaded}>
+        {(text) =>
+          tree && parsed?.ok ? <JsonTree value={parsed.value} /> : <CodeView text={text} lang={lang} wrap={wrap} />
+        }
+      </LoadedView>
+    </>
+  );
+}
+
+function ViewChoice({
+  parsed,
+  view,
+  onChoose,
+}: {
+  parsed: JsonParse | undefined;
+  view: JsonView;
+  onChoose: (view: JsonView) => void;
+}) {
+  const invalid = parsed?.ok === false ? parsed.message : undefined;
+  return (
+    <div className="segmented code-view-choice" role="radiogroup" aria-label="View">
+      <label
+        className={invalid !== undefined ? "code-disabled" : undefined}
+        data-tooltip={invalid !== undefined ? `Not valid JSON: ${invalid}` : undefined}
+        data-placement="bottom"
+      >
+        <input
+          type="radio"
+          name="code-json-view"
+          checked={view === "tree"}
+          disabled={parsed?.ok !== true}
+          onChange={() => onChoose("tree")}
+        />
+        Tree
+      </label>
+      <label>
+        <input type="radio" name="code-json-view" checked={view === "text"} onChange={() => onChoose("text")} />
+        Text
+      </label>
+    </div>
+  );
+}

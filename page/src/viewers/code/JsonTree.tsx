@@ -1,0 +1,107 @@
+import { ChevronRight } from "lucide-react";
+import { useState } from "react";
+import { Icon } from "../../shell/kit";
+import { childrenOf, JsonNumber, moreLabel } from "./json";
+
+/** Children shown at once, and added by each press of the more button. */
+export const TREE_PAGE = 200;
+
+/** A parsed JSON value as a collapsible tree. */
+export function JsonTree({ value }: { value: unknown }) {
+  return (
+    <div className="code-json" role="tree">
+      <Node value={value} depth={0} />
+    </div>
+  );
+}
+
+function Name({ name }: { name?: string | number }) {
+  if (name === undefined) return null;
+  return (
+    <>
+      {typeof name === "number" ? (
+        <span className="code-json-index">{name}</span>
+      ) : (
+        <span className="code-json-key">{JSON.stringify(name)}</span>
+      )}
+      <span className="code-json-punct">: </span>
+    </>
+  );
+}
+
+function Leaf({ value }: { value: unknown }) {
+  if (value === null) return <span className="code-json-null">null</span>;
+  if (value instanceof JsonNumber) return <span className="code-json-number">{value.source}</span>;
+  switch (typeof value) {
+    case "string":
+      return <span className="code-json-string">{JSON.stringify(value)}</span>;
+    case "number":
+      return <span className="code-json-number">{String(value)}</span>;
+    default:
+      return <span className="code-json-bool">{String(value)}</span>;
+  }
+}
+
+function Node({ name, value, depth }: { name?: string | number; value: unknown; depth: number }) {
+  const branch = value !== null && typeof value === "object" && !(value instanceof JsonNumber);
+  const [open, setOpen] = useState(depth < 2);
+  const [shown, setShown] = useState(TREE_PAGE);
+  if (!branch) {
+    return (
+      <div className="code-json-row" role="treeitem">
+        <span className="code-json-caret" />
+        <Name name={name} />
+        <Leaf value={value} />
+      </div>
+    );
+  }
+  const array = Array.isArray(value);
+  const children = childrenOf(value);
+  const count = children.length;
+  const [opening, closing] = array ? ["[", "]"] : ["{", "}"];
+  const noun = array ? "item" : "key";
+  return (
+    <div role="treeitem" aria-expanded={count > 0 ? open : undefined}>
+      <div className="code-json-row code-json-branch" onClick={() => count > 0 && setOpen(!open)}>
+        <button
+          type="button"
+          className="code-json-caret"
+          aria-label={open ? "Fold" : "Unfold"}
+          disabled={count === 0}
+          onClick={(event) => {
+            event.stopPropagation();
+            setOpen(!open);
+          }}
+        >
+          {count > 0 && <Icon name={ChevronRight} size={14} className={open ? "open" : undefined} />}
+        </button>
+        <Name name={name} />
+        <span className="code-json-punct">
+          {opening}
+          {count === 0 ? closing : open ? "" : "…" + closing}
+        </span>
+        {count > 0 && <span className="code-json-count">{`${count} ${noun}${count === 1 ? "" : "s"}`}</span>}
+      </div>
+      {open && count > 0 && (
+        <>
+          <div className="code-json-children">
+            {children.slice(0, shown).map(([key, child]) => (
+              <Node key={key} name={key} value={child} depth={depth + 1} />
+            ))}
+            {shown < count && (
+              <div className="code-json-row">
+                <button type="button" className="code-json-more" onClick={() => setShown(shown + TREE_PAGE)}>
+                  {moreLabel(shown, count, TREE_PAGE)}
+                </button>
+              </div>
+            )}
+          </div>
+          <div className="code-json-row">
+            <span className="code-json-caret" />
+            <span className="code-json-punct">{closing}</span>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,184 @@
+// The page side of colouring. One page-wide Highlighter owns a module worker
+// that tokenizes; the page only swaps finished markup in.
+import { useEffect, useState, type RefObject } from "react";
+import { fenceLanguage } from "./languages";
+import { COLOUR_LIMIT, type ColourReply, type ColourRequest, type Scheme } from "./protocol";
+
+export { fenceLanguage, languageFor } from "./languages";
+export { COLOUR_LIMIT, type Scheme } from "./protocol";
+
+interface Job {
+  onSlice?: (from: number, html: string[]) => void;
+  resolve: (reply: ColourReply) => void;
+  reject: (error: Error) => void;
+}
+
+type Start = () => Worker;
+
+const startWorker: Start = () =>
+  new Worker(new URL("../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
+
+export class Highlighter {
+  private worker: Worker | undefined;
+  private nextId = 1;
+  private readonly jobs = new Map<number, Job>();
+
+  constructor(private readonly start: Start = startWorker) {}
+
+  /**
+   * Line markup of all lines, coloured in slices handed to onSlice as they
+   * come; undefined without a grammar or when aborted.
+   */
+  async colourLines(
+    lines: string[],
+    language: string,
+    scheme: Scheme,
+    signal?: AbortSignal,
+    onSlice?: (from: number, html: string[]) => void,
+  ): Promise<string[] | undefined> {
+    if (signal?.aborted) return undefined;
+    const all: string[] = [];
+    const id = this.nextId++;
+    const abort = () => this.cancel(id);
+    signal?.addEventListener("abort", abort);
+    try {
+      const reply = await this.post({ type: "lines", id, lines, language, scheme }, (from, html) => {
+        for (let i = 0; i < html.length; i++) all[from + i] = html[i];
+        onSlice?.(from, html);
+      });
+      return reply.type === "done" && reply.coloured && !signal?.aborted ? all : undefined;
+    } finally {
+      signal?.removeEventListener("abort", abort);
+    }
+  }
+
+  /** A code block's coloured contents, or undefined without a grammar or over the size limit. */
+  async colourBlock(text: string, language: string, scheme: Scheme): Promise<string | undefined> {
+    if (text.length > COLOUR_LIMIT) return undefined;
+    const reply = await this.post({ type: "block", id: this.nextId++, text, language, scheme });
+    return reply.type === "block" ? reply.html : undefined;
+  }
+
+  private cancel(id: number) {
+    const job = this.jobs.get(id);
+    if (!job) return;
+    this.jobs.delete(id);
+    this.worker?.postMessage({ type: "cancel", id } satisfies ColourRequest);
+    job.resolve({ type: "done", id, coloured: false });
+  }
+
+  private post(request: ColourRequest & { id: number }, onSlice?: Job["onSlice"]): Promise<ColourReply> {
+    return new Promise((resolve, reject) => {
+      const worker = this.ensureWorker();
+      this.jobs.set(request.id, { onSlice, resolve, reject });
+      worker.postMessage(request);
+    });
+  }
+
+  private ensureWorker(): Worker {
+    if (this.worker) return this.worker;
+    const worker = this.start();
+    worker.onmessage = (event: MessageEvent<ColourReply>) => this.receive(event.data);
+    worker.onerror = (event) => {
+      // Everything running fails; the next job starts a fresh worker.
+      event.preventDefault?.();
+      worker.terminate();
+      if (this.worker === worker) this.worker = undefined;
+      const jobs = [...this.jobs.values()];
+      this.jobs.clear();
+      const message = (event as ErrorEvent).message || "The colouring worker stopped.";
+      for (const job of jobs) job.reject(new Error(message));
+    };
+    this.worker = worker;
+    return worker;
+  }
+
+  private receive(reply: ColourReply) {
+    const job = this.jobs.get(reply.id);
+    if (!job) return; // a job that was cancelled or has ended
+    if (reply.type === "slice") {
+      job.onSlice?.(reply.from, reply.html);
+      return;
+    }
+    this.jobs.delete(reply.id);
+    if (reply.type === "error") job.reject(new Error(reply.message));
+    else job.resolve(reply);
+  }
+}
+
+let shared: Highlighter | undefined;
+
+/** The page-wide highlighter, made on first use. */
+export function highlighter(): Highlighter {
+  shared ??= new Highlighter();
+  return shared;
+}
+
+/** Line markup of all lines, coloured; undefined without a grammar or when aborted. */
+export function colourLines(
+  lines: string[],
+  language: string,
+  scheme: Scheme,
+  signal?: AbortSignal,
+  onSlice?: (from: number, html: string[]) => void,
+): Promise<string[] | undefined> {
+  return highlighter().colourLines(lines, language, scheme, signal, onSlice);
+}
+
+/**
+ * The coloured contents of a code block (token spans, lines joined with LF),
+ * or undefined when the language has no grammar or the text is over the limit.
+ */
+export function colourBlock(text: string, language: string, scheme: Scheme): Promise<string | undefined> {
+  return highlighter().colourBlock(text, language, scheme);
+}
+
+function currentScheme(): Scheme {
+  return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
+}
+
+/** The page's colour scheme, following the root's data-theme as it changes. */
+export function useColourScheme(): Scheme {
+  const [scheme, setScheme] = useState(currentScheme);
+  useEffect(() => {
+    const observer = new MutationObserver(() => setScheme(currentScheme()));
+    observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+    setScheme(currentScheme());
+    return () => observer.disconnect();
+  }, []);
+  return scheme;
+}
+
+/** The fence language of a `pre > code` element's "language-" class, or undefined. */
+export function blockLanguage(code: Element): string | undefined {
+  for (const name of code.classList) {
+    if (name.startsWith("language-")) return fenceLanguage(name.slice("language-".length));
+  }
+  return undefined;
+}
+
+/**
+ * Colours every `pre > code.language-…` block inside the container after each
+ * render with new html or a new scheme. Blocks without a known language stay plain.
+ */
+export function useCodeBlockColouring(containerRef: RefObject<HTMLElement | null>, html: string): void {
+  const scheme = useColourScheme();
+  useEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    let current = true;
+    for (const code of container.querySelectorAll("pre > code[class*='language-']")) {
+      const language = blockLanguage(code);
+      if (!language) continue;
+      colourBlock(code.textContent ?? "", language, scheme).then(
+        (coloured) => {
+          if (current && coloured !== undefined) code.innerHTML = coloured;
+        },
+        (error: unknown) => console.warn("Could not colour a code block", error),
+      );
+    }
+    return () => {
+      current = false;
+    };
+  }, [containerRef, html, scheme]);
+}

@@ -1,0 +1,58 @@
+// The markup of code lines. Text is always escaped, and only colours that
+// are plainly hexadecimal reach a style attribute.
+
+export interface Token {
+  content: string;
+  color?: string;
+  fontStyle?: number;
+}
+
+/** Splits at LF or CR LF; a final line break adds no empty line. */
+export function splitLines(text: string): string[] {
+  const lines = text.split(/\r?\n/);
+  if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop();
+  return lines;
+}
+
+export function escapeHtml(text: string): string {
+  return text.replace(/[&<>]/g, (c) => (c === "&" ? "&amp;" : c === "<" ? "&lt;" : "&gt;"));
+}
+
+const hexColour = /^#[0-9a-f]{3,8}$/i;
+
+/** The inline style of a token, "" when it has none. */
+export function tokenStyle(token: Token): string {
+  let style = "";
+  if (token.color && hexColour.test(token.color)) style += `color:${token.color};`;
+  const bits = token.fontStyle ?? 0;
+  if (bits & 1) style += "font-style:italic;";
+  if (bits & 2) style += "font-weight:600;";
+  if (bits & 12) {
+    style += "text-decoration:" + (bits & 4 ? "underline" : "") + (bits & 8 ? " line-through" : "");
+    style += ";";
+  }
+  return style;
+}
+
+/** A line's tokens as markup: each styled token in a span, others as bare text. */
+export function tokensHtml(tokens: readonly Token[]): string {
+  let html = "";
+  for (const token of tokens) {
+    const text = escapeHtml(token.content);
+    const style = tokenStyle(token);
+    html += style ? `<span style="${style}">${text}</span>` : text;
+  }
+  return html;
+}
+
+/** One numbered line block around content that is already markup. */
+export function lineHtml(n: number, content: string): string {
+  return `<div class="code-line" data-n="${n}"><span class="code-src">${content}</span></div>`;
+}
+
+/** Plain line blocks for lines[from, to), numbered from from + 1. */
+export function plainHtml(lines: readonly string[], from: number, to: number): string {
+  let html = "";
+  for (let i = from; i < to; i++) html += lineHtml(i + 1, escapeHtml(lines[i]));
+  return html;
+}

@@ -1,0 +1,14 @@
+import { FileCode } from "lucide-react";
+import { lazyViewer } from "../host/lazyViewer";
+import type { ViewerDescriptor } from "../types";
+import { codeExtensions } from "./languages";
+
+export const viewer: ViewerDescriptor = {
+  id: "code",
+  label: "Code",
+  extensions: codeExtensions,
+  layout: "reading",
+  width: "wide",
+  icon: FileCode,
+  Component: lazyViewer(() => import("./CodeViewer")),
+};

@@ -1,0 +1,23 @@
+// Shared by the page and the colouring worker; holds no code of the tokenizer.
+
+export type Scheme = "light" | "dark";
+
+/** Texts longer than this are never tokenized. */
+export const COLOUR_LIMIT = 1_048_576;
+/** Lines tokenized in one go before yielding. */
+export const SLICE_LINES = 500;
+/** Longer lines are left uncoloured by the tokenizer. */
+export const LONGEST_LINE = 5000;
+
+/** What the page asks the colouring worker. */
+export type ColourRequest =
+  | { type: "lines"; id: number; lines: string[]; language: string; scheme: Scheme }
+  | { type: "block"; id: number; text: string; language: string; scheme: Scheme }
+  | { type: "cancel"; id: number };
+
+/** What the worker answers; every answer names its job. */
+export type ColourReply =
+  | { type: "slice"; id: number; from: number; html: string[] }
+  | { type: "done"; id: number; coloured: boolean }
+  | { type: "block"; id: number; html: string | undefined }
+  | { type: "error"; id: number; message: string };

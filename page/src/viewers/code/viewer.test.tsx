@@ -1,0 +1,174 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import type { DocumentInfo } from "../types";
+
+const fake = installFakeShell("main");
+const { viewer } = await import("./index");
+const { CodeView } = await import("./CodeView");
+const { ToolbarSlotContext } = await import("../host");
+
+// Stands in for both the count and the colouring worker.
+class FakeWorker {
+  static all: FakeWorker[] = [];
+  // The page-wide highlighter keeps its worker from test to test.
+  static colour: FakeWorker | undefined;
+  static lineJobs: any[] = [];
+  onmessage: ((e: MessageEvent) => void) | null = null;
+  onerror: ((e: Event) => void) | null = null;
+  posted: any[] = [];
+  constructor(readonly url: URL | string) {
+    FakeWorker.all.push(this);
+    if (String(url).includes("code-colour")) FakeWorker.colour = this;
+  }
+  postMessage(m: unknown) {
+    this.posted.push(m);
+    if ((m as { type?: string }).type === "lines") FakeWorker.lineJobs.push(m);
+  }
+  terminate() {}
+  reply(data: unknown) {
+    act(() => this.onmessage?.({ data } as MessageEvent));
+  }
+}
+const colourWorker = () => FakeWorker.colour!;
+const jobs = () => FakeWorker.lineJobs;
+const turn = () => act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+const setScheme = (scheme: string) =>
+  act(async () => document.documentElement.setAttribute("data-theme", scheme));
+const marked = (id: number, from: number, count: number) =>
+  Array.from({ length: count }, (_, i) => `<div class="code-line" data-n="${from + i + 1}"><b>job${id}</b></div>`);
+
+beforeEach(() => {
+  FakeWorker.all = [];
+  FakeWorker.lineJobs = [];
+  vi.stubGlobal("Worker", FakeWorker);
+  document.documentElement.setAttribute("data-theme", "light");
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  fake.reset();
+});
+
+// Generous limits: these render thousands of lines in jsdom on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
+describe("colouring in the code view", () => {
+  const text = Array.from({ length: 1200 }, (_, i) => `let a${i} = ${i};`).join("\n");
+
+  it("swaps in only blocks of the current job and scheme", async () => {
+    const { container } = render(<CodeView text={text} lang="typescript" wrap={false} />);
+    const firstBlock = () => container.querySelector('[data-block="0"]')!;
+    await waitFor(() => expect(jobs()).toHaveLength(1));
+    const [one] = jobs();
+    expect(one).toMatchObject({ language: "typescript", scheme: "light" });
+    colourWorker().reply({ type: "slice", id: one.id, from: 0, html: marked(one.id, 0, 500) });
+    colourWorker().reply({ type: "slice", id: one.id, from: 500, html: marked(one.id, 500, 500) });
+    await turn();
+    expect(firstBlock().querySelectorAll("b")).toHaveLength(1000);
+
+    // A new scheme shows plain lines at once and cancels the running job.
+    await setScheme("dark");
+    expect(firstBlock().querySelector("b")).toBeNull();
+    expect(colourWorker().posted).toContainEqual({ type: "cancel", id: one.id });
+    await waitFor(() => expect(jobs()).toHaveLength(2));
+    const two = jobs()[1];
+    expect(two.scheme).toBe("dark");
+    // A late answer of the old job changes nothing.
+    colourWorker().reply({ type: "slice", id: one.id, from: 1000, html: marked(one.id, 1000, 200) });
+    colourWorker().reply({ type: "slice", id: one.id, from: 0, html: marked(one.id, 0, 500) });
+    await turn();
+    expect(container.querySelector("b")).toBeNull();
+
+    // A block that is ready when the scheme changes again is not swapped in.
+    colourWorker().reply({ type: "slice", id: two.id, from: 0, html: marked(two.id, 0, 500) });
+    colourWorker().reply({ type: "slice", id: two.id, from: 500, html: marked(two.id, 500, 500) });
+    await setScheme("light");
+    await turn();
+    expect(container.textContent).not.toMatch(/job2/);
+    expect(container.querySelectorAll(".code-line")).toHaveLength(1200);
+  });
+
+  it("keeps the plain lines and only warns when the worker fails", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const before = jobs().length;
+    const { container } = render(<CodeView text={"<x>\ny"} lang="typescript" wrap={false} />);
+    await waitFor(() => expect(jobs()).toHaveLength(before + 1));
+    act(() => colourWorker().onerror?.(new Event("error")));
+    await turn();
+    expect(warn).toHaveBeenCalledWith("Could not colour the code", expect.any(Error));
+    expect(container.querySelector(".code-lines")!.innerHTML).toBe(
+      '<div class="code-block code-skippable" data-block="0" style="contain-intrinsic-size: auto calc(2 * var(--code-line));">' +
+        '<div class="code-line" data-n="1"><span class="code-src">&lt;x&gt;</span></div>' +
+        '<div class="code-line" data-n="2"><span class="code-src">y</span></div></div>',
+    );
+    warn.mockRestore();
+  });
+
+  it.each([
+    [1_048_576, "typescript", false, true],
+    [1_048_577, "typescript", true, false],
+    [1_048_577, undefined, false, false],
+  ])("a text of %i characters in %s: note %s, coloured %s", async (size, lang, note, coloured) => {
+    const big = ("x".repeat(999) + "\n").repeat(Math.ceil(size / 1000)).slice(0, size);
+    const before = jobs().length;
+    render(<CodeView text={big} lang={lang} wrap={false} />);
+    await turn();
+    expect(screen.queryByText("This file is large, so it is shown without colours.") !== null).toBe(note);
+    expect(jobs().length - before).toBe(coloured ? 1 : 0);
+  });
+});
+
+describe("code viewer", () => {
+  const open = (name: string, text: string) => {
+    const ext = name.split(".").pop()!;
+    const doc: DocumentInfo = { path: `/home/ann/${name}`, name, ext, size: text.length, modified: 1, isText: true };
+    fake.answer("read_text", text);
+    const { Component } = viewer;
+    const slot = document.body.appendChild(document.createElement("div"));
+    return render(
+      <ToolbarSlotContext.Provider value={slot}>
+        <Component doc={doc} zoom={1} onOpenPath={() => {}} />
+      </ToolbarSlotContext.Provider>,
+    );
+  };
+
+  it("pages a long array in the tree, 200 children at a time", async () => {
+    open("items.json", JSON.stringify(Array.from({ length: 450 }, (_, i) => i)));
+    const more = await screen.findByRole("button", { name: "Show 200 more of 250" }, { timeout: 10_000 });
+    expect(document.querySelectorAll(".code-json-index")).toHaveLength(200);
+    expect(screen.getByText("450 items")).toBeInTheDocument();
+    fireEvent.click(more);
+    fireEvent.click(screen.getByRole("button", { name: "Show 50 more of 50" }));
+    expect(document.querySelectorAll(".code-json-index")).toHaveLength(450);
+    expect(document.querySelector(".code-json-more")).toBeNull();
+  });
+
+  it("folds and unfolds a branch; nodes below the second level start folded", async () => {
+    open("nested.json", '{"a":{"b":{"c":1}},"e":[]}');
+    const folds = (await screen.findAllByRole("button", { name: "Fold" }, { timeout: 10_000 })).filter((b) => !b.hasAttribute("disabled"));
+    // The root and "a" are open; the empty "e" has no caret to press.
+    expect(folds).toHaveLength(2);
+    expect(screen.getByRole("button", { name: "Unfold" })).toBeInTheDocument();
+    expect(screen.queryByText('"c"')).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Unfold" }));
+    expect(screen.getByText('"c"')).toBeInTheDocument();
+    fireEvent.click(folds[0]);
+    expect(screen.queryByText('"a"')).toBeNull();
+  });
+
+  it("shows invalid JSON as text and says why in the Tree choice", async () => {
+    open("bad.json", '{"a": 1,}');
+    await waitFor(() => expect(document.querySelector(".code-view")).not.toBeNull(), { timeout: 10_000 });
+    const tree = screen.getByRole("radio", { name: "Tree" });
+    expect(tree).toBeDisabled();
+    expect(tree.closest("label")).toHaveClass("code-disabled");
+    expect(tree.closest("label")!.getAttribute("data-tooltip")).toMatch(/^Not valid JSON: ./);
+  });
+
+  it("offers no tree for .jsonc", async () => {
+    open("settings.jsonc", '{"a": 1}');
+    await waitFor(() => expect(document.querySelector(".code-view")).not.toBeNull(), { timeout: 10_000 });
+    expect(screen.queryByRole("radio", { name: "Tree" })).toBeNull();
+  });
+});
