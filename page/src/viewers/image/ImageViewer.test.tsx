@@ -1,0 +1,132 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { StatsSinkContext, ToolbarSlotContext } from "../host";
+import type { DocumentInfo } from "../types";
+import ImageViewer from "./ImageViewer";
+import { NO_PREVIEW } from "./rawPreview";
+
+const docOf = (name: string, modified = 7): DocumentInfo => ({
+  path: `/home/ann/pics/${name}`,
+  name,
+  ext: name.split(".").pop()!,
+  size: 1000,
+  modified,
+  isText: false,
+});
+
+let lines: string[] = [];
+let slot: HTMLElement;
+
+function show(doc: DocumentInfo, zoom = 1) {
+  const ui = (d: DocumentInfo) => (
+    <ToolbarSlotContext.Provider value={slot}>
+      <StatsSinkContext.Provider value={(_, l) => (lines = l)}>
+        <ImageViewer doc={d} zoom={zoom} onOpenPath={() => {}} />
+      </StatsSinkContext.Provider>
+    </ToolbarSlotContext.Provider>
+  );
+  const result = render(ui(doc));
+  return { ...result, change: (d: DocumentInfo) => result.rerender(ui(d)) };
+}
+
+function load(img: HTMLImageElement, w: number, h: number) {
+  Object.defineProperty(img, "naturalWidth", { value: w, configurable: true });
+  Object.defineProperty(img, "naturalHeight", { value: h, configurable: true });
+  fireEvent.load(img);
+}
+
+const picture = () => document.querySelector<HTMLImageElement>("img.image-picture")!;
+
+beforeEach(() => {
+  lines = [];
+  slot = document.createElement("div");
+  document.body.append(slot);
+});
+afterEach(() => {
+  slot.remove();
+  vi.unstubAllGlobals();
+});
+
+describe("ImageViewer", () => {
+  it("shows the file with its version, its size in the status bar and the size choice", () => {
+    show(docOf("big.jpg"));
+    expect(picture().getAttribute("src")).toBe("asset://localhost/%2Fhome%2Fann%2Fpics%2Fbig.jpg?v=7");
+    expect(picture()).not.toBeVisible();
+    load(picture(), 1600, 1200);
+    expect(picture()).toBeVisible();
+    expect(lines).toEqual(["1600 × 1200 pixels"]);
+    const group = screen.getByRole("radiogroup", { name: "Picture size" });
+    expect(slot).toContainElement(group);
+    expect(screen.getByRole("radio", { name: "Fit" })).toBeChecked();
+    fireEvent.click(screen.getByRole("radio", { name: "Actual size" }));
+    expect(picture().style.width).toBe("1600px");
+  });
+
+  it("draws a small picture pixelated at zoom 3, but not an SVG", async () => {
+    show(docOf("small.png"), 3);
+    load(picture(), 100, 100);
+    expect(picture()).toHaveClass("image-pixelated");
+    expect(picture().style.width).toBe("300px");
+    vi.stubGlobal("fetch", vi.fn(async () => new Response('<svg xmlns="http://www.w3.org/2000/svg"/>')));
+    show(docOf("nosize.svg"), 3);
+    const svg = document.querySelectorAll<HTMLImageElement>("img.image-picture")[1];
+    load(svg, 300, 150);
+    expect(svg).not.toHaveClass("image-pixelated");
+  });
+
+  it.each([
+    ["t.heic", "This picture format can't be shown on this system yet."],
+    ["t.png", "This picture could not be opened. The file may be damaged."],
+  ])("a failed load of %s says: %s; a new version tries again", (name, message) => {
+    const { change } = show(docOf(name));
+    fireEvent.error(picture());
+    expect(screen.getByRole("alert")).toHaveTextContent(message);
+    change(docOf(name, 8));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(picture().getAttribute("src")).toMatch(/\?v=8$/);
+  });
+
+  it.each([
+    ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 20"/>', 40, 20, []],
+    ['<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"/>', 40, 20, ["40 × 20 pixels"]],
+  ])("an SVG states its size only when the file gives one: %s", async (text, w, h, expected) => {
+    const fetch = vi.fn(async (_url: string) => new Response(text));
+    vi.stubGlobal("fetch", fetch);
+    show(docOf("x.svg"));
+    load(picture(), w, h);
+    await waitFor(() => expect(fetch).toHaveBeenCalled());
+    await act(async () => {});
+    expect(fetch.mock.calls[0][0]).toMatch(/x\.svg\?v=7$/);
+    expect(lines).toEqual(expected);
+  });
+});
+
+describe("decoded pictures", () => {
+  const jpegBytes = [0xff, 0xd8, 0xff, 0xc0, 0, 2, 0xff, 0xd9];
+
+  beforeEach(() => {
+    let n = 0;
+    vi.stubGlobal("URL", Object.assign(URL, {
+      createObjectURL: vi.fn(() => `blob:kelvara/${++n}`),
+      revokeObjectURL: vi.fn(),
+    }));
+  });
+
+  it("shows a raw photo's preview through an object URL, revoked on unmount", async () => {
+    vi.stubGlobal("fetch", vi.fn(async () => new Response(new Uint8Array([0, 1, ...jpegBytes, 2]))));
+    const { unmount } = show(docOf("x.nef"));
+    await waitFor(() => expect(picture()).toBeTruthy());
+    expect(picture().getAttribute("src")).toBe("blob:kelvara/1");
+    unmount();
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/1");
+  });
+
+  it.each([
+    ["a raw photo without a preview", "x.cr2", new Response(new Uint8Array(64)), NO_PREVIEW],
+    ["an unreadable file", "x.dng", new Response("", { status: 404 }), "Could not read the file (404)."],
+  ])("shows the message for %s", async (_, name, response, message) => {
+    vi.stubGlobal("fetch", vi.fn(async () => response));
+    show(docOf(name));
+    expect(await screen.findByRole("alert")).toHaveTextContent(message);
+  });
+});

@@ -1,0 +1,204 @@
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { LoadingMessage, ViewerMessage, ViewerToolbar, useViewerStats } from "../host";
+import { useViewState } from "../viewState";
+import type { DocumentInfo } from "../types";
+import { loadFailureMessage } from "./formats";
+import {
+  centreOf,
+  isPannable,
+  isPixelated,
+  pictureScale,
+  scrollFor,
+  shownSize,
+  startsPan,
+  type Box,
+  type NaturalSize,
+  type SizeMode,
+} from "./layout";
+import { svgHasSize } from "./svgSize";
+import "./image.css";
+
+export interface PictureViewProps {
+  doc: DocumentInfo;
+  zoom: number;
+  src: string;
+}
+
+const choices: { mode: SizeMode; label: string; tip: string }[] = [
+  { mode: "fit", label: "Fit", tip: "Fit the whole picture in the window" },
+  { mode: "actual", label: "Actual size", tip: "One pixel of the picture to one point on screen" },
+];
+
+function SizeChoice({ mode, onChange }: { mode: SizeMode; onChange: (mode: SizeMode) => void }) {
+  const name = useId();
+  return (
+    <div role="radiogroup" aria-label="Picture size" className="segmented image-size-choice">
+      {choices.map((choice) => (
+        <label key={choice.mode} data-tooltip={choice.tip} data-placement="bottom">
+          <input
+            type="radio"
+            name={name}
+            value={choice.mode}
+            checked={mode === choice.mode}
+            onChange={() => onChange(choice.mode)}
+          />
+          {choice.label}
+        </label>
+      ))}
+    </div>
+  );
+}
+
+/** For an SVG: whether the file states its own size; undefined while it is read. */
+function useSvgKnown(ext: string, src: string): boolean | undefined {
+  const [answer, setAnswer] = useState<{ src: string; known: boolean } | null>(null);
+  useEffect(() => {
+    if (ext !== "svg") return;
+    let live = true;
+    fetch(src, { cache: "no-store" })
+      .then((response) => (response.ok ? response.text() : ""))
+      .then(
+        (text) => live && setAnswer({ src, known: svgHasSize(text) }),
+        () => live && setAnswer({ src, known: false }),
+      );
+    return () => {
+      live = false;
+    };
+  }, [ext, src]);
+  if (ext !== "svg") return true;
+  return answer?.src === src ? answer.known : undefined;
+}
+
+interface Drag {
+  x: number;
+  y: number;
+  left: number;
+  top: number;
+}
+
+/** One picture, fitted or at actual size, panned by dragging. */
+export function PictureView({ doc, zoom, src }: PictureViewProps) {
+  const [mode, setMode] = useViewState<SizeMode>(doc, "size", "fit");
+  const [loaded, setLoaded] = useState<{ src: string; w: number; h: number } | null>(null);
+  const [failed, setFailed] = useState<string | null>(null);
+  const [box, setBox] = useState<Box>({ w: 0, h: 0 });
+  const [panning, setPanning] = useState(false);
+  const viewRef = useRef<HTMLDivElement>(null);
+  const centre = useRef({ x: 0.5, y: 0.5 });
+  const drag = useRef<Drag | null>(null);
+  const svgKnown = useSvgKnown(doc.ext, src);
+
+  const natural: NaturalSize | null =
+    loaded?.src === src ? { w: loaded.w, h: loaded.h, known: loaded.w > 0 && svgKnown === true } : null;
+  const size = natural && natural.w > 0 ? natural : natural && { w: 300, h: 150, known: false };
+  const scale = pictureScale(mode, zoom, size, box);
+  const shown = size ? shownSize(size, scale) : null;
+  const pannable = shown ? isPannable(shown, box) : false;
+
+  useViewerStats(doc, [size?.known && `${size.w} × ${size.h} pixels`]);
+
+  useLayoutEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const measure = () => setBox({ w: view.clientWidth, h: view.clientHeight });
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(view);
+    return () => observer.disconnect();
+  }, []);
+
+  // Keep the same point of the picture in the middle when its shown size changes.
+  useLayoutEffect(() => {
+    const view = viewRef.current;
+    if (!view || !shown) return;
+    const { left, top } = scrollFor(centre.current, view);
+    view.scrollLeft = left;
+    view.scrollTop = top;
+  }, [shown?.w, shown?.h, box.w, box.h]);
+
+  const onScroll = useCallback(() => {
+    const view = viewRef.current;
+    if (view) centre.current = centreOf(view);
+  }, []);
+
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    const view = event.currentTarget;
+    const rect = view.getBoundingClientRect();
+    const press = {
+      onView: event.target === view,
+      button: event.button,
+      pointerType: event.pointerType,
+      x: event.clientX - rect.left,
+      y: event.clientY - rect.top,
+      clientWidth: view.clientWidth,
+      clientHeight: view.clientHeight,
+    };
+    if (!startsPan(press, pannable)) return;
+    event.preventDefault();
+    view.setPointerCapture?.(event.pointerId);
+    drag.current = { x: event.clientX, y: event.clientY, left: view.scrollLeft, top: view.scrollTop };
+    setPanning(true);
+  };
+
+  const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
+    const at = drag.current;
+    if (!at) return;
+    const view = event.currentTarget;
+    view.scrollLeft = at.left - (event.clientX - at.x);
+    view.scrollTop = at.top - (event.clientY - at.y);
+  };
+
+  const endDrag = (event: PointerEvent<HTMLDivElement>) => {
+    if (!drag.current) return;
+    drag.current = null;
+    setPanning(false);
+    const view = event.currentTarget;
+    if (view.hasPointerCapture?.(event.pointerId)) view.releasePointerCapture(event.pointerId);
+  };
+
+  const viewClass = ["image-view", pannable && "image-can-pan", panning && "image-panning"]
+    .filter(Boolean)
+    .join(" ");
+  const pictureClass = isPixelated(scale, doc.ext) ? "image-picture image-pixelated" : "image-picture";
+
+  return (
+    <>
+      <ViewerToolbar>
+        <SizeChoice mode={mode} onChange={setMode} />
+      </ViewerToolbar>
+      <div
+        ref={viewRef}
+        className={viewClass}
+        onScroll={onScroll}
+        onPointerDown={onPointerDown}
+        onPointerMove={onPointerMove}
+        onPointerUp={endDrag}
+        onPointerCancel={endDrag}
+      >
+        {failed === src ? (
+          <ViewerMessage message={loadFailureMessage(doc.ext)} />
+        ) : (
+          <>
+            {!shown && <LoadingMessage />}
+            <div className="image-stage">
+              <img
+                className={pictureClass}
+                src={src}
+                alt={doc.name}
+                draggable={false}
+                hidden={!shown}
+                style={shown ? { width: shown.w, height: shown.h } : undefined}
+                onLoad={(event) => {
+                  const img = event.currentTarget;
+                  setLoaded({ src, w: img.naturalWidth, h: img.naturalHeight });
+                }}
+                onError={() => setFailed(src)}
+              />
+            </div>
+          </>
+        )}
+      </div>
+    </>
+  );
+}

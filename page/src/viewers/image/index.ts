@@ -1,0 +1,13 @@
+import { Image } from "lucide-react";
+import { lazyViewer } from "../host/lazyViewer";
+import type { ViewerDescriptor } from "../types";
+import { imageExtensions } from "./formats";
+
+export const viewer: ViewerDescriptor = {
+  id: "image",
+  label: "Image",
+  extensions: imageExtensions,
+  layout: "full",
+  icon: Image,
+  Component: lazyViewer(() => import("./ImageViewer")),
+};
