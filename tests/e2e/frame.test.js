@@ -1,0 +1,221 @@
+// The frame's everyday tools in the real engine: the sidebar's right-click
+// menu, the saved session across a restart, the command menu and the status
+// bar's actions.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { alive, launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { readLines, writeText } from './lib/fixtures.js';
+import { startHelper } from './lib/helpers.js';
+import { paneText, waitForPane } from './lib/page.js';
+import { run } from './lib/x11.js';
+
+const T = { timeout: 180000 };
+const H = { timeout: 90000 };
+
+// Three text files whose names and texts tell them apart.
+function threeFiles(home) {
+  return ['notes.txt', 'report.txt', 'todo.txt'].map((name) =>
+    writeText(home.files, name, `This is ${name.replace('.txt', '')} speaking.\n`),
+  );
+}
+
+// The sidebar as sections: pinned and other paths, and each group's name,
+// count, fold state and paths, in DOM order.
+const sidebar = (k) =>
+  k.script(`const nav = document.querySelector('.sidebar-files nav');
+    const out = { pinned: [], groups: [], other: [], otherLabel: null };
+    if (!nav) return out;
+    const paths = (el) => [...el.querySelectorAll('.doc-row .row[title]')].map((b) => b.title);
+    let section = null;
+    for (const el of nav.children) {
+      if (el.matches('.section-label')) {
+        section = el.textContent.trim() === 'Pinned' ? 'pinned' : 'other';
+        if (section === 'other') out.otherLabel = el.textContent.trim();
+      } else if (el.matches('ul.groups')) {
+        for (const g of el.querySelectorAll(':scope > li.group')) {
+          const head = g.querySelector('.group-head');
+          out.groups.push({ name: head.querySelector('.row-title')?.textContent ?? null,
+            count: head.querySelector('.group-count')?.textContent ?? null,
+            expanded: head.getAttribute('aria-expanded'), paths: paths(g) });
+        }
+      } else if (el.matches('ul') && section) out[section].push(...paths(el));
+    }
+    return out;`);
+
+const centre = async (k, selector) => {
+  const r = await k.script(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return null;
+     const b = el.getBoundingClientRect();
+     return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`,
+    selector,
+  );
+  assert.ok(r, `no element ${selector}`);
+  return r;
+};
+
+// Tags every item of the open menus with its text; answers how many menus are open.
+async function markItems(k) {
+  return k.script(`const menus = [...document.querySelectorAll('[role="menu"]')];
+    for (const m of menus) for (const i of m.querySelectorAll('[role="menuitem"]'))
+      i.dataset.e2eLabel = i.textContent.trim();
+    return menus.length;`);
+}
+
+// Clicks the item `label` of the open menu, found by its text, at its viewport centre.
+async function chooseItem(k, label) {
+  const sel = `[role="menuitem"][data-e2e-label="${label}"]`;
+  await waitFor(async () => (await markItems(k)) > 0 && (await k.script('return !!document.querySelector(arguments[0])', sel)),
+    `the menu item ${label}`);
+  const at = await centre(k, sel);
+  await k.driver.actions().move({ x: at.x, y: at.y }).pause(100).click().perform();
+  await waitFor(async () => (await k.script('return document.querySelectorAll(\'[role="menu"]\').length')) === 0,
+    'the menu to close');
+}
+
+// A real right-click on the sidebar row of `file`.
+async function rightClickRow(k, file) {
+  const at = await centre(k, `.sidebar-files .doc-row .row[title="${file}"]`);
+  await k.driver.actions().move({ x: at.x, y: at.y }).pause(100).contextClick().perform();
+  await waitFor(() => k.script('return !!document.querySelector(\'[role="menu"]\')'), 'the row menu');
+}
+
+// Ends a run through quit_app and waits for WebKit's helpers before the next
+// start reads the same profile.
+async function quit(k) {
+  const kids = k.descendants();
+  await k.fire('quit_app');
+  assert.equal(await k.waitForExit(), 0, k.logs());
+  const keep = process.env.KELVARA_E2E_KEEP;
+  process.env.KELVARA_E2E_KEEP = '1';
+  try {
+    await k.close();
+  } finally {
+    if (keep === undefined) delete process.env.KELVARA_E2E_KEEP;
+    else process.env.KELVARA_E2E_KEEP = keep;
+  }
+  await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
+    for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
+  });
+}
+
+describe('pins and groups made in the sidebar come back after a restart', T, () => {
+  let home;
+  let k;
+  let notes, report, todo;
+  before(() => {
+    home = newHome();
+    [notes, report, todo] = threeFiles(home);
+  });
+  after(async () => {
+    await k?.close();
+    if (home && !process.env.KELVARA_E2E_KEEP) fs.rmSync(home.root, { recursive: true, force: true });
+  });
+
+  test('pin one, group two through the row menu, quit, start with no arguments', async () => {
+    k = await launch({ home, args: [notes, report, todo] });
+    await waitFor(async () => (await sidebar(k)).other.length === 3, 'three rows in the sidebar');
+    assert.deepEqual((await sidebar(k)).other, [notes, report, todo]);
+
+    await rightClickRow(k, todo);
+    await chooseItem(k, 'Pin');
+    await waitFor(async () => (await sidebar(k)).pinned.length === 1, 'the pinned row');
+
+    // The rename starts once the menu has given focus back, and keeps it.
+    await rightClickRow(k, notes);
+    await chooseItem(k, 'Add to New Group');
+    await sleep(300);
+    const focus = await k.script(`const a = document.activeElement;
+      return { label: a.getAttribute('aria-label'), value: a.value,
+               selected: a.value.slice(a.selectionStart, a.selectionEnd) };`);
+    assert.deepEqual(focus, { label: 'Group name', value: 'New group', selected: 'New group' });
+    // The driver types capitals as small letters under Xvfb unless Shift is held.
+    await k.driver.actions().keyDown(Key.SHIFT).sendKeys('w').keyUp(Key.SHIFT).sendKeys('ork', Key.ENTER).perform();
+    await waitFor(async () => (await sidebar(k)).groups[0]?.name === 'Work', 'the group named Work');
+
+    // Into the same group through the "Move to Group" submenu.
+    await rightClickRow(k, report);
+    await markItems(k);
+    const sub = await centre(k, '[role="menuitem"][aria-haspopup="menu"]');
+    await k.driver.actions().move({ x: sub.x, y: sub.y }).pause(100).move({ x: sub.x + 3, y: sub.y }).perform();
+    await waitFor(async () => (await markItems(k)) === 2, 'the group submenu');
+    await chooseItem(k, 'Work');
+
+    const made = await waitFor(async () => {
+      const s = await sidebar(k);
+      return s.groups[0]?.paths.length === 2 && s;
+    }, 'two rows in Work');
+    const expected = {
+      pinned: [todo],
+      groups: [{ name: 'Work', count: '2', expanded: 'true', paths: [notes, report] }],
+      other: [],
+      otherLabel: null,
+    };
+    assert.deepEqual(made, expected);
+    assert.match(await paneText(k), /This is notes speaking\./);
+    await quit(k);
+
+    k = await launch({ home });
+    const back = await waitFor(async () => {
+      const s = await sidebar(k);
+      return s.pinned.length + s.groups.length > 0 && s;
+    }, 'the restored sidebar');
+    assert.deepEqual(back, expected);
+    // An empty pane shows the first pin.
+    await waitForPane(k, (t) => t.includes('This is todo speaking.'), 'the pinned document in the pane');
+    assert.equal(await k.script('return document.querySelector(".sidebar-files .row.active").title'), todo);
+    const stored = JSON.parse(await k.script('return localStorage.getItem("preview.session")'));
+    assert.deepEqual([stored.paths, stored.pins, stored.groups.map((g) => [g.name, g.paths])],
+      [[notes, report, todo], [todo], [['Work', [notes, report]]]], JSON.stringify(stored));
+  });
+});
+
+describe('command menu and status bar actions', T, () => {
+  let k;
+  let fm;
+  let fmLog;
+  let notes, report, todo;
+  before(async () => {
+    const home = newHome();
+    [notes, report, todo] = threeFiles(home);
+    fmLog = path.join(home.run, 'file-manager.log');
+    k = await launch({ home, args: [notes, report, todo] });
+    fm = await startHelper('file_manager.py', [fmLog], k.env);
+  }, H);
+  after(async () => {
+    await fm?.stop();
+    await k?.close();
+  });
+
+  test('Ctrl+K, part of a name and Enter show that document; the menu goes', async () => {
+    await waitForPane(k, (t) => t.includes('This is notes speaking.'), 'the first document');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    await waitFor(() => k.script('return document.activeElement?.classList.contains("command-input")'),
+      'the command menu with its field focused');
+    await k.driver.actions().sendKeys('rep').perform();
+    await waitFor(() => k.script(`const s = document.querySelector('.command-list [aria-selected="true"] .row-title');
+      return s && s.textContent === 'report.txt';`), 'report.txt selected');
+    await k.driver.actions().sendKeys(Key.ENTER).perform();
+    await waitForPane(k, (t) => t.includes('This is report speaking.'), 'report.txt in the pane');
+    assert.equal(await k.script('return document.querySelector(".command-menu") === null'), true);
+    assert.equal(await k.script('return document.querySelector(".sidebar-files .row.active").title'), report);
+  });
+
+  test('Copy Path puts the shown document\'s path on the clipboard', async () => {
+    await k.driver.findElement({ css: '.statusbar button[aria-label="Copy Path"]' }).click();
+    await waitFor(() => k.script(`const s = document.querySelector('.statusbar .status');
+      return s && s.textContent === 'Path copied';`), '"Path copied"');
+    await waitFor(() => run('xclip', ['-o', '-selection', 'clipboard']) === report, 'the path from xclip');
+  });
+
+  test('Show in Files asks the file manager to show the document', async () => {
+    await k.driver.findElement({ css: '.statusbar button[aria-label="Show in Files"]' }).click();
+    await waitFor(() => readLines(fmLog).length > 0, 'the file manager call');
+    await sleep(500);
+    assert.deepEqual(readLines(fmLog), [`ShowItems ${pathToFileURL(report).href}`]);
+  });
+});
