@@ -1,0 +1,93 @@
+// Which addresses a document's HTML may make the engine load. Only what the
+// program already holds: inline data, blobs it made, and its own local files.
+
+// Tabs and line ends vanish inside URLs; controls and spaces are cut at the ends.
+const ignoredInside = /[\t\n\r]/g;
+const trimmedEnds = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
+const localReference = /^(?:data:|blob:|asset:\/\/localhost\/)/i;
+
+/** Whether an address names data the program holds rather than something to fetch. */
+export function isLocalReference(url: string): boolean {
+  return localReference.test(url.replace(ignoredInside, "").replace(trimmedEnds, ""));
+}
+
+const schemeOrNetwork = /^(?:[a-z][a-z0-9+.-]*:|[\\/]{2})/i;
+
+/** Whether an address is relative to the page itself ("img/a.png", not "//host" or "https:"). */
+export function isRelativeReference(url: string): boolean {
+  const text = url.replace(ignoredInside, "").replace(trimmedEnds, "");
+  return text !== "" && !schemeOrNetwork.test(text);
+}
+
+/** Whether a reference stays inside its own document ("#gradient"). */
+export function isFragmentReference(url: string): boolean {
+  return url.replace(ignoredInside, "").replace(trimmedEnds, "").startsWith("#");
+}
+
+const space = /[\t\n\f\r ]/;
+
+/** The addresses of a srcset list, parsed the way the engine reads it. */
+export function srcsetUrls(srcset: string): string[] {
+  const urls: string[] = [];
+  let i = 0;
+  const n = srcset.length;
+  while (i < n) {
+    while (i < n && (space.test(srcset[i]) || srcset[i] === ",")) i++;
+    if (i >= n) break;
+    let start = i;
+    while (i < n && !space.test(srcset[i])) i++;
+    let url = srcset.slice(start, i);
+    if (url.endsWith(",")) {
+      url = url.replace(/,+$/, "");
+    } else {
+      // Descriptors run to the next comma outside parentheses.
+      let depth = 0;
+      for (; i < n; i++) {
+        const c = srcset[i];
+        if (c === "(") depth++;
+        else if (c === ")") depth = Math.max(0, depth - 1);
+        else if (c === "," && depth === 0) break;
+      }
+      start = i;
+    }
+    urls.push(url);
+  }
+  return urls;
+}
+
+/** Undoes CSS escapes, so "u\72l(" and "\68ttps" read as what the engine sees. */
+export function unescapeCss(text: string): string {
+  return text.replace(/\\(?:([0-9a-fA-F]{1,6})[\t\n\f\r ]?|(\r\n|[\n\f\r])|([\s\S]))/g, (_, hex, newline, char) => {
+    if (hex) {
+      const code = parseInt(hex, 16);
+      return code === 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)
+        ? "\ufffd"
+        : String.fromCodePoint(code);
+    }
+    if (newline) return "";
+    return char;
+  });
+}
+
+// url(...) with or without quotes, and the bare strings image-set() and
+// @import accept as addresses.
+const urlFunction = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s]*))/gi;
+const stringReferrers = /(?:image-set|image|cross-fade)\(|@import/i;
+const quoted = /"([^"]*)"|'([^']*)'/g;
+
+/** Every address a piece of CSS (a value, a declaration list or a sheet) refers to. */
+export function cssUrls(css: string): string[] {
+  const text = unescapeCss(css);
+  const urls: string[] = [];
+  for (const m of text.matchAll(urlFunction)) urls.push(m[1] ?? m[2] ?? m[3] ?? "");
+  if (stringReferrers.test(text)) {
+    const withoutUrls = text.replace(urlFunction, "");
+    for (const m of withoutUrls.matchAll(quoted)) urls.push(m[1] ?? m[2] ?? "");
+  }
+  return urls;
+}
+
+/** Whether every address in a piece of CSS is local or points inside the document. */
+export function cssIsLocal(css: string): boolean {
+  return cssUrls(css).every((url) => isLocalReference(url) || isFragmentReference(url));
+}

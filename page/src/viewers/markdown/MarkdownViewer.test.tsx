@@ -1,0 +1,49 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import type { DocumentInfo } from "../types";
+
+const fake = installFakeShell("main");
+const { default: MarkdownViewer } = await import("./MarkdownViewer");
+const { ToolbarSlotContext } = await import("../host");
+
+class QuietWorker {
+  onmessage = null;
+  onerror = null;
+  postMessage() {}
+  terminate() {}
+}
+
+beforeEach(() => vi.stubGlobal("Worker", QuietWorker));
+afterEach(() => {
+  vi.unstubAllGlobals();
+  fake.reset();
+});
+
+const doc: DocumentInfo = { path: "/n/readme.md", name: "readme.md", ext: "md", size: 9, modified: 1, isText: true };
+const text = "---\ntitle: Notes\n# not a heading\n---\n# Intro\n\n## Name\n\nBody text.\n";
+
+describe("the Markdown viewer", () => {
+  it("folds the front matter, lists the headings and switches to the source", async () => {
+    fake.answer("read_text", text);
+    const slot = document.createElement("div");
+    document.body.append(slot);
+    render(
+      <ToolbarSlotContext.Provider value={slot}>
+        <MarkdownViewer doc={doc} zoom={1} onOpenPath={() => {}} />
+      </ToolbarSlotContext.Provider>,
+    );
+    const summary = await screen.findByText("Front matter");
+    expect(summary.closest("details")).not.toHaveAttribute("open");
+    const bar = within(slot);
+    fireEvent.click(await bar.findByRole("button", { name: "Contents" }));
+    const list = screen.getByRole("dialog", { name: "Contents" });
+    expect(within(list).getAllByRole("button").map((b) => b.textContent)).toEqual(["Intro", "Name"]);
+
+    fireEvent.click(bar.getByRole("radio", { name: "Source" }));
+    expect(await screen.findByText(/title: Notes/)).toHaveTextContent("# not a heading");
+    expect(bar.queryByRole("button", { name: "Contents" })).toBeNull();
+    expect(screen.queryByText("Front matter")).toBeNull();
+    slot.remove();
+  });
+});

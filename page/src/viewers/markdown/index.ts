@@ -1,0 +1,12 @@
+import { Hash } from "lucide-react";
+import { lazyViewer } from "../host/lazyViewer";
+import type { ViewerDescriptor } from "../types";
+
+export const viewer: ViewerDescriptor = {
+  id: "markdown",
+  label: "Markdown",
+  extensions: ["md", "markdown", "mdown", "mkd", "mkdn", "mdx"],
+  layout: "reading",
+  icon: Hash,
+  Component: lazyViewer(() => import("./MarkdownViewer")),
+};

@@ -1,0 +1,86 @@
+// Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
+// pictures resolved beside the document, then the shared HTML cleaning.
+import { Marked, type Tokens } from "marked";
+import { inShell } from "../../shell/bridge";
+import { assetUrl } from "../../shell/bridge";
+import { cleanHtml } from "../html/sanitize";
+import { isAbsoluteUrl, resolvePath } from "../paths";
+import { anchorBlockRules } from "./anchoredRules";
+import { createSlugger } from "./slug";
+
+anchorBlockRules();
+
+const SLUG = "data-kv-slug";
+const headings = "h1, h2, h3, h4, h5, h6";
+
+/** Tags and attributes that could restyle, cover or act inside the program. */
+export const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
+export const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
+
+let slug: (text: string) => string = createSlugger();
+
+const marked = new Marked({
+  gfm: true,
+  breaks: false,
+  async: false,
+  renderer: {
+    heading({ tokens, depth, text }: Tokens.Heading) {
+      const inline = this.parser.parseInline(tokens);
+      return `<h${depth} ${SLUG}="${escapeAttribute(slug(text))}">${inline}</h${depth}>\n`;
+    },
+  },
+});
+
+function escapeAttribute(text: string): string {
+  return text.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
+}
+
+export interface RenderOptions {
+  /** Whether relative pictures become local-file addresses (inside the shell). */
+  localPictures?: boolean;
+}
+
+/** Markdown to cleaned HTML, with heading ids and pictures resolved against folder. */
+export function renderMarkdown(text: string, folder: string, options: RenderOptions = {}): string {
+  const localPictures = options.localPictures ?? inShell;
+  slug = createSlugger();
+  const html = marked.parse(text) as string;
+  return cleanHtml(html, {
+    forbidTags: forbiddenTags,
+    forbidAttr: forbiddenAttributes,
+    keepRelative: !localPictures,
+    prepare: (body) => {
+      placeHeadingIds(body);
+      keepOnlyTaskBoxes(body);
+      if (localPictures && folder) resolvePictures(body, folder);
+    },
+  });
+}
+
+// Ids go on after cleaning, which drops ids such as "name" that could
+// shadow document properties; only headings carry them.
+function placeHeadingIds(body: HTMLElement): void {
+  for (const el of body.querySelectorAll(`[${SLUG}]`)) {
+    const id = el.getAttribute(SLUG)!;
+    el.removeAttribute(SLUG);
+    if (el.matches(headings)) el.id = id;
+  }
+}
+
+// The check boxes marked writes for task lists stay, as boxes nobody can tick.
+function keepOnlyTaskBoxes(body: HTMLElement): void {
+  for (const input of body.querySelectorAll("input")) {
+    if (input.getAttribute("type")?.toLowerCase() === "checkbox" && input.hasAttribute("disabled")) {
+      input.setAttribute("disabled", "");
+    } else {
+      input.remove();
+    }
+  }
+}
+
+function resolvePictures(body: HTMLElement, folder: string): void {
+  for (const img of body.querySelectorAll("img")) {
+    const src = img.getAttribute("src");
+    if (src && !isAbsoluteUrl(src)) img.setAttribute("src", assetUrl(resolvePath(folder, src)));
+  }
+}

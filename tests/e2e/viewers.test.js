@@ -1,0 +1,182 @@
+// The PDF, picture, Markdown and code viewers on files made by real tools.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { installCapture, readLines, writeText } from './lib/fixtures.js';
+import { statusText } from './lib/page.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const T = { timeout: 180000 };
+const H = { timeout: 90000 };
+const PDF_LINK = 'https://example.invalid/pdf-link';
+
+// A loopback listener standing in for the web: it counts connections and answers nothing.
+function startBeacon() {
+  const hits = [];
+  const server = net.createServer((socket) => {
+    hits.push(Date.now());
+    socket.destroy();
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ port: server.address().port, hits, close: () => server.close() }));
+  });
+}
+
+// A real README with remote references of every kind put in front, where they are in view.
+function hostileReadme(port) {
+  const real = ['ws', 'selenium-webdriver']
+    .map((m) => path.join(here, 'node_modules', m, 'README.md'))
+    .find((f) => fs.existsSync(f));
+  const web = `http://127.0.0.1:${port}`;
+  const tls = `https://127.0.0.1:${port}`;
+  return `<style>body{background:red !important} .headerbar{display:none !important} .sidebar{visibility:hidden}</style>
+
+Pictures: ![plain](${web}/x.png) ![secure](${tls}/y.png)
+
+<img src="${web}/img.png" alt="raw"> <img srcset="${tls}/set.png 2x" alt="set">
+<div style="background-image:url('${web}/bg.png');width:20px;height:20px"></div>
+<svg width="20" height="20"><image href="${web}/svg.png" width="20" height="20"/></svg>
+<div style="position:fixed;top:0;left:0;width:100vw;height:100vh;z-index:99999;background:white">cover</div>
+
+${fs.readFileSync(real, 'utf8')}
+`;
+}
+
+// What a document's styles could change outside its block: the page background,
+// the header bar, the sidebar, and what lies on top of the header bar.
+const outsideStyle = `const h = getComputedStyle(document.querySelector('.content > .headerbar'));
+  const s = getComputedStyle(document.querySelector('aside.sidebar'));
+  const r = document.querySelector('.content > .headerbar').getBoundingClientRect();
+  const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return { body: getComputedStyle(document.body).backgroundColor, header: [h.display, h.backgroundColor, h.height],
+    sidebar: s.visibility, onTop: !!top?.closest('.content > .headerbar') };`;
+
+describe('viewers', T, () => {
+  let k;
+  let capture;
+  let beacon;
+  const files = {};
+  before(async () => {
+    const home = newHome();
+    capture = installCapture(home);
+    beacon = await startBeacon();
+    const dir = home.files;
+    files.pdf = path.join(dir, 'chapters.pdf');
+    execFileSync('/usr/bin/python3', [path.join(here, 'fixtures', 'make_pdf.py'), files.pdf, PDF_LINK]);
+    files.psd = path.join(dir, 'layers.psd');
+    execFileSync('convert', ['-size', '64x48', 'gradient:red-blue', files.psd]);
+    files.md = writeText(dir, 'README.md', hostileReadme(beacon.port));
+    files.ts = writeText(dir, 'app.ts', `// A small module.
+export interface Point { x: number; y: number }
+export function add(a: Point, b: Point): Point {
+  const label = "sum";
+  return { x: a.x + b.x, y: a.y + b.y };
+}
+`);
+    k = await launch({ home, args: [files.pdf, files.psd, files.md, files.ts] });
+  }, H);
+  after(async () => {
+    await k?.close();
+    beacon?.close();
+  });
+
+  // Shows the open document `file` by its sidebar row.
+  async function show(file) {
+    await waitFor(
+      () => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
+        if (row) row.click();
+        return !!row && document.querySelector('.headerbar-title .title')?.title === arguments[0];`, file),
+      `${path.basename(file)} to be shown`,
+    );
+  }
+
+  const pdfWord = (n) => k.driver.findElement({
+    xpath: `//div[contains(@class,"pdf-page")][@data-page="${n}"]//div[contains(@class,"pdf-text")]/span[starts-with(.,"Pelican${n}")]`,
+  });
+
+  test('a PDF shows its text layer, and a double click selects a word of it', async () => {
+    await show(files.pdf);
+    const span = await waitFor(() => pdfWord(1), 'the text layer of page 1', { timeout: 30000 });
+    await waitFor(async () => (await k.script('return document.querySelector(".pdf-count")?.textContent')) === '1 of 3',
+      'the page counter');
+    // At the first word: the middle of the line is the space between the words.
+    const { width } = await span.getRect();
+    await k.driver.actions().move({ origin: span, x: Math.round(-width / 2 + 15) }).doubleClick().perform();
+    const selected = await waitFor(() => k.script('return window.getSelection().toString().trim()'), 'a selection');
+    assert.equal(selected, 'Pelican1');
+  });
+
+  test('a link in the PDF opens through the opener', async () => {
+    await show(files.pdf);
+    const link = await k.driver.findElement({ css: `.pdf-page[data-page="1"] .pdf-link[title="${PDF_LINK}"]` });
+    await k.driver.actions().click(link).perform();
+    await waitFor(() => readLines(capture).includes(PDF_LINK), `${PDF_LINK} in the capture log`);
+    assert.deepEqual(readLines(capture), [PDF_LINK]);
+  });
+
+  test('the Contents menu lists the outline and jumps to a chapter', async () => {
+    await show(files.pdf);
+    await k.driver.findElement({ css: '.viewer-toolbar button[aria-label="Contents"]' }).click();
+    const rows = await waitFor(async () => {
+      const titles = await k.script(`return [...document.querySelectorAll('.contents-menu .row-title')].map((r) => r.textContent)`);
+      return titles.length && titles;
+    }, 'the Contents rows');
+    assert.deepEqual(rows, ['Chapter 1', 'Chapter 2', 'Chapter 3']);
+    await k.driver.findElement({ xpath: '//div[contains(@class,"contents-menu")]//button[.//span[.="Chapter 3"]]' }).click();
+    await waitFor(async () => (await k.script('return document.querySelector(".pdf-count").textContent')) === '3 of 3',
+      'the counter to read "3 of 3"');
+    const offset = await k.script(`const desk = document.querySelector('.pdf-desk').getBoundingClientRect();
+      const page = document.querySelector('.pdf-page[data-page="3"]').getBoundingClientRect();
+      return page.top - desk.top;`);
+    assert.ok(Math.abs(offset) < 60, `page 3 starts ${offset}px from the top of the view`);
+    await waitFor(() => pdfWord(3), 'the text layer of page 3');
+  });
+
+  test('a Photoshop document shows at its size in its colours', async () => {
+    await show(files.psd);
+    const pic = await waitFor(() => k.script(`const img = document.querySelector('.pane.active .image-picture');
+      if (!img || !img.complete || !img.naturalWidth) return null;
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth; c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { size: [img.naturalWidth, img.naturalHeight], top: [...g.getImageData(32, 0, 1, 1).data],
+        bottom: [...g.getImageData(32, 47, 1, 1).data] };`), 'the PSD picture', { timeout: 30000 });
+    assert.deepEqual(pic.size, [64, 48]);
+    const [r1, , b1] = pic.top;
+    const [r2, , b2] = pic.bottom;
+    assert.ok(r1 > 200 && b1 < 60 && r2 < 60 && b2 > 200, `red over blue, not ${JSON.stringify(pic)}`);
+    await waitFor(async () => (await statusText(k))?.includes('64 × 48 pixels'), 'the size in the status bar');
+  });
+
+  test('Markdown fetches no remote reference, and its style element changes nothing outside it', async () => {
+    const outside = await k.script(outsideStyle);
+    await show(files.md);
+    const body = await waitFor(() => k.script(`const b = document.querySelector('.pane.active .markdown-body');
+      return b && b.querySelector('h1') ? b.innerHTML : null;`), 'the rendered README', { timeout: 30000 });
+    assert.match(body, /WebSocket/);
+    assert.doesNotMatch(body, /127\.0\.0\.1/);
+    const held = await k.script(`return [...document.querySelectorAll('.pane.active .markdown-body .held-picture')]
+      .map((p) => p.textContent)`);
+    assert.deepEqual(held.slice(0, 3), ['plain', 'secure', 'raw']);
+    assert.equal(await k.script(`return document.querySelector('.pane.active .markdown-body').querySelectorAll('style').length`), 0);
+    // Long enough for any picture, style or SVG load to have reached the listener.
+    await sleep(3000);
+    assert.deepEqual(await k.script(outsideStyle), outside);
+    assert.equal(beacon.hits.length, 0, `${beacon.hits.length} connections reached the loopback listener`);
+  });
+
+  test('a source file shows coloured', async () => {
+    await show(files.ts);
+    const colours = await waitFor(() => k.script(`const spans = [...document.querySelectorAll('.pane.active .code-line span[style*="color"]')];
+      return spans.length > 5 && [...new Set(spans.map((s) => getComputedStyle(s).color))];`),
+    'coloured spans', { timeout: 60000 });
+    assert.ok(colours.length >= 3, `only ${colours.join(', ')}`);
+    assert.equal(await k.script(`return document.querySelectorAll('.pane.active .code-line').length`), 6);
+  });
+});
