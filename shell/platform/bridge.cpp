@@ -35,6 +35,26 @@ bool sender_allowed(const ShellWindow* window, std::string_view token) {
 
 // ---- JSON messages ----
 
+// A string answer goes back as the envelope object itself: the page gets the
+// string without parsing a second copy of it, and a string has no key order
+// to lose. Null when the text is no JSON string.
+JSCValue* string_answer(JSCContext* context, const std::string& text) {
+  if (text.empty() || text.front() != '"') return nullptr;
+  JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+  if (!value) return nullptr;
+  if (!jsc_value_is_string(value)) {
+    g_object_unref(value);
+    return nullptr;
+  }
+  JSCValue* answer = jsc_value_new_object(context, nullptr, nullptr);
+  JSCValue* yes = jsc_value_new_boolean(context, TRUE);
+  jsc_value_object_set_property(answer, "ok", yes);
+  jsc_value_object_set_property(answer, "value", value);
+  g_object_unref(yes);
+  g_object_unref(value);
+  return answer;
+}
+
 Reply message_reply(const std::string& command, WebKitWebView* view, WebKitScriptMessageReply* reply,
                     JSCContext* context) {
   auto held_reply = shared_ref(
@@ -43,9 +63,10 @@ Reply message_reply(const std::string& command, WebKitWebView* view, WebKitScrip
   auto held_context = shared_gobject(context);
   return Reply(command, Shell::get(), [held_reply, held_context, view](bool ok, const std::string& text) {
     if (!Shell::get().find_by_view(view)) return;  // the window is gone
-    std::string answer = envelope(ok, text);
-    // A string keeps the answer's key order; an object would arrive sorted.
-    JSCValue* value = jsc_value_new_string(held_context.get(), answer.c_str());
+    JSCValue* value = ok ? string_answer(held_context.get(), text) : nullptr;
+    // Other answers travel as the envelope text: a string keeps the answer's
+    // key order, where an object would arrive sorted.
+    if (!value) value = jsc_value_new_string(held_context.get(), envelope(ok, text).c_str());
     if (!value) return;
     webkit_script_message_reply_return_value(held_reply.get(), value);
     g_object_unref(value);

@@ -1,11 +1,20 @@
 #include "shell/platform/envelope.h"
 
+#include <string_view>
+
 #include "shell/json.h"
 
 namespace kelvara::platform {
 
 std::string envelope(bool ok, const std::string& text) {
-  if (ok) return "{\"ok\":true,\"value\":" + text + "}";
+  if (ok) {
+    // One allocation: the answer may be tens of megabytes.
+    constexpr std::string_view head = "{\"ok\":true,\"value\":";
+    std::string out;
+    out.reserve(head.size() + text.size() + 1);
+    out.append(head).append(text).push_back('}');
+    return out;
+  }
   Json answer = Json::object();
   answer["ok"] = false;
   answer["error"] = text;

@@ -88,7 +88,8 @@ export function Pane(props: PaneProps) {
       <div
         ref={innerRef}
         className={viewer?.width === "wide" ? "page-inner wide" : "page-inner"}
-        style={{ zoom: viewer ? zoom : 1 }}
+        // No zoom at all at 1: a zoomed box makes WebKit lay out large texts far slower.
+        style={viewer && zoom !== 1 ? { zoom } : undefined}
       >
         {shown}
       </div>

@@ -1,3 +1,5 @@
+import { useEffect } from "react";
+import { warmCountWorker } from "../../workers/countWorker";
 import { formatCount } from "../format";
 import { LoadedView, useViewerStats } from "../host";
 import { useDocumentText } from "../loaders";
@@ -8,6 +10,8 @@ import { useTextCounts } from "./useTextCounts";
 /** Any text document as it is, with its word and line counts. */
 export default function TextViewer({ doc }: ViewerProps) {
   const loaded = useDocumentText(doc);
+  // The worker starts while the shell reads the text.
+  useEffect(warmCountWorker, []);
   const counts = useTextCounts(loaded.state === "ready" ? loaded.value : undefined);
   useViewerStats(doc, [
     counts && formatCount(counts.words, "word"),

@@ -8,6 +8,7 @@ const fake = installFakeShell("main");
 const { PlainTextView, useTextCounts, viewer } = await import("./index");
 const { StatsSinkContext } = await import("../host");
 const { setNumberFormat } = await import("../format");
+const { endIdleCountWorker, warmCountWorker } = await import("../../workers/countWorker");
 
 // A stand-in for the count worker: records what it gets, replies on demand.
 class FakeWorker {
@@ -41,12 +42,13 @@ beforeEach(() => {
   vi.stubGlobal("Worker", FakeWorker);
 });
 afterEach(() => {
+  endIdleCountWorker();
   vi.unstubAllGlobals();
   fake.reset();
 });
 
 describe("useTextCounts", () => {
-  it("counts each text in a module worker and ignores replies for an old text", () => {
+  it("counts in a module worker kept warm between texts, ending one whose text went away", () => {
     const { result, rerender, unmount } = renderHook(({ text }) => useTextCounts(text), {
       initialProps: { text: undefined as string | undefined },
     });
@@ -58,21 +60,45 @@ describe("useTextCounts", () => {
     expect(first.posted).toEqual(["a b"]);
     first.reply({ words: 2, lines: 1 });
     expect(result.current).toEqual({ words: 2, lines: 1 });
-    expect(first.terminated).toBe(true);
+    expect(first.terminated).toBe(false);
 
+    // The idle worker takes the next text; a change while it counts ends it.
     rerender({ text: "a b c" });
+    expect(FakeWorker.all).toHaveLength(1);
+    expect(first.posted).toEqual(["a b", "a b c"]);
     rerender({ text: "a b c d" });
-    const [, second, third] = FakeWorker.all;
-    expect(second.terminated).toBe(true);
-    second.reply({ words: 3, lines: 1 });
+    expect(first.terminated).toBe(true);
+    const [, second] = FakeWorker.all;
+    expect(second.posted).toEqual(["a b c d"]);
+    first.reply({ words: 3, lines: 1 });
     expect(result.current).toEqual({ words: 2, lines: 1 });
-    third.fail();
-    expect(third.terminated).toBe(true);
+    second.fail();
+    expect(second.terminated).toBe(true);
     expect(result.current).toEqual({ words: 2, lines: 1 });
 
     rerender({ text: "x" });
     unmount();
-    expect(FakeWorker.all[3].terminated).toBe(true);
+    expect(FakeWorker.all).toHaveLength(3);
+    expect(FakeWorker.all[2].terminated).toBe(true);
+  });
+
+  it("keeps one idle worker and starts it ahead of the first text", () => {
+    warmCountWorker();
+    warmCountWorker();
+    expect(FakeWorker.all).toHaveLength(1);
+    const a = renderHook(() => useTextCounts("one"));
+    const b = renderHook(() => useTextCounts("two"));
+    const [warm, other] = FakeWorker.all;
+    expect(warm.posted).toEqual(["one"]);
+    expect(other.posted).toEqual(["two"]);
+    warm.reply({ words: 1, lines: 1 });
+    other.reply({ words: 1, lines: 1 });
+    expect(warm.terminated).toBe(false);
+    expect(other.terminated).toBe(true);
+    expect(b.result.current).toEqual({ words: 1, lines: 1 });
+    a.unmount();
+    b.unmount();
+    expect(warm.terminated).toBe(false);
   });
 });
 
