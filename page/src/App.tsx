@@ -29,6 +29,7 @@ import { Sidebar } from "./shell/sidebar/Sidebar";
 import { SidebarButtons } from "./shell/sidebar/SidebarButtons";
 import { useArrangement } from "./shell/sidebar/useArrangement";
 import { WindowPanels } from "./shell/sidebar/WindowPanels";
+import { keepReported, ReportHost, reportOpened, startTelemetry, TelemetryNotice, type TelemetryStatus } from "./reports";
 
 const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey } = settingKeys;
 
@@ -59,6 +60,11 @@ export function App() {
   }, []);
   const reportError = useCallback((text: string) => changeBanner((b) => setBanner(b, text)), [changeBanner]);
 
+  const [telemetry, setTelemetry] = useState<TelemetryStatus | null>(null);
+  useEffect(() => {
+    void startTelemetry().then(setTelemetry);
+  }, []);
+
   const [recent, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
   const [commandsOpen, setCommandsOpen] = useState(false);
   const [statsFor, statsSink] = useStatsLines();
@@ -72,7 +78,10 @@ export function App() {
     () => ({
       documents: () => frameRef.current.documents,
       stat: (path) => invoke<DocumentInfo>("stat_document", { path }),
-      add: (doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) })),
+      add: (doc) => {
+        reportOpened(doc, viewerFor(doc)?.id ?? null);
+        update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }));
+      },
       bannerSeq: () => bannerRef.current.seq,
       failed: reportError,
       succeeded: (since) => changeBanner((b) => clearBannerSetBefore(b, since)),
@@ -100,6 +109,7 @@ export function App() {
   const setZoom = (index: number, zoom: number) => updatePanes((p) => setPaneZoom(p, index, zoom));
 
   useEffect(() => writeSetting(zoomKey.name, focused.zoom), [focused.zoom]);
+  useEffect(() => keepReported(documents.map((d) => d.path)), [documents]);
 
   useSession(
     { stat: host.stat, frame: frameNow, update, arrangement: arrangementNow, arrange, banner: reportError },
@@ -175,7 +185,7 @@ export function App() {
             onArrange={arrange}
             onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
             onClose={closeDocs}
-            footer={<SettingsMenu />}
+            footer={<SettingsMenu telemetry={telemetry} onTelemetry={setTelemetry} />}
           />
         ) : null
       }
@@ -208,6 +218,7 @@ export function App() {
             <IconButton label={`Open (${shortcutPrefix}O)`} icon="folder" align="end" onClick={pickFiles} />
           </div>
         </header>
+        <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
         {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
         <StatsSinkContext.Provider value={statsSink}>
         <div className={split ? "panes split" : "panes"} id="panes">
@@ -237,6 +248,7 @@ export function App() {
         {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} />}
       </section>
     </WindowPanels>
+      <ReportHost open={current ? { label: currentViewer?.label ?? kindLabel(current, undefined), ext: current.ext } : null} />
       {commandsOpen && (
         <CommandMenu
           commands={frameCommands(

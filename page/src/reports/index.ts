@@ -9,3 +9,8 @@ export {
   type StackFrame,
   type WindowError,
 } from "./windowError";
+export { trackUsage, startTelemetry, setTelemetry, dismissTelemetryNotice, reportOpened, keepReported, type TelemetryStatus } from "./telemetry";
+export { TelemetryNotice } from "./TelemetryNotice";
+export { PrivacySection } from "./PrivacySection";
+export { openReport } from "./openReport";
+export { ReportHost } from "./ReportHost";

@@ -4,14 +4,18 @@ import { Icon } from "../kit";
 import { Popover } from "../../viewers/host";
 import { ExternalLink } from "lucide-react";
 import type { HelpLink } from "./helpLinks";
+import { PrivacySection } from "../../reports/PrivacySection";
+import type { TelemetryStatus } from "../../reports/telemetry";
 
 export interface HelpPopoverProps {
   open: boolean;
   onClose: () => void;
   links: readonly HelpLink[];
+  telemetry?: TelemetryStatus | null;
+  onTelemetry?: (status: TelemetryStatus) => void;
 }
 
-export function HelpPopover({ open, onClose, links }: HelpPopoverProps) {
+export function HelpPopover({ open, onClose, links, telemetry = null, onTelemetry = () => {} }: HelpPopoverProps) {
   return (
     <Popover open={open} onClose={onClose} label="Help" className="help">
       <div className="section-label">Help</div>
@@ -32,6 +36,7 @@ export function HelpPopover({ open, onClose, links }: HelpPopoverProps) {
           </a>
         ))}
       </nav>
+      <PrivacySection status={telemetry} onStatus={onTelemetry} />
     </Popover>
   );
 }

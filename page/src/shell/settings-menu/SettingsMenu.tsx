@@ -1,5 +1,5 @@
 // The settings row at the foot of the sidebar, its menu and the popovers reached from it.
-import { ChevronsUpDown, CircleQuestionMark, Settings } from "lucide-react";
+import { Bug, ChevronsUpDown, CircleQuestionMark, Settings } from "lucide-react";
 import { Fragment, useEffect, useState } from "react";
 import { inShell } from "../../settings";
 import { Popover } from "../../viewers/host";
@@ -9,11 +9,16 @@ import { AppearancePopover } from "./AppearancePopover";
 import { HelpPopover } from "./HelpPopover";
 import { helpLinks, siteBaseUrl } from "./helpLinks";
 import { afterRowClick, type OpenPopover } from "./popoverState";
+import type { TelemetryStatus } from "../../reports/telemetry";
+import { openReport } from "../../reports/openReport";
 import "./settings-menu.css";
 
 export interface SettingsMenuProps {
   /** The web site the help links point to; the build setting by default. */
   siteBase?: string;
+  /** The usage-statistics status held by the frame, and its setter. */
+  telemetry?: TelemetryStatus | null;
+  onTelemetry?: (status: TelemetryStatus) => void;
 }
 
 interface MenuRow {
@@ -22,7 +27,7 @@ interface MenuRow {
   run: () => void;
 }
 
-export function SettingsMenu({ siteBase = siteBaseUrl }: SettingsMenuProps) {
+export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelemetry }: SettingsMenuProps) {
   const [open, setOpen] = useState<OpenPopover>("none");
   const [version, setVersion] = useState("");
   const links = helpLinks(siteBase);
@@ -35,7 +40,17 @@ export function SettingsMenu({ siteBase = siteBaseUrl }: SettingsMenuProps) {
 
   // Rows are grouped; a separator goes between groups that have rows.
   const appearanceRows: MenuRow[] = [{ label: "Appearance", icon: "palette", run: () => setOpen("appearance") }];
-  const helpRows: MenuRow[] = links.length > 0 ? [{ label: "Help", icon: CircleQuestionMark, run: () => setOpen("help") }] : [];
+  const helpRows: MenuRow[] = [
+    ...(links.length > 0 ? [{ label: "Help", icon: CircleQuestionMark, run: () => setOpen("help") }] : []),
+    {
+      label: "Report an issue",
+      icon: Bug,
+      run: () => {
+        close();
+        openReport();
+      },
+    },
+  ];
   const groups = [appearanceRows, helpRows].filter((g) => g.length > 0);
 
   return (
@@ -69,7 +84,7 @@ export function SettingsMenu({ siteBase = siteBaseUrl }: SettingsMenuProps) {
         </Popover>
         {/* Kept mounted while closed: it renders nothing then. */}
         <AppearancePopover open={open === "appearance"} onClose={close} />
-        <HelpPopover open={open === "help"} onClose={close} links={links} />
+        <HelpPopover open={open === "help"} onClose={close} links={links} telemetry={telemetry} onTelemetry={onTelemetry} />
       </div>
     </footer>
   );

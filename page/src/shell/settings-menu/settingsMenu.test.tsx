@@ -65,7 +65,7 @@ describe("SettingsMenu", () => {
     expect(warn).toHaveBeenCalled();
     fireEvent.click(row());
     expect(screen.queryByRole("button", { name: "Help" })).toBeNull();
-    expect(screen.queryByRole("separator")).toBeNull();
+    expect(screen.getByRole("button", { name: "Report an issue" })).toBeInTheDocument();
   });
 
   it("offers three sections and applies and stores a choice at once", async () => {

@@ -1,12 +1,7 @@
-import { invoke } from "../../shell/bridge";
+import { trackUsage } from "../../reports/telemetry";
 
-/** What "Report this problem" attaches to the issue report. */
-export interface ReportProblem {
-  viewer: string;
-  ext: string;
-  error: string;
-  path: string;
-}
+export { openReport } from "../../reports/openReport";
+export type { ReportProblem } from "../../reports/support";
 
 export interface ViewerFailedEvent {
   event: "viewer_failed";
@@ -18,10 +13,5 @@ export interface ViewerFailedEvent {
 
 /** Sends a usage event; fire and forget, a refusal is only logged. */
 export function trackViewerFailed(event: ViewerFailedEvent): void {
-  invoke("track", { event }).catch((reason) => console.warn("track:", String(reason)));
-}
-
-/** Asks the report host to open the issue report with the problem. */
-export function openReport(problem: ReportProblem): void {
-  window.dispatchEvent(new CustomEvent("preview:report", { detail: problem }));
+  trackUsage({ ...event });
 }
