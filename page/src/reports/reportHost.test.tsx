@@ -15,7 +15,7 @@ describe("ReportHost", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     const [{ args }] = fake.callsOf("plugin:opener|open_url");
     const url = (args as { url: string }).url;
-    expect(url).toMatch(/^mailto:[^?]+\?subject=Kelvara%20issue&body=/);
+    expect(url).toMatch(/^mailto:[^?]*\?subject=Kelvara%20issue&body=/);
     expect(decodeURIComponent(url.split("&body=")[1])).toMatch(/^\n\n---\nKelvara 0\.2\.1 on (Linux|macOS|Windows)$/);
   });
 });

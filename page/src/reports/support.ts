@@ -38,7 +38,8 @@ export const reportKinds = [
 
 export const kindOf = (id: ReportKindId) => reportKinds.find((k) => k.id === id)!;
 
-export const supportEmail: string = import.meta.env.VITE_KELVARA_SUPPORT_EMAIL ?? "support@kelvara.app";
+// A build setting; empty leaves the recipient for the user to fill in.
+export const supportEmail: string = import.meta.env.VITE_KELVARA_SUPPORT_EMAIL ?? "";
 
 export function platformName(agent: string = navigator.userAgent): string {
   if (agent.includes("Mac")) return "macOS";
