@@ -17,13 +17,6 @@ void open_default_settings(App&, const Call&, const Reply&);
 // reject with kNotYet.
 void title_bar_split(App&, const Call&, const Reply&);
 void set_title_bar_split(App&, const Call&, const Reply&);
-void track(App&, const Call&, const Reply&);
-void telemetry_start(App&, const Call&, const Reply&);
-void set_telemetry(App&, const Call&, const Reply&);
-void dismiss_telemetry_notice(App&, const Call&, const Reply&);
-void report_window_error(App&, const Call&, const Reply&);
-void clean_error(App&, const Call&, const Reply&);
-void upload_report_image(App&, const Call&, const Reply&);
 void file_types(App&, const Call&, const Reply&);
 void make_default(App&, const Call&, const Reply&);
 void open_terminal(App&, const Call&, const Reply&);

@@ -13,32 +13,6 @@ void set_title_bar_split(App&, const Call& call, const Reply& reply) {
   if (arg_bool(call, "split", reply)) not_yet(reply);
 }
 
-void track(App&, const Call& call, const Reply& reply) {
-  if (arg_object(call, "event", reply)) not_yet(reply);
-}
-
-void telemetry_start(App&, const Call& call, const Reply& reply) {
-  if (arg_bool(call, "existing", reply)) not_yet(reply);
-}
-
-void set_telemetry(App&, const Call& call, const Reply& reply) {
-  if (arg_bool(call, "on", reply)) not_yet(reply);
-}
-
-void dismiss_telemetry_notice(App&, const Call&, const Reply& reply) { not_yet(reply); }
-
-void report_window_error(App&, const Call& call, const Reply& reply) {
-  if (arg_object(call, "error", reply)) not_yet(reply);
-}
-
-void clean_error(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "text", reply) && arg_string(call, "path", reply)) not_yet(reply);
-}
-
-void upload_report_image(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "pngBase64", reply)) not_yet(reply);
-}
-
 void file_types(App&, const Call&, const Reply& reply) { not_yet(reply); }
 
 void make_default(App&, const Call& call, const Reply& reply) {

@@ -1,6 +1,10 @@
 #include "shell/dispatch.h"
 
 #include "docs/docs.h"
+#include "reports/events.h"
+#include "reports/support.h"
+#include "reports/telemetry.h"
+#include "reports/window_errors.h"
 #include "shell/commands.h"
 
 namespace kelvara {
@@ -19,16 +23,16 @@ std::array<CommandDef, 25>& table() {
       {"read_text", Runs::Blocking, docs::read_text_command},
       {"save_part", Runs::Blocking, docs::save_part_command},
       {"document_modified", Runs::Main, docs::document_modified_command},
-      {"track", Runs::Main, c::track},
-      {"telemetry_start", Runs::Main, c::telemetry_start},
-      {"set_telemetry", Runs::Main, c::set_telemetry},
-      {"dismiss_telemetry_notice", Runs::Main, c::dismiss_telemetry_notice},
-      {"report_window_error", Runs::Main, c::report_window_error},
+      {"track", Runs::Main, reports::track_command},
+      {"telemetry_start", Runs::Main, reports::telemetry_start_command},
+      {"set_telemetry", Runs::Main, reports::set_telemetry_command},
+      {"dismiss_telemetry_notice", Runs::Main, reports::dismiss_telemetry_notice_command},
+      {"report_window_error", Runs::Main, reports::report_window_error_command},
       {"report_blocked", Runs::Main, c::report_blocked},
-      {"clean_error", Runs::Main, c::clean_error},
+      {"clean_error", Runs::Main, reports::clean_error_command},
       {"support_config", Runs::Main, c::support_config},
       {"support_details", Runs::Main, c::support_details},
-      {"upload_report_image", Runs::Runtime, c::upload_report_image},
+      {"upload_report_image", Runs::Runtime, reports::upload_report_image_command},
       {"file_types", Runs::Blocking, c::file_types},
       {"make_default", Runs::Blocking, c::make_default},
       {"open_default_settings", Runs::Main, c::open_default_settings},

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "reports/crash.h"
 #include "shell/fatal.h"
 
 namespace kelvara {
@@ -28,6 +29,7 @@ struct Pool::Impl {
   static void work(std::shared_ptr<Impl> self, unsigned number) {
     std::string name = self->prefix + "-" + std::to_string(number);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    crash::prepare_thread();
     std::unique_lock lock(self->mutex);
     for (;;) {
       ++self->idle;

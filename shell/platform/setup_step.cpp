@@ -1,5 +1,7 @@
 #include "shell/platform/setup_step.h"
 
+#include "reports/capture.h"
+#include "reports/crash.h"
 #include "shell/fatal.h"
 #include "shell/platform/media_server.h"
 #include "shell/platform/shell_state.h"
@@ -27,6 +29,8 @@ gboolean run_setup(gpointer data) {
   if (!start_media_server(&error)) fatal("Failed to setup app: " + error);
   theme_follow_desktop();  // before the first page paints
   if (!create_main_window(&error)) fatal("Failed to setup app: " + error);
+  crash::install(shell.context().config.version);
+  shell.add_exit_hook(reports::drain_captures);
   shell.app().opened.append(*paths, shell);
   register_updater_plugin(shell.plugins());
   register_process_plugin(shell.plugins());

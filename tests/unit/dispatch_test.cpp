@@ -71,13 +71,6 @@ TEST(Dispatch, PendingCommandsAnswerNotYet) {
   const std::pair<const char*, const char*> calls[] = {
       {"title_bar_split", "{}"},
       {"set_title_bar_split", R"({"split":true})"},
-      {"track", R"({"event":{"kind":"x"}})"},
-      {"telemetry_start", R"({"existing":false})"},
-      {"set_telemetry", R"({"on":true})"},
-      {"dismiss_telemetry_notice", "{}"},
-      {"report_window_error", R"({"error":{}})"},
-      {"clean_error", R"({"text":"t","path":"/p"})"},
-      {"upload_report_image", R"({"pngBase64":"AA=="})"},
       {"file_types", "{}"},
       {"make_default", R"({"exts":["pdf","md"]})"},
       {"open_terminal", R"({"path":"/tmp"})"},
