@@ -11,7 +11,7 @@ export function paneText(k) {
 
 // The banner's text, or null without a banner.
 export function bannerText(k) {
-  return k.script(`const b = document.querySelector('.banner .banner-text');
+  return k.script(`const b = document.querySelector('.banner[role=alert] .banner-text');
     return b ? b.textContent : null;`);
 }
 
