@@ -1,17 +1,24 @@
 import { memo, useMemo, useRef } from "react";
-import { chunkText, estimateHeight } from "./chunks";
+import { CanvasTextView } from "./CanvasTextView";
+import { chunkText, estimateHeight, hasMoreLines } from "./chunks";
 import { copySelection } from "./selection";
+import { useSelectAll } from "./useSelectAll";
 import "./plain.css";
 
 // Below this a text is one text node; above it, blocks the engine may skip.
 const CHUNK_FROM = 256 * 1024;
+// Above this many lines only the blocks near the viewport are laid out.
+const CANVAS_FROM_LINES = 50_000;
 
 /** A text shown as it is, wrapped, in one selectable column. */
-export function PlainTextView({ text }: { text: string }) {
-  const blocks = useMemo(() => (text.length < CHUNK_FROM ? null : chunkText(text)), [text]);
+export function PlainTextView({ text, zoom = 1 }: { text: string; zoom?: number }) {
+  const canvas = useMemo(() => hasMoreLines(text, CANVAS_FROM_LINES), [text]);
+  const blocks = useMemo(() => (canvas || text.length < CHUNK_FROM ? null : chunkText(text)), [text, canvas]);
   const code = useRef<HTMLElement>(null);
+  const allSelected = useSelectAll(text, canvas || blocks !== null);
+  if (canvas) return <CanvasTextView text={text} zoom={zoom} allSelected={allSelected} />;
   return (
-    <pre className="plain">
+    <pre className={allSelected ? "plain all-selected" : "plain"}>
       <code
         ref={code}
         onCopy={blocks ? (event) => code.current && copySelection(event, code.current, text) : undefined}

@@ -8,7 +8,7 @@ import { PlainTextView } from "./PlainTextView";
 import { useTextCounts } from "./useTextCounts";
 
 /** Any text document as it is, with its word and line counts. */
-export default function TextViewer({ doc }: ViewerProps) {
+export default function TextViewer({ doc, zoom }: ViewerProps) {
   const loaded = useDocumentText(doc);
   // The worker starts while the shell reads the text.
   useEffect(warmCountWorker, []);
@@ -17,5 +17,5 @@ export default function TextViewer({ doc }: ViewerProps) {
     counts && formatCount(counts.words, "word"),
     counts && formatCount(counts.lines, "line"),
   ]);
-  return <LoadedView loaded={loaded}>{(text) => <PlainTextView text={text} />}</LoadedView>;
+  return <LoadedView loaded={loaded}>{(text) => <PlainTextView text={text} zoom={zoom} />}</LoadedView>;
 }

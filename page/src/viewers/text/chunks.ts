@@ -58,3 +58,15 @@ export function estimateHeight(text: string): number {
   }
   return Math.round(rows * LINE_PX);
 }
+
+/** Whether text has more than count lines. */
+export function hasMoreLines(text: string, count: number): boolean {
+  if (count < 1) return text.length > 0;
+  let at = -1;
+  for (let lines = 1; lines <= count; lines++) {
+    at = text.indexOf("\n", at + 1);
+    // A final line feed ends the last line rather than starting one.
+    if (at === -1 || at === text.length - 1) return false;
+  }
+  return true;
+}

@@ -1,0 +1,43 @@
+// Select all over a chunked text: a state, not a DOM range, since most of
+// the text is not laid out (or not even in the document).
+
+export type SelectAllInput =
+  | { kind: "pointer" }
+  | {
+      kind: "key";
+      key: string;
+      ctrl: boolean;
+      alt: boolean;
+      meta: boolean;
+      /** The viewer's pane has the keyboard and the focus is not in a field. */
+      ours: boolean;
+    };
+
+export interface SelectAllStep {
+  selected: boolean;
+  /** The key is the viewer's: its default is prevented. */
+  take: boolean;
+  /** Write the whole text to the clipboard. */
+  copy: boolean;
+}
+
+const MODIFIERS = new Set(["Control", "Shift", "Alt", "Meta", "AltGraph", "CapsLock", "OS"]);
+
+export function selectAllStep(selected: boolean, input: SelectAllInput): SelectAllStep {
+  const none = { selected: false, take: false, copy: false };
+  if (input.kind === "pointer") return none;
+  // Pressing Ctrl on the way to Ctrl+C keeps the selection.
+  if (MODIFIERS.has(input.key)) return { selected, take: false, copy: false };
+  const plainCtrl = input.ctrl && !input.alt && !input.meta;
+  const key = input.key.toLowerCase();
+  if (input.ours && plainCtrl && key === "a") return { selected: true, take: true, copy: false };
+  if (selected && input.ours && plainCtrl && key === "c") return { selected: true, take: true, copy: true };
+  return none;
+}
+
+/** Whether the focus is in something that takes typing. */
+export function focusInField(doc: Document): boolean {
+  const el = doc.activeElement as HTMLElement | null;
+  if (!el) return false;
+  return el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName);
+}
