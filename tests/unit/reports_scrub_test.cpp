@@ -6,31 +6,11 @@
 #include <vector>
 
 #include "reports/scrub.h"
+#include "docs_test_support.h"
 
 namespace kelvara::reports {
 namespace {
 
-// Sets or unsets one variable for the life of the object.
-class EnvValue {
- public:
-  EnvValue(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvValue() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct Row {
   const char* text;
@@ -92,8 +72,8 @@ TEST(Scrub, Table) {
       {"C:\\Users\\ann\\x.txt", {}, nullptr, "C:\\Users\\ann", "<path>"},
   };
   for (const Row& row : rows) {
-    EnvValue home("HOME", row.home);
-    EnvValue profile("USERPROFILE", row.profile);
+    test::ScopedEnv home("HOME", row.home);
+    test::ScopedEnv profile("USERPROFILE", row.profile);
     EXPECT_EQ(scrub(row.text, row.paths), row.expected) << row.text;
   }
 }

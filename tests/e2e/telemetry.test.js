@@ -1,0 +1,124 @@
+// Usage statistics against a loopback stand-in for the analytics service:
+// the first-start notice, what an opened document sends, and silence once off.
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { writeText } from './lib/fixtures.js';
+import { waitForPane } from './lib/page.js';
+import { visibleWindows, xdotool } from './lib/x11.js';
+
+const T = { timeout: 120000 };
+const H = { timeout: 90000 };
+const ANALYTICS_PORT = 18432;
+
+// Records every request the program makes to the analytics address.
+function startStandIn() {
+  const log = [];
+  const server = http.createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const body = Buffer.concat(chunks).toString('utf8');
+      let json = null;
+      try {
+        json = JSON.parse(body);
+      } catch {
+        /* kept as text */
+      }
+      log.push({ method: req.method, url: req.url, body, json });
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end('{"status":1}');
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(ANALYTICS_PORT, '127.0.0.1', () =>
+      resolve({ log, stop: () => new Promise((r) => server.close(() => r())) }),
+    );
+  });
+}
+
+const events = (log, name) => log.filter((r) => r.json?.event === name);
+const notice = (k) =>
+  k.script(`const b = document.querySelector('div.banner[role=status]');
+    return b ? b.textContent : null;`);
+
+// Picks `file` in the open dialog by typing its path.
+async function openInDialog(k, file) {
+  const known = visibleWindows(k.pid);
+  await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Open ("]\').click()');
+  const dialog = await waitFor(() => visibleWindows(k.pid).find((id) => !known.includes(id)), 'the open dialog');
+  xdotool('windowfocus', '--sync', dialog);
+  await sleep(300);
+  xdotool('key', 'ctrl+l');
+  await sleep(300);
+  xdotool('type', '--delay', '20', file);
+  await sleep(300);
+  xdotool('key', 'Return');
+  await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
+}
+
+describe('usage statistics on a fresh start', T, () => {
+  let standIn;
+  let k;
+  let home;
+  let first;
+  let second;
+  before(async () => {
+    standIn = await startStandIn();
+    home = newHome();
+    const folder = path.join(home.files, 'Private Budget Folder');
+    first = writeText(folder, 'salary-review 2026.txt', 'first document text\n');
+    second = writeText(folder, 'second-secret.txt', 'second document text\n');
+    k = await launch({ home, args: [first] });
+  }, H);
+  after(async () => {
+    await k?.close();
+    await standIn?.stop();
+  });
+
+  test('the notice tells a new user that anonymous stats are sent', async () => {
+    const text = await waitFor(() => notice(k), 'the usage-statistics notice');
+    assert.match(text, /Kelvara sends anonymous usage stats/);
+    assert.match(text, /Turn off/);
+  });
+
+  test('opening a document sends one "document_opened" without its path', async () => {
+    await waitForPane(k, (t) => t.includes('first document text'), 'the first document');
+    const [sent] = await waitFor(() => {
+      const found = events(standIn.log, 'document_opened');
+      return found.length > 0 && found;
+    }, 'a "document_opened" at the stand-in');
+    await sleep(1500);
+    assert.equal(events(standIn.log, 'document_opened').length, 1, 'exactly one "document_opened"');
+    assert.equal(sent.method, 'POST');
+    assert.equal(sent.url, '/capture/');
+    assert.equal(sent.json.api_key, 'kelvara-test-key');
+    assert.equal(sent.json.properties.ext, 'txt');
+    const lower = sent.body.toLowerCase();
+    for (const part of ['salary', 'review', 'budget', 'private', 'second-secret', home.root.toLowerCase(), 'file://']) {
+      assert.ok(!lower.includes(part), `"${part}" in ${sent.body}`);
+    }
+    for (const r of standIn.log) assert.ok(!r.body.includes(home.root), `the home folder in ${r.body}`);
+  });
+
+  test('after "Turn off" in the notice, another document sends nothing', async () => {
+    await k.script(`[...document.querySelectorAll('div.banner[role=status] button')]
+      .find((b) => b.textContent === 'Turn off').click()`);
+    await waitFor(async () => (await notice(k)) === null, 'the notice to go');
+    const status = await k.invoke('telemetry_start', { existing: false });
+    assert.equal(status.ok, true);
+    assert.equal(status.value.on, false);
+    assert.equal(status.value.notice_seen, true);
+    await sleep(1000); // a farewell post, if any, lands before the count is taken
+    const before = standIn.log.length;
+    await openInDialog(k, second);
+    await waitForPane(k, (t) => t.includes('second document text'), 'the second document');
+    await sleep(2000);
+    const later = standIn.log.slice(before);
+    assert.deepEqual(later.map((r) => r.json?.event ?? r.body), [], 'requests after switching off');
+    assert.equal(events(standIn.log, 'document_opened').length, 1);
+  });
+});
