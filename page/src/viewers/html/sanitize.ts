@@ -58,7 +58,8 @@ export function restrictReferences(root: Element, keepRelative = false): void {
       const value = el.getAttribute(name);
       if (value !== null && !srcsetUrls(value).every(allowed)) {
         el.removeAttribute(name);
-        if (local === "source") held = true;
+        // A picture left without any address is held too.
+        if (local === "source" || (local === "img" && !el.hasAttribute("src"))) held = true;
       }
     }
     if (svg) restrictSvgAttributes(el);

@@ -86,10 +86,12 @@ describe("cleanHtml keeps only local references", () => {
   });
 
   it("shows a held picture as its alt text, and drops one without", () => {
-    const box = clean(`<p><img src="https://e.org/a.png" alt="A chart"> <img src="https://e.org/b.png"></p>`);
+    const box = clean(
+      `<p><img src="https://e.org/a.png" alt="A chart"> <img src="https://e.org/b.png">` +
+        ` <img srcset="https://e.org/c.png 2x" alt="A set"></p>`,
+    );
     expect(box.querySelectorAll("img")).toHaveLength(0);
-    expect(box.querySelector(".held-picture")?.textContent).toBe("A chart");
-    expect(box.querySelectorAll(".held-picture")).toHaveLength(1);
+    expect([...box.querySelectorAll(".held-picture")].map((e) => e.textContent)).toEqual(["A chart", "A set"]);
   });
 
   it("keeps the harmless rest of a style element", () => {
