@@ -91,8 +91,11 @@ describe('usage statistics on a fresh start', T, () => {
       const found = events(standIn.log, 'document_opened');
       return found.length > 0 && found;
     }, 'a "document_opened" at the stand-in');
+    // The start's own event may land later than the document's on a busy machine.
+    await waitFor(() => events(standIn.log, 'app_opened').length > 0, 'the start\'s "app_opened"', { timeout: 20000 });
     await sleep(1500);
     assert.equal(events(standIn.log, 'document_opened').length, 1, 'exactly one "document_opened"');
+    assert.equal(events(standIn.log, 'app_opened').length, 1, 'exactly one "app_opened"');
     assert.equal(sent.method, 'POST');
     assert.equal(sent.url, '/capture/');
     assert.equal(sent.json.api_key, 'kelvara-test-key');
