@@ -2,7 +2,9 @@
 // the open request (a drop reported to the page, as the shell reports one) to
 // the first screen of text and to the counts in the status bar, the longest
 // main-thread task meanwhile and the web process's PSS; beside them less's
-// first screen in a pty and wc's counts. Prints figures; never fails.
+// first screen in a pty and wc's counts. With the argument "viewers": source
+// files, PDFs and a large picture instead (see viewers below). Prints figures;
+// never fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { descendantsOf, launch, newHome, sleep } from '../../tests/e2e/lib/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
+const MODE = process.argv[2] || 'text';
 const RUNS = Number(process.env.RUNS || 1);
 const LESS_ROWS = 40;
 const LESS_COLS = 120;
@@ -144,28 +147,185 @@ const median = (xs) => {
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
 const mib = (kib) => (Number.isFinite(kib) ? `${(kib / 1024).toFixed(1)} MiB` : 'n/a');
 
-const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'open-'));
-const cases = makeFiles(dir);
-console.log(`open figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
-for (const c of cases) {
-  const runs = [];
+async function textFigures() {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'open-'));
+  const cases = makeFiles(dir);
+  console.log(`open figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
+  for (const c of cases) {
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) {
+      try {
+        runs.push(await kelvaraRun(c.file));
+      } catch (e) {
+        console.log(`${c.label}: run ${i + 1} failed: ${e.message.split('\n')[0]}`);
+      }
+    }
+    const pick = (key) => median(runs.map((r) => r?.[key] ?? NaN));
+    const less = Array.from({ length: RUNS }, () => lessRun(c.file));
+    const wc = median(Array.from({ length: RUNS }, () => wcRun(c.file)));
+    const method = runs[0]?.longtask ? 'long task' : 'frame gap';
+    const size = fs.statSync(c.file).size;
+    console.log(`${c.label} (${(size / 1048576).toFixed(1)} MiB, ${runs.length} run(s))`);
+    console.log(`  text in the page (DOM) ${ms(pick('inDom')).padStart(9)}`);
+    console.log(`  first screen of text   ${ms(pick('firstScreen')).padStart(9)}   less ${ms(median(less.map((l) => l.ms)))}`);
+    console.log(`  counts shown           ${ms(pick('counts')).padStart(9)}   wc -lw ${ms(wc)}`);
+    console.log(`  longest main-thread    ${ms(runs[0]?.longtask ? pick('longest') : pick('maxGap')).padStart(9)}   (${method})`);
+    console.log(`  web process PSS        ${mib(pick('pss')).padStart(9)}   (idle before ${mib(pick('idle'))}; less ${mib(median(less.map((l) => l.pss)))})`);
+  }
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
+
+// Viewers: a frame loop notes the first frame at which each mark holds (so the
+// state was painted) and the longest gap between frames until the marks are
+// in and a settle time has passed. Marks are page-side expressions.
+const viewerMonitor = (marks, wait, settle) => `
+  const marks = { ${Object.entries(marks).map(([k, v]) => `${JSON.stringify(k)}: () => (${v})`).join(', ')} };
+  const wait = ${JSON.stringify(wait)};
+  const b = window.__bench = { start: performance.now(), at: {}, maxGap: 0, done: false };
+  let last = performance.now();
+  const frame = () => {
+    const now = performance.now();
+    b.maxGap = Math.max(b.maxGap, now - last);
+    last = now;
+    for (const k in marks) if (!(k in b.at) && marks[k]()) b.at[k] = now - b.start;
+    const reached = wait.map((k) => b.at[k]);
+    if (reached.every((t) => t !== undefined) && now - b.start > Math.max(...reached) + ${settle}) {
+      b.done = true;
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
+
+const CODE_SHOWN = "document.querySelector('.pane.active .code-line')";
+const CODE_COLOURED = "document.querySelector('.pane.active .code-src span[style]')";
+const CODE_ALL_COLOURED = "document.querySelector('.pane.active .code-block:last-child .code-src span[style]')";
+const PDF_DRAWN = "document.querySelector('.pane.active canvas.pdf-canvas')";
+const IMG_SHOWN =
+  "[...document.querySelectorAll('.pane.active img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
+
+async function openAndWatch(file, marks, wait, settle = 500) {
+  const k = await launch({ home: newHome('kelvara-bench-open') });
+  try {
+    await sleep(3000);
+    await k.script(`${viewerMonitor(marks, wait, settle)}
+      window.__KELVARA__.deliver({ event: 'drag-drop',
+        payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
+    const end = Date.now() + 180000;
+    let b = null;
+    while (Date.now() < end) {
+      await sleep(250);
+      try {
+        b = await k.script('return window.__bench');
+      } catch {
+        continue; // busy page
+      }
+      if (b.done) break;
+    }
+    return b;
+  } finally {
+    await k.close();
+  }
+}
+
+// Python source of about `bytes` bytes: functions with strings, numbers,
+// comments and keywords, each named apart.
+function pythonSource(bytes) {
+  const parts = ['"""Generated module."""', 'import math', ''];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const fn = `# Scales the values of batch ${i} and reports them.
+def scale_${i}(values, factor=${(i % 9) + 1}.5):
+    total = 0
+    for n, v in enumerate(values):
+        if v is None or n > ${i % 100}:
+            continue
+        total += math.sqrt(abs(v)) * factor
+    print(f"batch ${i}: {total:.3f}", 'done')
+    return {"id": ${i}, "total": total, "ok": True}
+`;
+    parts.push(fn);
+    size += fn.length + 1;
+  }
+  return parts.join('\n');
+}
+
+function timed(cmd, args) {
+  const start = process.hrtime.bigint();
+  const r = spawnSync(cmd, args, { stdio: 'ignore', timeout: 120000 });
+  const t = Number(process.hrtime.bigint() - start) / 1e6;
+  return r.error || r.status !== 0 ? NaN : t;
+}
+
+const ratio = (a, b) => (Number.isFinite(a) && Number.isFinite(b) && b > 0 ? `${(a / b).toFixed(1)}×` : 'n/a');
+
+async function runs(label, fn) {
+  const out = [];
   for (let i = 0; i < RUNS; i++) {
     try {
-      runs.push(await kelvaraRun(c.file));
+      out.push(await fn());
     } catch (e) {
-      console.log(`${c.label}: run ${i + 1} failed: ${e.message.split('\n')[0]}`);
+      console.log(`${label}: run ${i + 1} failed: ${e.message.split('\n')[0]}`);
     }
   }
-  const pick = (key) => median(runs.map((r) => r?.[key] ?? NaN));
-  const less = Array.from({ length: RUNS }, () => lessRun(c.file));
-  const wc = median(Array.from({ length: RUNS }, () => wcRun(c.file)));
-  const method = runs[0]?.longtask ? 'long task' : 'frame gap';
-  const size = fs.statSync(c.file).size;
-  console.log(`${c.label} (${(size / 1048576).toFixed(1)} MiB, ${runs.length} run(s))`);
-  console.log(`  text in the page (DOM) ${ms(pick('inDom')).padStart(9)}`);
-  console.log(`  first screen of text   ${ms(pick('firstScreen')).padStart(9)}   less ${ms(median(less.map((l) => l.ms)))}`);
-  console.log(`  counts shown           ${ms(pick('counts')).padStart(9)}   wc -lw ${ms(wc)}`);
-  console.log(`  longest main-thread    ${ms(runs[0]?.longtask ? pick('longest') : pick('maxGap')).padStart(9)}   (${method})`);
-  console.log(`  web process PSS        ${mib(pick('pss')).padStart(9)}   (idle before ${mib(pick('idle'))}; less ${mib(median(less.map((l) => l.pss)))})`);
+  return out;
 }
-fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+const pickAt = (rs, key) => median(rs.map((r) => r?.at?.[key] ?? NaN));
+const pickGap = (rs) => median(rs.map((r) => r?.maxGap ?? NaN));
+
+async function viewerFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'viewers-'));
+  console.log(`viewer figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
+
+  // Source files: the 1 MB one stays under the colouring limit; the 10 MB one
+  // is shown without colours, so only its plain text is timed.
+  const code = [];
+  for (const [label, bytes, colours] of [['1 MB Python', 1000000, true], ['10 MB Python', 10000000, false]]) {
+    const file = path.join(dir, `${label.split(' ')[0]}mb.py`);
+    fs.writeFileSync(file, pythonSource(bytes));
+    const marks = { shown: CODE_SHOWN, coloured: CODE_COLOURED, all: CODE_ALL_COLOURED };
+    const rs = await runs(label, () => openAndWatch(file, marks, colours ? ['shown', 'all'] : ['shown'], colours ? 500 : 3000));
+    const shown = pickAt(rs, 'shown');
+    const coloured = pickAt(rs, 'coloured');
+    code.push(shown);
+    console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  plain text shown       ${ms(shown).padStart(9)}${code.length > 1 ? `   ${ratio(shown, code[0])} the 1 MB file` : ''}`);
+    console.log(`  colours applied        ${ms(coloured).padStart(9)}   ${colours ? `${ratio(coloured, shown)} plain text` : '(over the colouring limit)'}`);
+    if (colours) console.log(`  whole file coloured    ${ms(pickAt(rs, 'all')).padStart(9)}   ${ratio(pickAt(rs, 'all'), shown)} plain text`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+
+  // PDFs, against poppler's first page at 96 dpi where it is installed.
+  const pdf = [];
+  for (const pages of [100, 1000]) {
+    const file = path.join(dir, `pages-${pages}.pdf`);
+    execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), String(pages), file]);
+    const label = `${pages}-page PDF`;
+    const rs = await runs(label, () => openAndWatch(file, { drawn: PDF_DRAWN }, ['drawn']));
+    const drawn = pickAt(rs, 'drawn');
+    const floor = median(Array.from({ length: RUNS }, () =>
+      timed('pdftoppm', ['-f', '1', '-l', '1', '-r', '96', '-png', file, path.join(dir, 'floor')])));
+    pdf.push(drawn);
+    console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  first page drawn       ${ms(drawn).padStart(9)}   pdftoppm -r 96 ${ms(floor)}${Number.isFinite(floor) ? ` (${ratio(drawn, floor)})` : ' (not installed)'}${pdf.length > 1 ? `; ${ratio(drawn, pdf[0])} the 100-page file` : ''}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+
+  // A 24-megapixel JPEG, against ImageMagick decoding it.
+  const jpeg = path.join(dir, 'big.jpg');
+  if (Number.isNaN(timed('convert', ['-size', '6000x4000', 'gradient:navy-orange', jpeg]))) {
+    console.log('24 MP JPEG: ImageMagick could not write it');
+  } else {
+    const rs = await runs('24 MP JPEG', () => openAndWatch(jpeg, { shown: IMG_SHOWN }, ['shown']));
+    const shown = pickAt(rs, 'shown');
+    const floor = median(Array.from({ length: RUNS }, () => timed('convert', [jpeg, 'null:'])));
+    console.log(`24 MP JPEG (6000×4000, ${(fs.statSync(jpeg).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  picture shown          ${ms(shown).padStart(9)}   convert decode ${ms(floor)} (${ratio(shown, floor)})`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
+
+if (MODE === 'viewers') await viewerFigures();
+else await textFigures();
