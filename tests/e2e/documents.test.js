@@ -5,11 +5,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, waitFor } from './lib/harness.js';
 import { writeRandom, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
-import { bannerText, dragOntoWindow, statusText, waitForPane } from './lib/page.js';
-import { visibleWindows, xdotool } from './lib/x11.js';
+import { bannerText, dragOntoWindow, openInDialog, statusText, waitForPane } from './lib/page.js';
 
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
@@ -97,17 +96,7 @@ describe('drop and the open dialog', T, () => {
   });
 
   test('a file picked in the open dialog opens, and the earlier banner goes', async () => {
-    const known = visibleWindows(k.pid);
-    await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Open ("]\').click()');
-    const dialog = await waitFor(() => visibleWindows(k.pid).find((id) => !known.includes(id)), 'the open dialog');
-    xdotool('windowfocus', '--sync', dialog);
-    await sleep(300);
-    xdotool('key', 'ctrl+l');
-    await sleep(300);
-    xdotool('type', '--delay', '20', picked);
-    await sleep(300);
-    xdotool('key', 'Return');
-    await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
+    await openInDialog(k, picked);
     await waitForPane(k, (t) => t.includes('chosen in the dialog'), 'the picked file');
     assert.equal(await title(k), 'picked.txt');
     assert.deepEqual(await recent(k), [picked, a, b]);

@@ -6,8 +6,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
-import { waitForPane } from './lib/page.js';
-import { visibleWindows, xdotool } from './lib/x11.js';
+import { openInDialog, waitForPane } from './lib/page.js';
 
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
@@ -44,21 +43,6 @@ const events = (log, name) => log.filter((r) => r.json?.event === name);
 const notice = (k) =>
   k.script(`const b = document.querySelector('div.banner[role=status]');
     return b ? b.textContent : null;`);
-
-// Picks `file` in the open dialog by typing its path.
-async function openInDialog(k, file) {
-  const known = visibleWindows(k.pid);
-  await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Open ("]\').click()');
-  const dialog = await waitFor(() => visibleWindows(k.pid).find((id) => !known.includes(id)), 'the open dialog');
-  xdotool('windowfocus', '--sync', dialog);
-  await sleep(300);
-  xdotool('key', 'ctrl+l');
-  await sleep(300);
-  xdotool('type', '--delay', '20', file);
-  await sleep(300);
-  xdotool('key', 'Return');
-  await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
-}
 
 describe('usage statistics on a fresh start', T, () => {
   let standIn;

@@ -1,7 +1,7 @@
 // Reads the main window's page: the shown pane, the banner, the status bar,
 // and drags files onto the window from the drag-source helper.
-import { waitFor } from './harness.js';
-import { geometry, waitForWindow, xdotool } from './x11.js';
+import { sleep, waitFor } from './harness.js';
+import { geometry, visibleWindows, waitForWindow, xdotool } from './x11.js';
 
 // The focused pane's visible text ('' when there is none).
 export function paneText(k) {
@@ -38,4 +38,19 @@ export async function dragOntoWindow(k, from = [1230, 180], title = 'Kelvara') {
   const steps = [[fx - 10, fy + 5], [fx - 30, fy + 10], [fx - 80, fy + 20], [fx - 230, fy + 70], [tx + 40, ty], [tx, ty], [tx + 5, ty + 5]];
   xdotool('mousemove', fx, fy, 'sleep', 0.3, 'mousedown', 1, 'sleep', 0.3,
     ...steps.flatMap(([x, y]) => ['mousemove', x, y, 'sleep', 0.25]), 'sleep', 0.5, 'mouseup', 1);
+}
+
+// Picks `file` in the open dialog by typing its path.
+export async function openInDialog(k, file) {
+  const known = visibleWindows(k.pid);
+  await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Open ("]\').click()');
+  const dialog = await waitFor(() => visibleWindows(k.pid).find((id) => !known.includes(id)), 'the open dialog');
+  xdotool('windowfocus', '--sync', dialog);
+  await sleep(300);
+  xdotool('key', 'ctrl+l');
+  await sleep(300);
+  xdotool('type', '--delay', '20', file);
+  await sleep(300);
+  xdotool('key', 'Return');
+  await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
 }
