@@ -1,5 +1,7 @@
 #include "docs/lossy_utf8.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kelvara::docs {
@@ -39,13 +41,26 @@ Step next(std::string_view text, std::size_t i) {
   return {k, true};
 }
 
+// The end of the run of ASCII bytes from i, eight at a time.
+std::size_t skip_ascii(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  while (i + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHigh) break;
+    i += 8;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string decode_lossy(std::string bytes) {
   std::string_view text(bytes);
   std::size_t i = 0;
   Step step{0, true};
-  while (i < text.size() && (step = next(text, i)).valid) i += step.length;
+  while ((i = skip_ascii(text, i)) < text.size() && (step = next(text, i)).valid) i += step.length;
   if (i == text.size()) return bytes;
 
   std::string out;

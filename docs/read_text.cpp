@@ -29,7 +29,7 @@ void read_text_command(App&, const Call& call, const Reply& reply) {
   if (!path) return;
   Result<std::string> text = read_text(*path);
   if (text.value)
-    reply.resolve(Json(std::move(*text.value)));
+    reply.resolve_text(std::move(*text.value));
   else
     reply.reject(text.error);
 }

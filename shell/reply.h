@@ -15,11 +15,16 @@ namespace kelvara {
 // plain rejection message.
 using ReplySink = std::function<void(bool ok, const std::string& text)>;
 
+// A string answer handed over as it is, unserialised (long texts).
+using TextSink = std::function<void(std::string text)>;
+
 class Reply {
  public:
-  Reply(std::string command, Host& host, ReplySink sink);
+  Reply(std::string command, Host& host, ReplySink sink, TextSink text_sink = nullptr);
   // Serialises with dump_strict; a failure rejects with the serialiser's text.
   void resolve(const Json& value) const;
+  // A string answer: to the text sink when there is one, else as resolve.
+  void resolve_text(std::string text) const;
   void reject(const std::string& message) const;
   bool answered() const;
   const std::string& command() const;

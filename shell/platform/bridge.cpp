@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/answer_parts.h"
 #include "shell/os_error.h"
 #include "shell/platform/envelope.h"
 #include "shell/platform/gref.h"
@@ -20,6 +21,17 @@ namespace {
 constexpr const char* kHandler = "kelvara";
 constexpr const char* kTokenHeader = "x-kelvara-token";
 constexpr gsize kReadChunk = 1 << 20;
+// The user script's request for one part of a long text answer.
+constexpr std::string_view kTakeCommand = "__take";
+// Texts up to this size travel inside the answer itself.
+constexpr std::size_t kInlineText = 1u << 20;
+
+AnswerParts& answer_parts() {
+  static AnswerParts parts;
+  return parts;
+}
+
+std::int64_t now_ms() { return g_get_monotonic_time() / 1000; }
 
 std::string acl_text(const std::string& command) {
   return "Command " + command + " not allowed by ACL";
@@ -38,14 +50,8 @@ bool sender_allowed(const ShellWindow* window, std::string_view token) {
 // A string answer goes back as the envelope object itself: the page gets the
 // string without parsing a second copy of it, and a string has no key order
 // to lose. Null when the text is no JSON string.
-JSCValue* string_answer(JSCContext* context, const std::string& text) {
-  if (text.empty() || text.front() != '"') return nullptr;
-  JSCValue* value = jsc_value_new_from_json(context, text.c_str());
-  if (!value) return nullptr;
-  if (!jsc_value_is_string(value)) {
-    g_object_unref(value);
-    return nullptr;
-  }
+// {ok: true, value}; takes value.
+JSCValue* ok_object(JSCContext* context, JSCValue* value) {
   JSCValue* answer = jsc_value_new_object(context, nullptr, nullptr);
   JSCValue* yes = jsc_value_new_boolean(context, TRUE);
   jsc_value_object_set_property(answer, "ok", yes);
@@ -55,8 +61,50 @@ JSCValue* string_answer(JSCContext* context, const std::string& text) {
   return answer;
 }
 
-Reply message_reply(const std::string& command, WebKitWebView* view, WebKitScriptMessageReply* reply,
-                    JSCContext* context) {
+JSCValue* string_answer(JSCContext* context, const std::string& text) {
+  if (text.empty() || text.front() != '"') return nullptr;
+  JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+  if (!value) return nullptr;
+  if (!jsc_value_is_string(value)) {
+    g_object_unref(value);
+    return nullptr;
+  }
+  return ok_object(context, value);
+}
+
+// A UTF-8 text as a page string, NULs included.
+JSCValue* text_value(JSCContext* context, std::string_view text) {
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+// A text answer: inside the answer when short, else held for the page to
+// take in parts ({"ok":true,"take":id,"parts":n}).
+JSCValue* text_answer(JSCContext* context, const std::string& owner, std::string text) {
+  if (text.size() <= kInlineText) return ok_object(context, text_value(context, text));
+  auto held = answer_parts().hold(owner, std::move(text), now_ms());
+  Json envelope = {{"ok", true}, {"take", held.id}, {"parts", held.parts}};
+  return jsc_value_new_string(context, envelope.dump().c_str());
+}
+
+// One part of a held text answer, or a rejection when it is gone.
+void answer_part(const std::string& owner, const Json& args, WebKitScriptMessageReply* reply,
+                 JSCContext* context) {
+  auto id = args.find("take");
+  auto index = args.find("part");
+  std::optional<std::string> part;
+  if (id != args.end() && id->is_string() && index != args.end() && index->is_number_unsigned())
+    part = answer_parts().take(owner, id->get<std::string>(), index->get<std::size_t>(), now_ms());
+  JSCValue* value = part ? ok_object(context, text_value(context, *part))
+                         : jsc_value_new_string(context, envelope(false, "The answer is no longer there.").c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+Reply message_reply(const std::string& command, const std::string& label, WebKitWebView* view,
+                    WebKitScriptMessageReply* reply, JSCContext* context) {
   auto held_reply = shared_ref(
       reply, [](gpointer r) { webkit_script_message_reply_ref(static_cast<WebKitScriptMessageReply*>(r)); },
       [](gpointer r) { webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r)); });
@@ -68,6 +116,11 @@ Reply message_reply(const std::string& command, WebKitWebView* view, WebKitScrip
     // key order, where an object would arrive sorted.
     if (!value) value = jsc_value_new_string(held_context.get(), envelope(ok, text).c_str());
     if (!value) return;
+    webkit_script_message_reply_return_value(held_reply.get(), value);
+    g_object_unref(value);
+  }, [held_reply, held_context, view, label](std::string text) {
+    if (!Shell::get().find_by_view(view)) return;
+    JSCValue* value = text_answer(held_context.get(), label, std::move(text));
     webkit_script_message_reply_return_value(held_reply.get(), value);
     g_object_unref(value);
   });
@@ -97,8 +150,14 @@ gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitSc
     g_free(text);
   }
 
-  Reply answer = message_reply(command, window ? window->view : nullptr, reply, jsc_value_get_context(value));
-  if (!well_formed || !sender_allowed(window, token)) {
+  const bool allowed = well_formed && sender_allowed(window, token);
+  if (allowed && command == kTakeCommand) {
+    answer_part(label, args, reply, jsc_value_get_context(value));
+    return TRUE;
+  }
+  Reply answer =
+      message_reply(command, label, window ? window->view : nullptr, reply, jsc_value_get_context(value));
+  if (!allowed) {
     answer.reject(acl_text(command));
     return TRUE;
   }
@@ -181,6 +240,8 @@ void collect_header(const char* name, const char* value, gpointer data) {
 }
 
 }  // namespace
+
+void drop_held_answers(const std::string& label) { answer_parts().drop_owner(label); }
 
 void attach_bridge(ShellWindow& window) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(window.view);

@@ -2,6 +2,7 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <string>
 #include <string_view>
 
 #include "shell/platform/shell.h"
@@ -10,6 +11,9 @@ namespace kelvara::platform {
 
 // Registers the "kelvara" message handler on the window's content manager.
 void attach_bridge(ShellWindow& window);
+
+// Frees the long answers a closed window did not take.
+void drop_held_answers(const std::string& label);
 
 // A request under kelvara://localhost/__ipc/; `encoded_command` is the rest
 // of the path, still percent-encoded.

@@ -47,6 +47,34 @@
     throw "Command " + cmd + " got no answer.";
   };
 
+  const asEnvelope = (reply) => {
+    if (typeof reply !== "string") return reply;
+    try {
+      return parse(reply);
+    } catch {
+      return null;
+    }
+  };
+
+  // A long text answer is held by the shell and taken in parts, two in
+  // flight, so no single message is large.
+  const TAKE = "__take";
+  const takeParts = (cmd, id, count) => {
+    const parts = new Array(count);
+    let next = 0;
+    const lane = () => {
+      if (next >= count) return undefined;
+      const i = next++;
+      return Promise.resolve(post(stringify({ token: TOKEN, cmd: TAKE, args: { take: id, part: i } }))).then(
+        (reply) => {
+          parts[i] = settle(cmd, asEnvelope(reply));
+          return lane();
+        },
+      );
+    };
+    return Promise.all([lane(), lane()]).then(() => parts.join(""));
+  };
+
   // Progress channels: a function-valued `onEvent` argument becomes an id.
   const channels = new Map();
   let nextChannel = 1;
@@ -102,13 +130,11 @@
     }
     const answer = sent.then(
       (reply) => {
-        let envelope = reply;
-        if (typeof reply === "string") {
-          try {
-            envelope = parse(reply);
-          } catch {
-            envelope = null;
-          }
+        const envelope = asEnvelope(reply);
+        if (envelope && envelope.ok === true && typeof envelope.take === "string") {
+          return takeParts(cmd, envelope.take, envelope.parts).catch((e) => {
+            throw reasonText(e);
+          });
         }
         return settle(cmd, envelope);
       },

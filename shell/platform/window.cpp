@@ -32,7 +32,10 @@ bool page_relative(std::string_view url) {
 void on_window_destroy(GtkWidget* widget, gpointer data) {
   auto& state = shell_state();
   auto it = state.windows.find(static_cast<const char*>(data));
-  if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) state.windows.erase(it);
+  if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) {
+    drop_held_answers(it->first);
+    state.windows.erase(it);
+  }
   if (state.windows.empty() && !state.quitting) {
     state.exit_status = 0;
     gtk_main_quit();

@@ -5,10 +5,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
 import { launch, newHome, waitFor } from './lib/harness.js';
 import { writeRandom, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
 import { bannerText, dragOntoWindow, openInDialog, statusText, waitForPane } from './lib/page.js';
+import { run } from './lib/x11.js';
 
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
@@ -45,6 +47,57 @@ describe('two text files from the command line', T, () => {
     await waitForPane(k, (t) => t.includes('zeta\neta theta written later'), 'the changed text', { timeout: 6000 });
     await waitFor(async () => /\b10 words\b[\s\S]*\b4 lines\b/.test(await statusText(k)), 'the new counts');
     assert.equal(await bannerText(k), null);
+  });
+});
+
+describe('a log of 700,000 lines', T, () => {
+  let k;
+  let log;
+  before(async () => {
+    const home = newHome();
+    const lines = [];
+    for (let i = 0; i < 700000; i++) lines.push(`2024-05-01 10:20:${String(i % 60).padStart(2, '0')} INFO line ${i} lorem ipsum dolor sit amet\n`);
+    log = writeText(home.files, 'big.log', lines.join(''));
+    // A locale whose numbers are grouped.
+    k = await launch({ home, args: [log], env: { LC_ALL: '', LANG: 'en_US.UTF-8' } });
+  }, H);
+  after(() => k?.close());
+
+  test('shows its first lines, then the counts; Ctrl+End reaches the last line', async () => {
+    await waitForPane(k, (t) => t.includes('10:20:00 INFO line 0 lorem'), 'the first line', { timeout: 10000 });
+    await waitFor(async () => /\b8,400,000 words\b[\s\S]*\b700,000 lines\b/.test(await statusText(k)), 'the counts',
+      { timeout: 30000 });
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    await waitForPane(k, (t) => t.includes('INFO line 699999 lorem'), 'the last line');
+  });
+
+  test('Ctrl+A then Ctrl+C puts the whole text on the clipboard', async () => {
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('a').sendKeys('c').keyUp(Key.CONTROL).perform();
+    const expected = fs.readFileSync(log);
+    await waitFor(() => {
+      const out = run('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'buffer', maxBuffer: 64 << 20 });
+      return Buffer.isBuffer(out) && out.equals(expected);
+    }, 'the whole log from xclip', { timeout: 30000, interval: 1000 });
+  });
+
+  test('a long text with characters of every width arrives whole', async () => {
+    // 9 MB in parts: two- to four-byte characters straddle every cut.
+    const unit = 'a\u00e9\u6771\u{1f600}\n';
+    const text = '\ufeff\ufeff' + unit.repeat(Math.ceil((9 << 20) / Buffer.byteLength(unit)));
+    const file = writeText(path.dirname(log), 'wide.txt', text);
+    const hash = (s) => {
+      let h = 0x811c9dc5;
+      for (let i = 0; i < s.length; i++) h = Math.imul(h ^ s.charCodeAt(i), 16777619) >>> 0;
+      return [s.length, h];
+    };
+    const got = await k.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      window.__KELVARA__.invoke('read_text', { path: arguments[0] }).then((s) => {
+        let h = 0x811c9dc5;
+        for (let i = 0; i < s.length; i++) h = Math.imul(h ^ s.charCodeAt(i), 16777619) >>> 0;
+        done([s.length, h]);
+      }, (e) => done(String(e)));`, file);
+    // The first byte-order mark is dropped, the second is text.
+    assert.deepEqual(got, hash(text.slice(1)));
   });
 });
 

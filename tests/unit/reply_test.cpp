@@ -31,6 +31,19 @@ TEST(Reply, AnswersOnceAndOnlyThroughTheMainThread) {
   EXPECT_EQ(r.answers, (std::vector<test::Answer>{{true, R"("first")"}}));
 }
 
+TEST(Reply, TextAnswersGoToTheTextSinkUnserialised) {
+  test::FakeHost host;
+  Recorder r;
+  std::vector<std::string> texts;
+  Reply("read_text", host, r.sink(), [&](std::string text) { texts.push_back(std::move(text)); })
+      .resolve_text("a \"quoted\"\n");
+  // Without a text sink the string is serialised like any answer.
+  Reply("read_text", host, r.sink()).resolve_text("b\n");
+  host.run_pending();
+  EXPECT_EQ(texts, (std::vector<std::string>{"a \"quoted\"\n"}));
+  EXPECT_EQ(r.answers, (std::vector<test::Answer>{{true, R"("b\n")"}}));
+}
+
 TEST(Reply, DroppedUnansweredRejects) {
   test::FakeHost host;
   Recorder r;

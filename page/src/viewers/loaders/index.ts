@@ -17,6 +17,27 @@ async function readBytes(path: string): Promise<ArrayBuffer> {
   return response.arrayBuffer();
 }
 
+/**
+ * The first lines of a text file, at most `bytes` of it, straight from the
+ * file: something to show while the shell reads a long text. Decoded as
+ * the shell decodes (bad bytes become U+FFFD, one leading mark dropped) and
+ * cut after the last whole line.
+ */
+export async function readTextHead(path: string, bytes = 64 * 1024): Promise<string> {
+  const response = await fetch(assetUrl(path), {
+    cache: "no-store",
+    headers: { Range: `bytes=0-${bytes - 1}` },
+  });
+  if (response.status !== 206) {
+    // Not a range: the whole file is on its way, which is not wanted here.
+    void response.body?.cancel();
+    throw new Error(`Could not read the file (${response.status}).`);
+  }
+  const head = new TextDecoder().decode(await response.arrayBuffer());
+  const end = head.lastIndexOf("\n");
+  return end === -1 ? "" : head.slice(0, end + 1);
+}
+
 /** The document's text, read by the shell. */
 export function useDocumentText(doc: Doc): Loaded<string> {
   return useLoader(doc, readText);

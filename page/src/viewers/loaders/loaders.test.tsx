@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 
 const fake = installFakeShell("main");
-const { useDocumentBytes, useDocumentText } = await import("./index");
+const { readTextHead, useDocumentBytes, useDocumentText } = await import("./index");
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -87,5 +87,32 @@ describe("useDocumentBytes", () => {
     await waitFor(() =>
       expect(result.current).toEqual({ state: "error", message: "TypeError: Load failed" }),
     );
+  });
+});
+
+describe("readTextHead", () => {
+  const bytes = (...parts: (string | number[])[]) =>
+    new Uint8Array(parts.flatMap((p) => (typeof p === "string" ? [...new TextEncoder().encode(p)] : p)));
+
+  it.each([
+    ["ends after the last whole line", bytes("one\ntwo\nthr"), "one\ntwo\n"],
+    ["drops one leading mark", bytes([0xef, 0xbb, 0xbf], "a\n"), "a\n"],
+    ["keeps a second mark as text", bytes([0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf], "a\n"), "\ufeffa\n"],
+    ["shows bad bytes as U+FFFD", bytes([0xe2, 0x82, 0x41], "\n"), "\ufffdA\n"],
+    ["a character cut at the end of the range never shows", bytes("a\n", [0xe6, 0x9d]), "a\n"],
+    ["no line feed: nothing", bytes("no line end"), ""],
+  ])("%s", async (_, body, expected) => {
+    const fetch = vi.fn(async () => new Response(body, { status: 206 }));
+    vi.stubGlobal("fetch", fetch);
+    expect(await readTextHead("/d/a.log", 1000)).toBe(expected);
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa.log", {
+      cache: "no-store",
+      headers: { Range: "bytes=0-999" },
+    });
+  });
+
+  it("fails on an answer that is not the range", async () => {
+    vi.stubGlobal("fetch", vi.fn(async () => new Response("whole file\n", { status: 200 })));
+    await expect(readTextHead("/d/a.log")).rejects.toThrow("Could not read the file (200).");
   });
 });

@@ -6,10 +6,13 @@ import { useDocumentText } from "../loaders";
 import type { ViewerProps } from "../types";
 import { PlainTextView } from "./PlainTextView";
 import { useTextCounts } from "./useTextCounts";
+import { useTextHead } from "./useTextHead";
 
 /** Any text document as it is, with its word and line counts. */
 export default function TextViewer({ doc, zoom }: ViewerProps) {
   const loaded = useDocumentText(doc);
+  // A long text shows its first lines while the shell reads the rest.
+  const head = useTextHead(doc, loaded.state === "loading");
   // The worker starts while the shell reads the text.
   useEffect(warmCountWorker, []);
   const counts = useTextCounts(loaded.state === "ready" ? loaded.value : undefined);
@@ -17,5 +20,6 @@ export default function TextViewer({ doc, zoom }: ViewerProps) {
     counts && formatCount(counts.words, "word"),
     counts && formatCount(counts.lines, "line"),
   ]);
+  if (head !== null) return <PlainTextView text={head} zoom={zoom} />;
   return <LoadedView loaded={loaded}>{(text) => <PlainTextView text={text} zoom={zoom} />}</LoadedView>;
 }

@@ -152,6 +152,20 @@ describe("text viewer", () => {
     setNumberFormat(previous);
   });
 
+  it("shows the first lines of a long text until the whole text is in", async () => {
+    let answer!: (text: string) => void;
+    fake.answer("read_text", () => new Promise<string>((resolve) => (answer = resolve)));
+    vi.stubGlobal("fetch", vi.fn(async () => new Response("first line\nsecond li", { status: 206 })));
+    const { Component } = viewer;
+    const big = { ...doc, path: "/home/ann/big.log", size: 40 * 1024 * 1024 };
+    render(<Component doc={big} zoom={1} onOpenPath={() => {}} />);
+    expect(await screen.findByText("first line")).toBeInTheDocument();
+    // The head is not counted.
+    expect(FakeWorker.all.flatMap((w) => w.posted)).toEqual([]);
+    act(() => answer("first line\nsecond line\nthird line\n"));
+    expect(await screen.findByText(/third line/)).toBeInTheDocument();
+  });
+
   it("shows a refusal of the shell as the viewer's message", async () => {
     fake.fail("read_text", "This file does not look like text.");
     fake.answer("track", null);
