@@ -99,6 +99,43 @@ describe('a log of 700,000 lines', T, () => {
     // The first byte-order mark is dropped, the second is text.
     assert.deepEqual(got, hash(text.slice(1)));
   });
+
+  test('lines appended on disk show, the count grows and the place is kept', async () => {
+    const lineAtTop = () => k.script(`const r = document.querySelector('.pane.active .page').getBoundingClientRect();
+      const c = document.caretRangeFromPoint(r.left + r.width / 2, r.top + 80);
+      if (!c) return null;
+      const t = c.startContainer.textContent;
+      const start = t.lastIndexOf('\\n', c.startOffset - 1) + 1;
+      return t.slice(start, t.indexOf('\\n', start));`);
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.HOME).keyUp(Key.CONTROL).perform();
+    for (let i = 0; i < 5; i++) await k.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
+    const before = await waitFor(lineAtTop, 'a line at the top');
+    for (let i = 0; i < 3; i++) {
+      fs.appendFileSync(log, `tick ${i}\n`);
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    await waitFor(async () => /\b700,003 lines\b/.test(await statusText(k)), 'the grown count', { timeout: 30000 });
+    assert.equal(await lineAtTop(), before);
+  });
+});
+
+describe('two million numbers at the largest zoom', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    const numbers = Array.from({ length: 2000000 }, (_, i) => i + 1).join('\n') + '\n';
+    k = await launch({ home, args: [writeText(home.files, 'n.txt', numbers)] });
+  }, H);
+  after(() => k?.close());
+
+  test('the end of the text is reachable', async () => {
+    await waitForPane(k, (t) => t.startsWith('1\n2\n3\n'), 'the first numbers', { timeout: 10000 });
+    for (let i = 0; i < 8; i++) await k.driver.actions().keyDown(Key.CONTROL).sendKeys('=').keyUp(Key.CONTROL).perform();
+    await waitFor(() => k.script('return document.querySelector("[aria-label^=Bigger]")?.disabled'),
+      'the largest zoom');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    await waitForPane(k, (t) => /\n1999999\n2000000\s*$/.test(t), 'the last number');
+  });
 });
 
 describe('a file no viewer claims', T, () => {

@@ -1,7 +1,18 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
 import { useIsActive } from "../host";
-import { blockWindow, canvasHeight, drawAt, keyStep, prefixSums, scrollMap, step, toText } from "./canvas";
-import { chunkText, estimateHeight } from "./chunks";
+import {
+  blockWindow,
+  canvasHeight,
+  drawAt,
+  keepHeights,
+  keyStep,
+  prefixSums,
+  scrollMap,
+  step,
+  toCanvas,
+  toText,
+} from "./canvas";
+import { chunkText, estimateHeight, type TextBlock } from "./chunks";
 import { focusInField } from "./selectAll";
 import { copySelection } from "./selection";
 
@@ -19,7 +30,13 @@ function scrollParent(el: HTMLElement): HTMLElement {
 /** A text of very many lines: only the blocks around the viewport are in the document. */
 export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom: number; allSelected: boolean }) {
   const blocks = useMemo(() => chunkText(text), [text]);
-  const heights = useMemo(() => Float64Array.from(blocks, (b) => estimateHeight(b.text)), [blocks]);
+  // A reload keeps the heights measured for the blocks it did not change.
+  const earlier = useRef<{ blocks: TextBlock[]; heights: Float64Array } | null>(null);
+  const heights = useMemo(() => {
+    const kept = keepHeights(earlier.current, blocks, (b) => estimateHeight(b.text));
+    earlier.current = { blocks, heights: kept };
+    return kept;
+  }, [blocks]);
   const prefix = useRef(prefixSums(heights));
   const pos = useRef({ text: 0, canvas: 0 });
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -29,10 +46,21 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
   const isActive = useIsActive();
   const z = zoom > 0 ? zoom : 1;
 
+  // New heights (a reload of the text): the place in the text stays.
+  const mounted = useRef(false);
   useLayoutEffect(() => {
     prefix.current = prefixSums(heights);
-    pos.current = { text: 0, canvas: 0 };
+    const g = mounted.current ? geometry() : null;
+    mounted.current = true;
+    if (g) {
+      const at = Math.min(pos.current.text, g.map.textMax);
+      pos.current = { text: at, canvas: toCanvas(g.map, at) };
+      g.box.scrollTop = g.top + pos.current.canvas * z;
+    } else {
+      pos.current = { text: 0, canvas: 0 };
+    }
     redraw();
+    // Only new heights move the place; geometry follows them.
   }, [heights]);
 
   // Blocks drawn below the viewport reach past the end of the canvas by up to this.

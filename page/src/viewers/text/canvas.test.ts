@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { blockAt, blockWindow, canvasHeight, drawAt, MAX_LAYOUT_PX, MAX_PAINT_PX, prefixSums, scrollMap, step, toCanvas, toText } from "./canvas";
-import { hasMoreLines } from "./chunks";
+import { blockAt, blockWindow, canvasHeight, drawAt, keepHeights, MAX_LAYOUT_PX, MAX_PAINT_PX, prefixSums, scrollMap, step, toCanvas, toText } from "./canvas";
+import { chunkText, hasMoreLines } from "./chunks";
 
 describe("prefix sums and blocks", () => {
   const prefix = prefixSums([100, 50, 200, 10]);
@@ -72,5 +72,17 @@ describe("canvas reserve", () => {
   it("keeps blocks drawn past the end under the limit", () => {
     const reserve = 180_000;
     expect(canvasHeight(1e9, 3, reserve) * 3 + reserve * 3).toBeLessThan(MAX_PAINT_PX);
+  });
+});
+
+describe("keepHeights", () => {
+  it("keeps measured heights of the blocks an append left alone and estimates the rest", () => {
+    const before = chunkText("aaaa\nbbbb\ncc", 5);
+    const after = chunkText("aaaa\nbbbb\ncccc\ndd", 5);
+    const measured = Float64Array.from([11, 22, 33]);
+    const heights = keepHeights({ blocks: before, heights: measured }, after, () => 7);
+    // "cc" grew into "cccc\n": estimated again, as is the new last block.
+    expect(Array.from(heights)).toEqual([11, 22, 7, 7]);
+    expect(Array.from(keepHeights(null, after, () => 7))).toEqual([7, 7, 7, 7]);
   });
 });

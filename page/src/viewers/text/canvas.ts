@@ -10,6 +10,21 @@ export const MAX_PAINT_PX = MAX_LAYOUT_PX / 2;
 /** Room kept below the limit for the pane's own padding. */
 const SLACK_PX = 4096;
 
+/**
+ * Heights for new blocks: those equal to the earlier block at their index
+ * keep its height (measured by then), the others get estimate(block).
+ */
+export function keepHeights<B extends { start: number; text: string }>(
+  earlier: { blocks: readonly B[]; heights: ArrayLike<number> } | null,
+  blocks: readonly B[],
+  estimate: (block: B) => number,
+): Float64Array {
+  return Float64Array.from(blocks, (block, i) => {
+    const old = earlier?.blocks[i];
+    return old && old.start === block.start && old.text === block.text ? earlier.heights[i] : estimate(block);
+  });
+}
+
 /** Offsets of the block tops: prefix[i] is the sum of heights[0..i), prefix[n] the total. */
 export function prefixSums(heights: ArrayLike<number>): Float64Array {
   const prefix = new Float64Array(heights.length + 1);
