@@ -13,6 +13,7 @@ import { Pane } from "./shell/frame/Pane";
 import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
 import { mergeRecent } from "./shell/frame/recent";
 import { useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
+import { useBackgroundCheck } from "./shell/frame/useBackgroundCheck";
 import type { ShortcutAction } from "./shell/frame/shortcuts";
 import { useShortcuts } from "./shell/frame/useShortcuts";
 import { ZoomButtons } from "./shell/frame/ZoomButtons";
@@ -117,6 +118,7 @@ export function App() {
     arrangement,
   );
   useOpenedFiles(open);
+  const changed = useBackgroundCheck(frameNow, frame, inShell);
 
   useDragDrop((e: DragDrop) => {
     if (e.kind === "enter") setDrag(e.paths);
@@ -180,6 +182,7 @@ export function App() {
             docs={documents}
             current={focused.path}
             panes={panes.panes.map((p) => p.path)}
+            changed={changed}
             pins={arrangement.pins}
             groups={arrangement.groups}
             onArrange={arrange}

@@ -48,6 +48,19 @@ describe('two text files from the command line', T, () => {
     await waitFor(async () => /\b10 words\b[\s\S]*\b4 lines\b/.test(await statusText(k)), 'the new counts');
     assert.equal(await bannerText(k), null);
   });
+
+  test('a change to the document not shown marks its row until it is shown', async () => {
+    const mark = () => k.script(`const row = [...document.querySelectorAll('.sidebar-files .row')]
+      .find((r) => r.title === arguments[0]);
+      return row ? row.querySelector('.row-changed[aria-label="Changed on disk"]') !== null : null;`, other);
+    assert.equal(await mark(), false);
+    const later = new Date(Date.now() + 60000);
+    fs.utimesSync(other, later, later);
+    await waitFor(mark, 'the changed mark', { timeout: 8000 });
+    await k.script(`[...document.querySelectorAll('.sidebar-files .row')].find((r) => r.title === arguments[0]).click()`, other);
+    await waitForPane(k, (t) => t.includes('the second file'), 'the marked document');
+    assert.equal(await mark(), false);
+  });
 });
 
 describe('a log of 700,000 lines', T, () => {
