@@ -9,7 +9,7 @@ import { Key } from 'selenium-webdriver';
 import { launch, newHome, waitFor } from './lib/harness.js';
 import { writeRandom, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
-import { bannerText, dragOntoWindow, openInDialog, statusText, waitForPane } from './lib/page.js';
+import { bannerText, dragOntoWindow, openInDialog, paneText, statusText, waitForPane } from './lib/page.js';
 import { run } from './lib/x11.js';
 
 const T = { timeout: 120000 };
@@ -151,19 +151,81 @@ describe('two million numbers at the largest zoom', T, () => {
   });
 });
 
-describe('a file no viewer claims', T, () => {
+describe('files the viewers cannot show, and odd ones', T, () => {
   let k;
+  let files;
   before(async () => {
     const home = newHome();
-    k = await launch({ home, args: [writeRandom(home.files, 'blob.xyz', 4096)] });
+    const big = writeText(home.files, 'big.txt', 'a'.repeat(8192));
+    fs.truncateSync(big, 52428801);
+    const pipe = path.join(home.files, 'p.txt');
+    run('mkfifo', [pipe]);
+    const binary = path.join(home.files, 'x.local');
+    fs.writeFileSync(binary, Buffer.from([0, 1]));
+    const long = Array.from({ length: 5000 }, (_, i) => `line ${i} of a long text`).join('\n');
+    files = {
+      big,
+      conf: writeText(home.files, 'app.conf.local', 'key = value\n'),
+      binary,
+      blob: writeRandom(home.files, 'blob.xyz', 4096),
+      long: writeText(home.files, 'long.txt', long),
+      other: writeText(home.files, 'other.txt', 'another text\n'),
+    };
+    k = await launch({ home, args: Object.values(files) });
+    files.pipe = pipe;
   }, H);
   after(() => k?.close());
 
-  test('shows "Can\'t show this yet" with the way out', async () => {
-    const shown = await waitForPane(k, (t) => t.includes("Can't show this yet"), 'the unsupported page');
+  const show = (file) => k.script(`[...document.querySelectorAll('.sidebar-files .row')]
+    .find((r) => r.title === arguments[0]).click()`, file);
+  const kind = async () => (await statusText(k))?.split('\n')[0];
+
+  const rows = () => k.script('return [...document.querySelectorAll(".sidebar-files .row[title]")].map((r) => r.title)');
+
+  test('a dropped pipe opens at once as an empty text', async () => {
+    const { pipe, ...given } = files;
+    await waitFor(async () => (await rows()).length === 6, 'the six documents given');
+    assert.deepEqual(await rows(), Object.values(given));
+    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
+      payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } })`, pipe);
+    await waitFor(async () => (await rows()).includes(pipe), 'the pipe in the sidebar');
+    await waitFor(async () => (await kind()) === 'Plain text (TXT)' && (await paneText(k)).trim() === '', 'an empty text');
+  });
+
+  test('a text over 50 MB says so, with the way to report it', async () => {
+    await show(files.big);
+    await waitForPane(k, (t) => t.includes('This file is too big to show as text. The limit is 50 MB.'), 'the limit');
+    await k.script(`window.__reported = 0; window.addEventListener('preview:report', () => window.__reported++);
+      [...document.querySelectorAll('.pane.active button')].find((b) => b.textContent.includes('Report this problem')).click()`);
+    assert.equal(await k.script('return window.__reported'), 1);
+  });
+
+  test('kinds: a text with an unknown extension, a binary one, and an unknown kind', async () => {
+    await show(files.conf);
+    await waitFor(async () => (await kind()) === 'Plain text (LOCAL)', 'the text kind');
+    await show(files.binary);
+    await waitForPane(k, (t) => t.includes("Can't show this yet"), 'the unsupported page');
+    assert.equal(await kind(), 'LOCAL file');
+    await show(files.blob);
+    const shown = await waitForPane(k, (t) => t.includes('.xyz files'), 'the unsupported page for .xyz');
     assert.match(shown, /Kelvara does not know how to show \.xyz files yet\./);
     assert.match(shown, /Open in default app/);
+    assert.equal(await kind(), 'XYZ file');
     assert.equal(await title(k), 'blob.xyz');
+  });
+
+  test('the scroll place of a document comes back when it is shown again', async () => {
+    const scroll = () => k.script("return document.querySelector('.pane.active .page').scrollTop");
+    await show(files.long);
+    await waitForPane(k, (t) => t.includes('line 4999 of'), 'the long text');
+    await k.script("document.querySelector('.pane.active .page').scrollTop = 3000");
+    await waitFor(async () => Math.abs((await scroll()) - 3000) < 2, 'the scroll at 3000');
+    // Its scroll event comes with the next frame.
+    await k.asyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
+    await show(files.other);
+    await waitForPane(k, (t) => t.includes('another text'), 'the other text');
+    await show(files.long);
+    await waitFor(async () => Math.abs((await scroll()) - 3000) < 50, 'the place back at about 3000');
   });
 });
 
