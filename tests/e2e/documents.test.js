@@ -229,6 +229,45 @@ describe('files the viewers cannot show, and odd ones', T, () => {
   });
 });
 
+describe('the empty window, then three documents split', T, () => {
+  let k;
+  let home;
+  before(async () => {
+    home = newHome();
+    k = await launch({ home });
+  }, H);
+  after(() => k?.close());
+
+  test('invites a drop with its shelves; "+N more" shows the rest of "Text and code"', async () => {
+    const text = await waitForPane(k, (t) => t.includes('Drop any document'), 'the drop zone');
+    assert.match(text, /Open Files/);
+    // One shelf for each kind with a viewer built into this program.
+    assert.deepEqual(await k.script('return [...document.querySelectorAll(".dropzone-label")].map((l) => l.textContent)'),
+      ['Documents', 'Pictures and media', 'Text and code']);
+    const shelf = `[...document.querySelectorAll('.dropzone-shelf')].find((s) =>
+      s.querySelector('.dropzone-label').textContent === 'Text and code')`;
+    const stickers = () => k.script(`return ${shelf}.querySelectorAll('.dropzone-sticker:not(.more)').length`);
+    const shown = await stickers();
+    const more = Number((await k.script(`return ${shelf}.querySelector('.dropzone-sticker.more').textContent`)).match(/\d+/)[0]);
+    await k.script(`${shelf}.querySelector('.dropzone-sticker.more').click()`);
+    assert.equal(await stickers(), shown + more);
+    assert.ok(shown + more > 100, `${shown + more} stickers`);
+  });
+
+  test('with A, B and C open and B shown, Ctrl+\\ shows C beside it', async () => {
+    const [a, b, c] = ['a.txt', 'b.txt', 'c.txt'].map((n) => writeText(home.files, n, `This is ${n}.\n`));
+    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
+      payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, [a, b, c]);
+    await waitForPane(k, (t) => t.includes('This is a.txt.'), 'a.txt');
+    await k.script(`[...document.querySelectorAll('.sidebar-files .row')].find((r) => r.title === arguments[0]).click()`, b);
+    await waitForPane(k, (t) => t.includes('This is b.txt.'), 'b.txt');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('\\').keyUp(Key.CONTROL).perform();
+    const panes = () => k.script('return [...document.querySelectorAll(".pane .page")].map((p) => p.innerText.trim())');
+    await waitFor(async () => (await panes()).length === 2, 'two panes');
+    assert.deepEqual(await panes(), ['This is b.txt.', 'This is c.txt.']);
+  });
+});
+
 describe('drop and the open dialog', T, () => {
   let k;
   let source;
