@@ -39,7 +39,7 @@ file(GLOB _page_config CONFIGURE_DEPENDS
 # Setting values go through the environment; a ";" inside one must not split
 # the argument.
 set(_page_env)
-foreach(name SITE_BASE_URL ANALYTICS_KEY ANALYTICS_HOST UPDATE_HOST)
+foreach(name SITE_BASE_URL ANALYTICS_KEY ANALYTICS_HOST UPDATE_HOST SUPPORT_EMAIL)
   string(REPLACE ";" "$<SEMICOLON>" _value "${KELVARA_${name}}")
   list(APPEND _page_env "VITE_KELVARA_${name}=${_value}")
 endforeach()

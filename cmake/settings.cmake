@@ -6,14 +6,16 @@
 #   18431  product site      (KELVARA_SITE_BASE_URL)
 #   18432  analytics         (KELVARA_ANALYTICS_HOST, KELVARA_ANALYTICS_CSP_ORIGINS)
 #   18433  update feed       (KELVARA_UPDATE_HOST)
-# and fills an empty analytics key with "kelvara-test-key". Without the test
-# profile every address must be https.
+# and fills an empty analytics key with "kelvara-test-key" and an empty support
+# address with "support@example.invalid". Without the test profile every
+# address must be https.
 
 set(KELVARA_SITE_BASE_URL "" CACHE STRING "Product site base URL (https)")
 set(KELVARA_ANALYTICS_KEY "" CACHE STRING "Analytics project key")
 set(KELVARA_ANALYTICS_HOST "" CACHE STRING "Analytics ingestion base URL (https)")
 set(KELVARA_ANALYTICS_CSP_ORIGINS "" CACHE STRING "Space-separated https origins added to connect-src")
 set(KELVARA_UPDATE_HOST "" CACHE STRING "Update feed host (https)")
+set(KELVARA_SUPPORT_EMAIL "" CACHE STRING "Support e-mail address for mailto: links")
 set(KELVARA_UPDATER_PUBKEY "" CACHE STRING "Updater public key (minisign, base64)")
 set(KELVARA_AUTHORS "" CACHE STRING "Package author line")
 set(KELVARA_PUBLISHER "" CACHE STRING "Publisher name")
@@ -38,14 +40,22 @@ if(KELVARA_TEST_PROFILE)
   if(KELVARA_ANALYTICS_KEY STREQUAL "")
     set(KELVARA_ANALYTICS_KEY "kelvara-test-key")
   endif()
+  if(KELVARA_SUPPORT_EMAIL STREQUAL "")
+    set(KELVARA_SUPPORT_EMAIL "support@example.invalid")
+  endif()
 endif()
 
 foreach(name SITE_BASE_URL ANALYTICS_KEY ANALYTICS_HOST ANALYTICS_CSP_ORIGINS UPDATE_HOST
-             UPDATER_PUBKEY AUTHORS PUBLISHER COPYRIGHT)
+             UPDATER_PUBKEY AUTHORS PUBLISHER COPYRIGHT SUPPORT_EMAIL)
   if(KELVARA_${name} MATCHES "[\r\n]")
     message(FATAL_ERROR "KELVARA_${name} must be one line")
   endif()
 endforeach()
+
+# A bare address: it goes into mailto: links unencoded.
+if(NOT KELVARA_SUPPORT_EMAIL STREQUAL "" AND NOT KELVARA_SUPPORT_EMAIL MATCHES "^[^@ ?&#/:]+@[^@ ?&#/:]+$")
+  message(FATAL_ERROR "KELVARA_SUPPORT_EMAIL must be a plain address (name@host)")
+endif()
 
 if(NOT KELVARA_TEST_PROFILE)
   set(_kelvara_addresses)

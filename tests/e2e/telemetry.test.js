@@ -1,45 +1,16 @@
 // Usage statistics against a loopback stand-in for the analytics service:
 // the first-start notice, what an opened document sends, and silence once off.
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
 import { openInDialog, waitForPane } from './lib/page.js';
+import { events, senderId, startStandIn } from './fixtures/stand_in.js';
 
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
-const ANALYTICS_PORT = 18432;
 
-// Records every request the program makes to the analytics address.
-function startStandIn() {
-  const log = [];
-  const server = http.createServer((req, res) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
-      const body = Buffer.concat(chunks).toString('utf8');
-      let json = null;
-      try {
-        json = JSON.parse(body);
-      } catch {
-        /* kept as text */
-      }
-      log.push({ method: req.method, url: req.url, body, json });
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end('{"status":1}');
-    });
-  });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(ANALYTICS_PORT, '127.0.0.1', () =>
-      resolve({ log, stop: () => new Promise((r) => server.close(() => r())) }),
-    );
-  });
-}
-
-const events = (log, name) => log.filter((r) => r.json?.event === name);
 const notice = (k) =>
   k.script(`const b = document.querySelector('div.banner[role=status]');
     return b ? b.textContent : null;`);
@@ -50,13 +21,15 @@ describe('usage statistics on a fresh start', T, () => {
   let home;
   let first;
   let second;
+  let id;
   before(async () => {
-    standIn = await startStandIn();
+    standIn = await startStandIn({ withSite: false });
     home = newHome();
     const folder = path.join(home.files, 'Private Budget Folder');
     first = writeText(folder, 'salary-review 2026.txt', 'first document text\n');
     second = writeText(folder, 'second-secret.txt', 'second document text\n');
     k = await launch({ home, args: [first] });
+    id = await waitFor(() => senderId(home), 'the usage id');
   }, H);
   after(async () => {
     await k?.close();
@@ -72,14 +45,14 @@ describe('usage statistics on a fresh start', T, () => {
   test('opening a document sends one "document_opened" without its path', async () => {
     await waitForPane(k, (t) => t.includes('first document text'), 'the first document');
     const [sent] = await waitFor(() => {
-      const found = events(standIn.log, 'document_opened');
+      const found = events(standIn.log, 'document_opened', id);
       return found.length > 0 && found;
     }, 'a "document_opened" at the stand-in');
     // The start's own event may land later than the document's on a busy machine.
-    await waitFor(() => events(standIn.log, 'app_opened').length > 0, 'the start\'s "app_opened"', { timeout: 20000 });
+    await waitFor(() => events(standIn.log, 'app_opened', id).length > 0, 'the start\'s "app_opened"', { timeout: 20000 });
     await sleep(1500);
-    assert.equal(events(standIn.log, 'document_opened').length, 1, 'exactly one "document_opened"');
-    assert.equal(events(standIn.log, 'app_opened').length, 1, 'exactly one "app_opened"');
+    assert.equal(events(standIn.log, 'document_opened', id).length, 1, 'exactly one "document_opened"');
+    assert.equal(events(standIn.log, 'app_opened', id).length, 1, 'exactly one "app_opened"');
     assert.equal(sent.method, 'POST');
     assert.equal(sent.url, '/capture/');
     assert.equal(sent.json.api_key, 'kelvara-test-key');
@@ -104,8 +77,9 @@ describe('usage statistics on a fresh start', T, () => {
     await openInDialog(k, second);
     await waitForPane(k, (t) => t.includes('second document text'), 'the second document');
     await sleep(2000);
-    const later = standIn.log.slice(before);
+    // Other test-profile programs on this machine may post here too.
+    const later = standIn.log.slice(before).filter((r) => r.json?.distinct_id === undefined || r.json.distinct_id === id);
     assert.deepEqual(later.map((r) => r.json?.event ?? r.body), [], 'requests after switching off');
-    assert.equal(events(standIn.log, 'document_opened').length, 1);
+    assert.equal(events(standIn.log, 'document_opened', id).length, 1);
   });
 });

@@ -34,7 +34,8 @@ describe("ErrorBoundary", () => {
     expect(screen.getByRole("button", { name: "Reload the window" })).toHaveClass("suggested", "pill");
     expect(document.querySelector("svg.status-icon")).not.toBeNull();
     const [report] = reports();
-    expect(report).toMatchObject({ source: "render", name: "TypeError", message: "no frame", frames: [] });
+    expect(report).toMatchObject({ source: "render", name: "TypeError", message: "no frame" });
+    expect(report.frames).toEqual(expect.arrayContaining([expect.objectContaining({ platform: "web:javascript" })]));
     expect(report.component_stack).toMatch(/Broken/);
   });
 
