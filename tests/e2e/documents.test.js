@@ -214,6 +214,19 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     assert.equal(await title(k), 'blob.xyz');
   });
 
+  test('in a hidden folder the bytes of a document are refused, while a text there opens', async () => {
+    const hidden = path.join(path.dirname(files.big), '.hidden');
+    const psd = writeText(hidden, "layers.psd", "8BPS");
+    const note = writeText(hidden, 'note.txt', 'a note in a hidden folder\n');
+    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
+      payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, [psd, note]);
+    await waitFor(async () => (await rows()).includes(note), 'both in the sidebar');
+    await show(psd);
+    await waitForPane(k, (t) => t.includes('Error: Could not read the file (403).'), 'the refusal');
+    await show(note);
+    await waitForPane(k, (t) => t.includes('a note in a hidden folder'), 'the hidden text');
+  });
+
   test('the scroll place of a document comes back when it is shown again', async () => {
     const scroll = () => k.script("return document.querySelector('.pane.active .page').scrollTop");
     await show(files.long);
