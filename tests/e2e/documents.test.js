@@ -216,7 +216,7 @@ describe('files the viewers cannot show, and odd ones', T, () => {
 
   test('in a hidden folder the bytes of a document are refused, while a text there opens', async () => {
     const hidden = path.join(path.dirname(files.big), '.hidden');
-    const psd = writeText(hidden, "layers.psd", "8BPS");
+    const psd = writeText(hidden, 'layers.psd', '8BPS');
     const note = writeText(hidden, 'note.txt', 'a note in a hidden folder\n');
     await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
       payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, [psd, note]);
