@@ -3,8 +3,8 @@
 // the first screen of text and to the counts in the status bar, the longest
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
-// files, PDFs and a large picture instead (see viewers below). Prints figures;
-// never fails.
+// files, a long Markdown document, PDFs and a large picture instead (see
+// viewers below). Prints figures; never fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -177,15 +177,17 @@ async function textFigures() {
 
 // Viewers: a frame loop notes the first frame at which each mark holds (so the
 // state was painted) and the longest gap between frames until the marks are
-// in and a settle time has passed. Marks are page-side expressions.
+// in and a settle time has passed, overall and after the first awaited mark.
+// Marks are page-side expressions.
 const viewerMonitor = (marks, wait, settle) => `
   const marks = { ${Object.entries(marks).map(([k, v]) => `${JSON.stringify(k)}: () => (${v})`).join(', ')} };
   const wait = ${JSON.stringify(wait)};
-  const b = window.__bench = { start: performance.now(), at: {}, maxGap: 0, done: false };
+  const b = window.__bench = { start: performance.now(), at: {}, maxGap: 0, gapAfter: 0, done: false };
   let last = performance.now();
   const frame = () => {
     const now = performance.now();
     b.maxGap = Math.max(b.maxGap, now - last);
+    if (wait[0] in b.at) b.gapAfter = Math.max(b.gapAfter, now - last);
     last = now;
     for (const k in marks) if (!(k in b.at) && marks[k]()) b.at[k] = now - b.start;
     const reached = wait.map((k) => b.at[k]);
@@ -200,6 +202,7 @@ const viewerMonitor = (marks, wait, settle) => `
 const CODE_SHOWN = "document.querySelector('.pane.active .code-line')";
 const CODE_COLOURED = "document.querySelector('.pane.active .code-src span[style]')";
 const CODE_ALL_COLOURED = "document.querySelector('.pane.active .code-block:last-child .code-src span[style]')";
+const MD_RENDERED = "document.querySelector('.pane.active .markdown-body > *')";
 const PDF_DRAWN = "document.querySelector('.pane.active canvas.pdf-canvas')";
 const IMG_SHOWN =
   "[...document.querySelectorAll('.pane.active img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
@@ -250,6 +253,55 @@ def scale_${i}(values, factor=${(i % 9) + 1}.5):
   return parts.join('\n');
 }
 
+// README-like Markdown of about `bytes` bytes: headings, paragraphs with
+// emphasis, links and inline code, nested and task lists, block quotes,
+// code fences, tables, rules and footnotes, each section numbered apart.
+function markdownDocument(bytes) {
+  const parts = ['# Project handbook', '', 'A generated guide with every common block form.', ''];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const part = `## Section ${i}: setting up part ${i}
+
+Install the **package ${i}** with the _usual_ tools, then read the [guide ${i}](https://example.org/guide/${i})
+and the [local notes](./notes/${i}.md). Options such as \`--level=${i % 7}\` and \`--quiet\` change *how much* is printed;
+see <https://example.org/faq#${i}> or write to team${i}@example.org. ~~Old flags~~ are still accepted.
+
+- First step for part ${i}, with \`code\` and a [link](#section-${i})
+- Second step: **bold _nested_ text** and an ![icon](img/icon-${i}.png)
+  - A nested item under step two
+  - Another nested item with *emphasis*
+- [ ] An open task ${i}
+- [x] A finished task ${i}
+
+1. Numbered one
+2. Numbered two, see [^${i}]
+
+> **Note** Part ${i} needs a restart after the change.
+> Keep the old settings until it works.
+
+\`\`\`python
+def part_${i}(values):
+    """Sums the values of part ${i}."""
+    return sum(v * ${i % 10} for v in values if v)
+\`\`\`
+
+| Option | Default | Meaning |
+|:-------|:-------:|--------:|
+| \`level\` | ${i % 7} | How much is *printed* |
+| \`quiet\` | false | No output at all |
+| \`name\` | part-${i} | The [name](https://example.org/n/${i}) used |
+
+---
+
+[^${i}]: A footnote for part ${i}.
+
+`;
+    parts.push(part);
+    size += part.length + 1;
+  }
+  return parts.join('\n');
+}
+
 function timed(cmd, args) {
   const start = process.hrtime.bigint();
   const r = spawnSync(cmd, args, { stdio: 'ignore', timeout: 120000 });
@@ -272,6 +324,7 @@ async function runs(label, fn) {
 }
 const pickAt = (rs, key) => median(rs.map((r) => r?.at?.[key] ?? NaN));
 const pickGap = (rs) => median(rs.map((r) => r?.maxGap ?? NaN));
+const pickGapAfter = (rs) => median(rs.map((r) => r?.gapAfter ?? NaN));
 
 async function viewerFigures() {
   const home = newHome('kelvara-bench-files');
@@ -293,6 +346,17 @@ async function viewerFigures() {
     console.log(`  plain text shown       ${ms(shown).padStart(9)}${code.length > 1 ? `   ${ratio(shown, code[0])} the 1 MB file` : ''}`);
     console.log(`  colours applied        ${ms(coloured).padStart(9)}   ${colours ? `${ratio(coloured, shown)} plain text` : '(over the colouring limit)'}`);
     if (colours) console.log(`  whole file coloured    ${ms(pickAt(rs, 'all')).padStart(9)}   ${ratio(pickAt(rs, 'all'), shown)} plain text`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}   after the text shows ${ms(pickGapAfter(rs))}`);
+  }
+
+  // A long Markdown document: parsed, cleaned and laid out as one page.
+  {
+    const file = path.join(dir, 'handbook.md');
+    fs.writeFileSync(file, markdownDocument(300000));
+    const label = '300 KB Markdown';
+    const rs = await runs(label, () => openAndWatch(file, { rendered: MD_RENDERED }, ['rendered'], 2000));
+    console.log(`${label} (${(fs.statSync(file).size / 1024).toFixed(0)} KiB, ${rs.length} run(s))`);
+    console.log(`  rendered               ${ms(pickAt(rs, 'rendered')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
 

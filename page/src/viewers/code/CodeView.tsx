@@ -113,10 +113,13 @@ function rowGuess(lines: readonly string[], from: number, to: number, wrap: bool
   return rows;
 }
 
+// The box that scrolls the lines up and down. The view itself scrolls only
+// sideways (its overflow-y computes to auto all the same), so a box counts
+// only when its content is taller than it.
 function scrollParent(element: HTMLElement): HTMLElement | null {
   for (let at = element.parentElement; at; at = at.parentElement) {
     const { overflowY } = getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
+    if ((overflowY === "auto" || overflowY === "scroll") && at.scrollHeight > at.clientHeight) return at;
   }
   return null;
 }
@@ -127,7 +130,7 @@ function useNearBlocks(
   virtual: boolean,
   blockCount: number,
 ): ReadonlySet<number> | undefined {
-  const [near, setNear] = useState<ReadonlySet<number>>(() => new Set([0, 1]));
+  const [near, setNear] = useState<ReadonlySet<number>>(() => new Set([0]));
   useEffect(() => {
     const container = linesRef.current;
     if (!virtual || !container || typeof IntersectionObserver === "undefined") return;

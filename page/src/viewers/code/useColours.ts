@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { flushSync } from "react-dom";
 import { colourLines } from "./highlight";
 import type { Scheme } from "./protocol";
 
@@ -42,12 +43,15 @@ export function useColours(
         return;
       }
       const html = buffer.slice(block * BLOCK_LINES, block * BLOCK_LINES + blockSize(block));
-      setColoured((previous) => {
-        const same = previous?.lines === lines && previous.language === language && previous.scheme === scheme;
-        const blocks = same ? previous.blocks.slice() : [];
-        blocks[block] = html;
-        return { lines, language, scheme, blocks };
-      });
+      // Committed in this turn, so one turn never swaps in more than one block.
+      flushSync(() =>
+        setColoured((previous) => {
+          const same = previous?.lines === lines && previous.language === language && previous.scheme === scheme;
+          const blocks = same ? previous.blocks.slice() : [];
+          blocks[block] = html;
+          return { lines, language, scheme, blocks };
+        }),
+      );
       nextTurn(pump);
     };
 

@@ -119,6 +119,41 @@ describe("colouring in the code view", () => {
   });
 });
 
+describe("a file of more than 50,000 lines", () => {
+  it("holds lines only in the blocks near the view of the box that scrolls", async () => {
+    // As in the page's styles: the view scrolls sideways, so its overflow-y computes to auto too.
+    const style = document.head.appendChild(document.createElement("style"));
+    style.textContent = ".code-view { overflow-x: auto; overflow-y: auto } .page { overflow-y: auto }";
+    const page = document.body.appendChild(document.createElement("div"));
+    page.className = "page";
+    Object.defineProperty(page, "scrollHeight", { value: 1_000_000 });
+    Object.defineProperty(page, "clientHeight", { value: 600 });
+    const observers: { root: Element | null; callback: IntersectionObserverCallback }[] = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(callback: IntersectionObserverCallback, options: IntersectionObserverInit) {
+          observers.push({ root: (options.root as Element) ?? null, callback });
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const text = Array.from({ length: 60_001 }, (_, i) => `line ${i}`).join("\n");
+    const { container } = render(<CodeView text={text} wrap={false} />, { container: page });
+    await waitFor(() => expect(observers).toHaveLength(1));
+    expect(observers[0].root).toBe(page);
+    const block = (n: number) => container.querySelector(`[data-block="${n}"]`)!;
+    const entry = (n: number, isIntersecting: boolean) => ({ target: block(n), isIntersecting }) as never;
+    act(() => observers[0].callback([entry(0, false), entry(40, true)], {} as IntersectionObserver));
+    expect(block(40).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(40).querySelector(".code-line")!.getAttribute("data-n")).toBe("40001");
+    expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
+    style.remove();
+    page.remove();
+  });
+});
+
 describe("code viewer", () => {
   const open = (name: string, text: string) => {
     const ext = name.split(".").pop()!;

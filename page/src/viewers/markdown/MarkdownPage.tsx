@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, type MouseEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { opener } from "../../shell/bridge";
 import { useCodeBlockColouring } from "../code/highlight";
 import type { Outline, OutlineItem } from "../host";
@@ -7,7 +7,8 @@ import type { DocumentInfo } from "../types";
 import { splitFrontMatter } from "./frontMatter";
 import { linkAction, linkHref } from "./links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "./outline";
-import { renderMarkdown } from "./render";
+import { parseOffPage, parsesOffPage } from "./offPage";
+import { cleanMarkdown, renderMarkdown } from "./render";
 import "./markdown.css";
 
 export interface MarkdownPageProps {
@@ -21,7 +22,7 @@ export interface MarkdownPageProps {
 export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageProps) {
   const folder = dirname(doc.path);
   const { front, body } = useMemo(() => splitFrontMatter(text), [text]);
-  const html = useMemo(() => renderMarkdown(body, folder), [body, folder]);
+  const html = useRenderedMarkdown(body, folder, doc.path);
   const content = useRef<HTMLDivElement>(null);
 
   useCodeBlockColouring(content, html);
@@ -57,6 +58,30 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
       <div ref={content} className="markdown-body" dangerouslySetInnerHTML={{ __html: html }} />
     </div>
   );
+}
+
+/**
+ * The cleaned HTML of the body. A long body is parsed in the worker and
+ * cleaned on arrival; until then the page shows the document as it was
+ * before a change, or nothing.
+ */
+function useRenderedMarkdown(body: string, folder: string, path: string): string {
+  const offPage = parsesOffPage(body);
+  const onPage = useMemo(() => (offPage ? undefined : renderMarkdown(body, folder)), [offPage, body, folder]);
+  const [late, setLate] = useState<{ path: string; html: string }>();
+  useEffect(() => {
+    if (!offPage) return;
+    let current = true;
+    parseOffPage(body)
+      .then((raw) => {
+        if (current) setLate({ path, html: cleanMarkdown(raw, folder) });
+      })
+      .catch((error: unknown) => console.error("Could not render the Markdown", error));
+    return () => {
+      current = false;
+    };
+  }, [offPage, body, folder, path]);
+  return onPage ?? (late?.path === path ? late.html : "");
 }
 
 /** Hands the headings to the viewer and keeps the reader's place current. */

@@ -53,6 +53,21 @@ and a second line, *em* **strong** ***both*** _u_ ~~del~~ \\* \`code\` and \`\`a
 <https://auto.link> www.example.org a@b.org ![pic](x.png "t") [l](<a b> 'q')
 hard break  
 end.
+
+Two lines
+of heading  
+===  
+
+Not a heading
+
+===
+and text
+ 
+---
+
+Tab	
+-
+! [no link](x) \\[escaped](y) x![p](q)[r](s)
 `;
 
 type RuleSets = Record<string, Record<string, unknown>>;
@@ -84,20 +99,23 @@ describe("anchored rules", () => {
 
   it("give the same HTML as the original rules", () => {
     const sets = ruleSets();
-    const patched = sets.map((set) => ({ ...set }));
     const corpus = [...readmes, sample];
     const withPatch = corpus.map((text) => renderMarkdown(text, "/d", { localPictures: true }));
     // Put plain copies of the original expressions back for the comparison run.
-    for (const set of sets) {
+    const all = [...sets, ...Object.values(Lexer.rules.inline as unknown as RuleSets)];
+    const saved = all.map((set) => ({ ...set }));
+    for (const set of all) {
       for (const [key, rule] of Object.entries(set)) {
-        if (rule instanceof RegExp && rule.sticky) set[key] = new RegExp(rule.source, rule.flags.replace("y", ""));
+        if (rule instanceof RegExp && rule.constructor !== RegExp) {
+          set[key] = new RegExp(rule.source, rule.flags.replace("y", ""));
+        }
       }
     }
     try {
       const without = corpus.map((text) => renderMarkdown(text, "/d", { localPictures: true }));
       expect(withPatch).toEqual(without);
     } finally {
-      sets.forEach((set, i) => Object.assign(set, patched[i]));
+      all.forEach((set, i) => Object.assign(set, saved[i]));
     }
   });
 });

@@ -1,39 +1,15 @@
 // Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
 // pictures resolved beside the document, then the shared HTML cleaning.
-import { Marked, type Tokens } from "marked";
-import { inShell } from "../../shell/bridge";
-import { assetUrl } from "../../shell/bridge";
+import { assetUrl, inShell } from "../../shell/bridge";
 import { cleanHtml } from "../html/sanitize";
 import { isAbsoluteUrl, resolvePath } from "../paths";
-import { anchorBlockRules } from "./anchoredRules";
-import { createSlugger } from "./slug";
+import { SLUG_ATTRIBUTE as SLUG, parseMarkdown } from "./parse";
 
-anchorBlockRules();
-
-const SLUG = "data-kv-slug";
 const headings = "h1, h2, h3, h4, h5, h6";
 
 /** Tags and attributes that could restyle, cover or act inside the program. */
 export const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
 export const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
-
-let slug: (text: string) => string = createSlugger();
-
-const marked = new Marked({
-  gfm: true,
-  breaks: false,
-  async: false,
-  renderer: {
-    heading({ tokens, depth, text }: Tokens.Heading) {
-      const inline = this.parser.parseInline(tokens);
-      return `<h${depth} ${SLUG}="${escapeAttribute(slug(text))}">${inline}</h${depth}>\n`;
-    },
-  },
-});
-
-function escapeAttribute(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
-}
 
 export interface RenderOptions {
   /** Whether relative pictures become local-file addresses (inside the shell). */
@@ -42,9 +18,12 @@ export interface RenderOptions {
 
 /** Markdown to cleaned HTML, with heading ids and pictures resolved against folder. */
 export function renderMarkdown(text: string, folder: string, options: RenderOptions = {}): string {
+  return cleanMarkdown(parseMarkdown(text), folder, options);
+}
+
+/** Cleans what parseMarkdown made: heading ids, task boxes, local pictures. */
+export function cleanMarkdown(html: string, folder: string, options: RenderOptions = {}): string {
   const localPictures = options.localPictures ?? inShell;
-  slug = createSlugger();
-  const html = marked.parse(text) as string;
   return cleanHtml(html, {
     forbidTags: forbiddenTags,
     forbidAttr: forbiddenAttributes,
