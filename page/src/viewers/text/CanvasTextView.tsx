@@ -19,6 +19,12 @@ import { copySelection } from "./selection";
 // Text rendered beyond the viewport on each side, in px.
 const MARGIN = 2000;
 
+// The scroll box's offset that shows canvas position `at`: at the top of the
+// canvas, the box's own top, so what lies above the canvas shows too.
+function scrollFor(top: number, at: number, zoom: number): number {
+  return at <= 0 ? 0 : top + at * zoom;
+}
+
 function scrollParent(el: HTMLElement): HTMLElement {
   for (let node = el.parentElement; node; node = node.parentElement) {
     const overflow = getComputedStyle(node).overflowY;
@@ -55,7 +61,7 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
     if (g) {
       const at = Math.min(pos.current.text, g.map.textMax);
       pos.current = { text: at, canvas: toCanvas(g.map, at) };
-      g.box.scrollTop = g.top + pos.current.canvas * z;
+      g.box.scrollTop = scrollFor(g.top, pos.current.canvas, z);
     } else {
       pos.current = { text: 0, canvas: 0 };
     }
@@ -90,7 +96,7 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
       if (!g) return;
       const next = step(g.map, pos.current.text, delta);
       pos.current = next;
-      g.box.scrollTop = g.top + next.canvas * z;
+      g.box.scrollTop = scrollFor(g.top, next.canvas, z);
       redraw();
     },
     [geometry, z],
@@ -104,7 +110,8 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
     const onScroll = () => {
       const g = geometry();
       if (!g) return;
-      const at = (box.scrollTop - g.top) / z;
+      // Above the canvas (the page's own padding) is its top.
+      const at = Math.max(0, (box.scrollTop - g.top) / z);
       // Our own moves land where they were put; anything else is the scrollbar.
       if (Math.abs(at - pos.current.canvas) * z > 1) pos.current = { text: toText(g.map, at), canvas: at };
       redraw();
@@ -169,10 +176,10 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
       if (after.map.canvasMax >= after.map.textMax) {
         // Not scaled: the scroll position is the text position.
         pos.current = { text: textPos, canvas: textPos };
-        after.box.scrollTop = after.top + textPos * z;
+        after.box.scrollTop = scrollFor(after.top, textPos, z);
       } else {
         pos.current = { text: textPos, canvas: pos.current.canvas };
-        if (atEnd) after.box.scrollTop = after.top + after.map.canvasMax * z;
+        if (atEnd) after.box.scrollTop = scrollFor(after.top, after.map.canvasMax, z);
         if (atEnd) pos.current.canvas = after.map.canvasMax;
       }
       redraw();
