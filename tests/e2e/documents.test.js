@@ -9,7 +9,7 @@ import { Key } from 'selenium-webdriver';
 import { launch, newHome, waitFor } from './lib/harness.js';
 import { writeRandom, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
-import { bannerText, dragOntoWindow, openInDialog, paneText, statusText, waitForPane } from './lib/page.js';
+import { bannerText, dragOntoWindow, dropOnPage, openInDialog, paneText, statusText, waitForPane } from './lib/page.js';
 import { run } from './lib/x11.js';
 
 const T = { timeout: 120000 };
@@ -186,8 +186,7 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     const { pipe, ...given } = files;
     await waitFor(async () => (await rows()).length === 6, 'the six documents given');
     assert.deepEqual(await rows(), Object.values(given));
-    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
-      payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } })`, pipe);
+    await dropOnPage(k, [pipe]);
     await waitFor(async () => (await rows()).includes(pipe), 'the pipe in the sidebar');
     await waitFor(async () => (await kind()) === 'Plain text (TXT)' && (await paneText(k)).trim() === '', 'an empty text');
   });
@@ -218,8 +217,7 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     const hidden = path.join(path.dirname(files.big), '.hidden');
     const psd = writeText(hidden, 'layers.psd', '8BPS');
     const note = writeText(hidden, 'note.txt', 'a note in a hidden folder\n');
-    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
-      payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, [psd, note]);
+    await dropOnPage(k, [psd, note]);
     await waitFor(async () => (await rows()).includes(note), 'both in the sidebar');
     await show(psd);
     await waitForPane(k, (t) => t.includes('Error: Could not read the file (403).'), 'the refusal');
@@ -269,8 +267,7 @@ describe('the empty window, then three documents split', T, () => {
 
   test('with A, B and C open and B shown, Ctrl+\\ shows C beside it', async () => {
     const [a, b, c] = ['a.txt', 'b.txt', 'c.txt'].map((n) => writeText(home.files, n, `This is ${n}.\n`));
-    await k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
-      payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, [a, b, c]);
+    await dropOnPage(k, [a, b, c]);
     await waitForPane(k, (t) => t.includes('This is a.txt.'), 'a.txt');
     await k.script(`[...document.querySelectorAll('.sidebar-files .row')].find((r) => r.title === arguments[0]).click()`, b);
     await waitForPane(k, (t) => t.includes('This is b.txt.'), 'b.txt');

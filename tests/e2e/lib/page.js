@@ -21,6 +21,12 @@ export function statusText(k) {
     return s ? s.innerText : null;`);
 }
 
+// Reports a drop of paths to the page, as the shell's drag-and-drop hooks do.
+export function dropOnPage(k, paths) {
+  return k.script(`window.__KELVARA__.deliver({ event: 'drag-drop',
+    payload: { kind: 'drop', paths: arguments[0], position: { x: 400, y: 300 } } })`, paths);
+}
+
 export function waitForPane(k, match, what, opts) {
   return waitFor(async () => {
     const text = await paneText(k);
