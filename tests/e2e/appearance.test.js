@@ -31,18 +31,11 @@ async function end(k, { quit = false, keepHome = false } = {}) {
     await k.fire('quit_app');
     assert.equal(await k.waitForExit(), 0, k.logs());
   }
-  const keep = process.env.KELVARA_E2E_KEEP;
-  process.env.KELVARA_E2E_KEEP = '1';
-  try {
-    await k.close();
-  } finally {
-    if (keep === undefined) delete process.env.KELVARA_E2E_KEEP;
-    else process.env.KELVARA_E2E_KEEP = keep;
-  }
+  await k.close({ keepHome: true });
   await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
     for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
   });
-  if (!keepHome && keep === undefined) fs.rmSync(k.home.root, { recursive: true, force: true });
+  if (!keepHome && !process.env.KELVARA_E2E_KEEP) fs.rmSync(k.home.root, { recursive: true, force: true });
 }
 
 describe('E14 desktop scheme on a fresh profile', T, () => {

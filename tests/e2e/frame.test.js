@@ -90,14 +90,7 @@ async function quit(k) {
   const kids = k.descendants();
   await k.fire('quit_app');
   assert.equal(await k.waitForExit(), 0, k.logs());
-  const keep = process.env.KELVARA_E2E_KEEP;
-  process.env.KELVARA_E2E_KEEP = '1';
-  try {
-    await k.close();
-  } finally {
-    if (keep === undefined) delete process.env.KELVARA_E2E_KEEP;
-    else process.env.KELVARA_E2E_KEEP = keep;
-  }
+  await k.close({ keepHome: true });
   await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
     for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
   });

@@ -6,8 +6,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
-import { installCapture, readLines } from './lib/fixtures.js';
-import { SITE, events, senderId, startStandIn } from './fixtures/stand_in.js';
+import { installCapture, readLines, writeText } from './lib/fixtures.js';
+import { waitForPane } from './lib/page.js';
+import { SITE, events, fromPid, senderId, startStandIn } from './fixtures/stand_in.js';
 
 const T = { timeout: 180000 };
 const H = { timeout: 90000 };
@@ -33,7 +34,9 @@ const windowErrors = (log, id) =>
 
 // The settings menu's "Report an issue", then the sheet.
 async function openSheet(k) {
-  await k.script(`document.querySelector('.sidebar-footer button.footer-block').click(); return 1;`);
+  // After a reload the page may not have drawn its sidebar yet.
+  await waitFor(() => k.script(`const b = document.querySelector('.sidebar-footer button.footer-block');
+    if (!b) return false; b.click(); return true;`), 'the settings row');
   await waitFor(() => k.script(`const row = [...document.querySelectorAll('.footer-menu button.row')]
       .find((b) => b.textContent === 'Report an issue');
     if (!row) return false; row.click(); return true;`), 'the menu row "Report an issue"');
@@ -124,14 +127,7 @@ const uploads = (log) => log.filter((r) => r.method === 'POST' && r.path === '/a
 
 // Ends a run and keeps its profile for the next start.
 async function endKeeping(k) {
-  const keep = process.env.KELVARA_E2E_KEEP;
-  process.env.KELVARA_E2E_KEEP = '1';
-  try {
-    await k.close();
-  } finally {
-    if (keep === undefined) delete process.env.KELVARA_E2E_KEEP;
-    else process.env.KELVARA_E2E_KEEP = keep;
-  }
+  await k.close({ keepHome: true });
 }
 
 describe('a broken document and window errors', T, () => {
@@ -211,6 +207,12 @@ describe('a broken document and window errors', T, () => {
     await waitFor(() => windowErrors(standIn.log, id).length >= 10, 'ten window errors');
     await sleep(2000);
     assert.equal(windowErrors(standIn.log, id).length, 10);
+  });
+
+  test('every capture body holds exactly api_key, distinct_id, event and properties', () => {
+    const sent = standIn.log.filter((r) => r.path === '/capture/' && r.json?.distinct_id === id);
+    assert.deepEqual([...new Set(sent.map((r) => r.json.event))].sort(), ['$exception', 'app_opened', 'document_opened', 'viewer_failed']);
+    for (const r of sent) assert.deepEqual(Object.keys(r.json).sort(), ['api_key', 'distinct_id', 'event', 'properties'], r.body);
   });
 });
 
@@ -362,5 +364,55 @@ describe('a crash of the shell', T, () => {
     await sleep(1500);
     const crashes = events(standIn.log.slice(from), '$exception').filter((r) => r.json.properties.source === 'native_crash');
     assert.deepEqual([...crashes, ...fromUs(from)], []);
+  });
+});
+
+describe('a normal quit is no crash', T, () => {
+  let standIn;
+  let home;
+  let k;
+  const crashFile = () => path.join(home.data, 'com.dornwick.kelvara', 'crash.json');
+  const three = (tag) =>
+    ['one', 'two', 'three'].map((n) => writeText(home.files, `${tag}-${n}.txt`, `${tag} document ${n}\n`));
+  // Opens the documents, waits for their posts to reach the stand-in, and quits.
+  async function openAndQuit(files, ctx) {
+    k = await launch({ home, args: files });
+    const tag = path.basename(files[0]).split('-')[0];
+    await waitForPane(k, (t) => t.includes(`${tag} document one`), 'the first document');
+    await waitFor(() => events(fromPid(standIn.log, k.pid), 'document_opened').length === 3, 'three "document_opened" posts');
+    fs.rmSync(path.join(home.run, 'status'), { force: true });
+    const start = Date.now();
+    await k.fire('quit_app');
+    const status = await k.waitForExit();
+    ctx.diagnostic(`quit took ${Date.now() - start} ms`);
+    await endKeeping(k);
+    k = null;
+    return status;
+  }
+  before(async () => {
+    standIn = await startStandIn({ withSite: false });
+    home = annabelHome();
+  });
+  after(async () => {
+    await k?.close();
+    await standIn?.stop();
+    if (home) fs.rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  });
+
+  test('three documents, then quit: status 0 and no crash.json', async (t) => {
+    assert.equal(await openAndQuit(three('plain'), t), 0);
+    assert.equal(fs.existsSync(crashFile()), false, 'crash.json after a normal quit');
+  });
+
+  test('the same with every post stalled at the stand-in', async (t) => {
+    standIn.setMode({ capture: 'stall' });
+    assert.equal(await openAndQuit(three('stalled'), t), 0);
+    assert.equal(fs.existsSync(crashFile()), false, 'crash.json after a quit with posts in flight');
+    standIn.setMode({ capture: null });
+    const from = standIn.log.length;
+    k = await launch({ home });
+    await sleep(2000);
+    const crashes = fromPid(standIn.log, k.pid, from).filter((r) => r.json?.event === '$exception');
+    assert.deepEqual(crashes, [], 'crash reports at the next start');
   });
 });

@@ -354,7 +354,8 @@ export class Kelvara {
     return descendantsOf(pid);
   }
 
-  async close() {
+  // keepHome: leave the profile for a later start on it.
+  async close({ keepHome = false } = {}) {
     // Listed first: once the program is gone its WebKit helpers are orphans
     // that may still be writing into the profile.
     const kids = this.pid ? this.descendants() : [];
@@ -370,6 +371,6 @@ export class Kelvara {
     await stopPid(this.driverProc?.pid);
     await stopPid(this.pid);
     for (const c of kids) await stopPid(c, 500);
-    if (!process.env.KELVARA_E2E_KEEP) removeProfile(this.home.root);
+    if (!keepHome && !process.env.KELVARA_E2E_KEEP) removeProfile(this.home.root);
   }
 }
