@@ -292,7 +292,7 @@ describe('drop and the open dialog', T, () => {
     gone = path.join(home.files, 'gone.txt');
     picked = writeText(path.join(home.files, 'dialog'), 'picked.txt', 'chosen in the dialog\n');
     k = await launch({ home });
-    const uris = [a, gone, b].map((f) => pathToFileURL(f).href);
+    const uris = [a, gone, path.dirname(picked), b].map((f) => pathToFileURL(f).href);
     source = await startHelper('drag_source.py', [1150, 100, ...uris], k.env);
   }, H);
   after(async () => {
@@ -300,13 +300,13 @@ describe('drop and the open dialog', T, () => {
     await k?.close();
   });
 
-  test('dropped files open; a missing one leaves its banner', async () => {
+  test('dropped files open; of a missing one and a folder, the later failure stays on the banner', async () => {
     await waitForPane(k, (t) => t.includes('Drop any document'), 'the drop zone');
     await dragOntoWindow(k);
     await waitForPane(k, (t) => t.includes('dropped first'), 'the first dropped file');
     assert.equal(await title(k), 'a.txt');
     assert.deepEqual(await recent(k), [a, b]);
-    assert.equal(await bannerText(k), 'gone.txt: Could not open the file. No such file or directory (os error 2)');
+    assert.equal(await bannerText(k), 'dialog: That is a folder, not a file.');
   });
 
   test('a file picked in the open dialog opens, and the earlier banner goes', async () => {

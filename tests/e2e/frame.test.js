@@ -212,3 +212,38 @@ describe('command menu and status bar actions', T, () => {
     assert.deepEqual(readLines(fmLog), [`ShowItems ${pathToFileURL(report).href}`]);
   });
 });
+
+describe('a recent file that is gone by the next start', T, () => {
+  let home;
+  let k;
+  after(async () => {
+    await k?.close();
+    if (home && !process.env.KELVARA_E2E_KEEP) fs.rmSync(home.root, { recursive: true, force: true });
+  });
+
+  test('picked under Ctrl+K it leaves the no-such-file banner, which Dismiss clears', async () => {
+    home = newHome();
+    const gone = writeText(home.files, 'gone.txt', 'soon gone\n');
+    const kept = writeText(home.files, 'kept.txt', 'still here\n');
+    k = await launch({ home, args: [gone, kept] });
+    await waitForPane(k, (t) => t.includes('soon gone'), 'gone.txt');
+    await k.script(`document.querySelector('.sidebar-files [aria-label="Close gone.txt"]').click()`);
+    await waitForPane(k, (t) => t.includes('still here'), 'kept.txt in its place');
+    await quit(k);
+    fs.rmSync(gone);
+
+    k = await launch({ home });
+    await waitForPane(k, (t) => t.includes('still here'), 'the session back');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    await waitFor(() => k.script('return document.activeElement?.classList.contains("command-input")'), 'the command menu');
+    await k.driver.actions().sendKeys('gone').perform();
+    await waitFor(() => k.script(`const s = document.querySelector('.command-list [aria-selected="true"] .row-title');
+      return s && s.textContent === 'gone.txt';`), 'gone.txt among the recent files');
+    await k.driver.actions().sendKeys(Key.ENTER).perform();
+    await waitFor(async () => (await k.script(`const b = document.querySelector('.banner[role=alert] .banner-text');
+      return b ? b.textContent : null;`)) === 'gone.txt: Could not open the file. No such file or directory (os error 2)',
+    'the banner');
+    await k.script(`document.querySelector('.banner[role=alert] [aria-label="Dismiss"]').click()`);
+    await waitFor(() => k.script("return document.querySelector('.banner[role=alert]') === null"), 'no banner');
+  });
+});
