@@ -40,6 +40,7 @@ describe('two text files from the command line', T, () => {
       return s?.includes('words') && s;
     }, 'the counts in the status bar');
     assert.match(status, /\b6 words\b[\s\S]*\b3 lines\b/);
+    assert.match(status, /^Plain text \(TXT\)/);
   });
 
   test('a change on disk shows within the polling period', async () => {
