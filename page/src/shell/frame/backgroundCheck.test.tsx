@@ -13,7 +13,7 @@ const doc = (name: string): DocumentInfo => ({
 const [a, b, c] = [doc("a.txt"), doc("b.txt"), doc("c.txt")];
 const frameOf = (documents: DocumentInfo[], shown: string[]): FrameState => ({
   documents,
-  panes: { panes: shown.map((path) => ({ path, zoom: 1 })), focus: 0 },
+  panes: { panes: shown.map((path, id) => ({ id, path, zoom: 1 })), focus: 0 },
 });
 let visibility: DocumentVisibilityState = "visible";
 Object.defineProperty(document, "visibilityState", { get: () => visibility, configurable: true });
@@ -37,7 +37,7 @@ beforeEach(() => {
   fake.reset();
   visibility = "visible";
   disk = {};
-  fake.answer("document_modified", (args) => {
+  fake.answer("document_modified", (args: { path?: string } | undefined) => {
     const time = disk[String(args?.path)];
     if (time === undefined) throw "Could not open the file. No such file or directory (os error 2)";
     return time;
@@ -51,7 +51,7 @@ describe("background check", () => {
     disk = { [a.path]: 9, [b.path]: 1 };
     const { marks } = check(frameOf([a, b, c], [a.path]));
     await act(() => vi.advanceTimersByTimeAsync(BACKGROUND_PERIOD_MS));
-    expect(fake.callsOf("document_modified").map((x) => x.args?.path)).toEqual([b.path, c.path]);
+    expect(fake.callsOf("document_modified").map((x) => (x.args as { path?: string } | undefined)?.path)).toEqual([b.path, c.path]);
     expect(marks()).toEqual([]);
     disk[b.path] = 7;
     await act(() => vi.advanceTimersByTimeAsync(BACKGROUND_PERIOD_MS));
