@@ -1,6 +1,6 @@
 // Colours code off the page thread. Jobs carry ids; a cancel stops a job
 // between slices, and every answer names the job it belongs to.
-import { colourSlices, colourText } from "../viewers/code/colour";
+import { colourSlices, colourText, prepare } from "../viewers/code/colour";
 import type { ColourReply, ColourRequest } from "../viewers/code/protocol";
 
 const scope = self as unknown as {
@@ -9,7 +9,7 @@ const scope = self as unknown as {
 };
 const cancelled = new Set<number>();
 
-async function run(request: Exclude<ColourRequest, { type: "cancel" }>): Promise<ColourReply> {
+async function run(request: Extract<ColourRequest, { type: "lines" | "block" }>): Promise<ColourReply> {
   if (request.type === "block") {
     return { type: "block", id: request.id, html: await colourText(request.text, request.language, request.scheme) };
   }
@@ -26,6 +26,11 @@ async function run(request: Exclude<ColourRequest, { type: "cancel" }>): Promise
 scope.onmessage = ({ data }) => {
   if (data.type === "cancel") {
     cancelled.add(data.id);
+    return;
+  }
+  if (data.type === "prepare") {
+    // A failure shows again, and is reported, with the job itself.
+    prepare(data.language, data.scheme).catch(() => {});
     return;
   }
   run(data)

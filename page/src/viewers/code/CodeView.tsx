@@ -1,44 +1,29 @@
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
-import { plainHtml, splitLines } from "./html";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent } from "react";
+import { splitLines } from "./html";
 import { useColourScheme } from "./highlight";
+import { LineBlocks } from "./lineBlocks";
 import { COLOUR_LIMIT } from "./protocol";
-import { BLOCK_LINES, useColours } from "./useColours";
+import { useColours } from "./useColours";
 import "./code.css";
 
 /** Above this many lines only the blocks in or near view hold their lines. */
 export const VIRTUAL_FROM = 50_000;
-
-// A guess of the rows a wrapped line takes, before it has been laid out.
-const CHARS_PER_ROW = 120;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
 export function CodeView({ text, lang, wrap }: { text: string; lang?: string; wrap: boolean }) {
   const lines = useMemo(() => splitLines(text), [text]);
   const scheme = useColourScheme();
   const tooLarge = text.length > COLOUR_LIMIT;
-  const coloured = useColours(lines, tooLarge ? undefined : lang, scheme);
   const virtual = lines.length > VIRTUAL_FROM;
-  const blockCount = Math.ceil(lines.length / BLOCK_LINES);
   const linesRef = useRef<HTMLDivElement>(null);
-  const near = useNearBlocks(linesRef, virtual, blockCount);
+  const blocks = useLineBlocks(lines, virtual, wrap);
+  useColours(blocks, tooLarge ? undefined : lang, scheme);
+  useNearBlocks(linesRef, blocks);
   const { onKeyDown, onCopy } = useCopyAll(text, linesRef);
   const style = { "--code-digits": String(lines.length).length } as CSSProperties;
-  const blocks = [];
-  for (let b = 0; b < blockCount; b++) {
-    const from = b * BLOCK_LINES;
-    blocks.push(
-      <Block
-        key={b}
-        index={b}
-        lines={lines}
-        from={from}
-        to={Math.min(lines.length, from + BLOCK_LINES)}
-        html={coloured?.[b]}
-        shown={!near || near.has(b)}
-        virtual={virtual}
-        wrap={wrap}
-      />,
-    );
+  const elements = [];
+  for (let b = 0; b < blocks.blockCount; b++) {
+    elements.push(<Block key={b} index={b} blocks={blocks} className={virtual ? "code-block" : "code-block code-skippable"} />);
   }
   return (
     <>
@@ -51,66 +36,33 @@ export function CodeView({ text, lang, wrap }: { text: string; lang?: string; wr
         onCopy={onCopy}
       >
         <div className="code-lines" ref={linesRef}>
-          {blocks}
+          {elements}
         </div>
       </div>
     </>
   );
 }
 
-const Block = memo(function Block({
-  index,
-  lines,
-  from,
-  to,
-  html,
-  shown,
-  virtual,
-  wrap,
-}: {
-  index: number;
-  lines: readonly string[];
-  from: number;
-  to: number;
-  html: string[] | undefined;
-  shown: boolean;
-  virtual: boolean;
-  wrap: boolean;
-}) {
-  const ref = useRef<HTMLDivElement>(null);
-  const measured = useRef<number>(undefined);
-  const markup = useMemo(
-    () => (shown ? (html ? html.join("") : plainHtml(lines, from, to)) : ""),
-    [shown, html, lines, from, to],
-  );
-  useEffect(() => {
-    measured.current = undefined;
-  }, [wrap, lines]);
-  useLayoutEffect(() => {
-    if (virtual && shown && ref.current) measured.current = ref.current.offsetHeight || undefined;
-  });
-  let style: CSSProperties | undefined;
-  if (!shown) {
-    style = { height: measured.current ? `${measured.current}px` : `calc(${rowGuess(lines, from, to, wrap)} * var(--code-line))` };
-  } else if (!virtual) {
-    style = { containIntrinsicSize: `auto calc(${to - from} * var(--code-line))` };
-  }
-  return (
-    <div
-      ref={ref}
-      className={virtual ? "code-block" : "code-block code-skippable"}
-      data-block={index}
-      style={style}
-      dangerouslySetInnerHTML={{ __html: markup }}
-    />
-  );
+// The element of one block; its lines and height are kept by LineBlocks.
+const Block = memo(function Block({ index, blocks, className }: { index: number; blocks: LineBlocks; className: string }) {
+  const ref = useCallback((element: HTMLDivElement | null) => blocks.attach(index, element), [blocks, index]);
+  return <div ref={ref} className={className} data-block={index} />;
 });
 
-function rowGuess(lines: readonly string[], from: number, to: number, wrap: boolean): number {
-  if (!wrap) return to - from;
-  let rows = 0;
-  for (let i = from; i < to; i++) rows += Math.max(1, Math.ceil(lines[i].length / CHARS_PER_ROW));
-  return rows;
+/** The line blocks of these lines, from the first one (the top of the view) filled at once. */
+function useLineBlocks(lines: string[], virtual: boolean, wrap: boolean): LineBlocks {
+  // Without an intersection observer every block counts as near.
+  const blocks = useMemo(
+    () => new LineBlocks(lines, virtual, wrap, typeof IntersectionObserver === "undefined" ? undefined : new Set([0])),
+    // wrap reaches existing blocks through setWrap.
+    [lines, virtual],
+  );
+  useLayoutEffect(() => blocks.setWrap(wrap), [blocks, wrap]);
+  useEffect(() => {
+    blocks.start();
+    return () => blocks.stop();
+  }, [blocks]);
+  return blocks;
 }
 
 // The box that scrolls the lines up and down. The view itself scrolls only
@@ -124,16 +76,11 @@ function scrollParent(element: HTMLElement): HTMLElement | null {
   return null;
 }
 
-/** In virtual mode, the blocks in or near the scrolled view; undefined means all. */
-function useNearBlocks(
-  linesRef: React.RefObject<HTMLDivElement | null>,
-  virtual: boolean,
-  blockCount: number,
-): ReadonlySet<number> | undefined {
-  const [near, setNear] = useState<ReadonlySet<number>>(() => new Set([0]));
+/** Tells the blocks which of them are in or near the scrolled view. */
+function useNearBlocks(linesRef: React.RefObject<HTMLDivElement | null>, blocks: LineBlocks) {
   useEffect(() => {
     const container = linesRef.current;
-    if (!virtual || !container || typeof IntersectionObserver === "undefined") return;
+    if (!container || typeof IntersectionObserver === "undefined") return;
     const inView = new Set<number>();
     const observer = new IntersectionObserver(
       (entries) => {
@@ -142,14 +89,13 @@ function useNearBlocks(
           if (entry.isIntersecting) inView.add(block);
           else inView.delete(block);
         }
-        setNear(new Set(inView));
+        blocks.setNear(new Set(inView));
       },
       { root: scrollParent(container), rootMargin: "50% 0px" },
     );
     for (const block of container.children) observer.observe(block);
     return () => observer.disconnect();
-  }, [linesRef, virtual, blockCount]);
-  return virtual ? near : undefined;
+  }, [linesRef, blocks]);
 }
 
 /**

@@ -1,5 +1,5 @@
 import { TextWrap } from "lucide-react";
-import { useMemo } from "react";
+import { useEffect, useMemo } from "react";
 import { IconButton } from "../../shell/kit";
 import { formatCount } from "../format";
 import { LoadedView, ViewerToolbar, useViewerStats } from "../host";
@@ -8,6 +8,7 @@ import { useTextCounts } from "../text";
 import type { ViewerProps } from "../types";
 import { useViewState } from "../viewState";
 import { CodeView } from "./CodeView";
+import { COLOUR_LIMIT, prepareColours, useColourScheme } from "./highlight";
 import { JsonTree } from "./JsonTree";
 import { parseJson, type JsonParse } from "./json";
 import { languageFor } from "./languages";
@@ -26,6 +27,12 @@ export default function CodeViewer({ doc }: ViewerProps) {
   const parsed = useMemo(() => (isJson && text !== undefined ? parseJson(text) : undefined), [isJson, text]);
   const tree = isJson && jsonView === "tree" && parsed?.ok === true;
   const lang = languageFor(doc.ext);
+  const scheme = useColourScheme();
+  // The grammar loads while the shell reads the text.
+  const colours = lang !== undefined && doc.size <= COLOUR_LIMIT && !(isJson && jsonView === "tree");
+  useEffect(() => {
+    if (colours && lang) prepareColours(lang, scheme);
+  }, [colours, lang, scheme]);
 
   return (
     <>

@@ -52,6 +52,11 @@ export class Highlighter {
     }
   }
 
+  /** Starts loading what colouring this language in this scheme needs, ahead of the job. */
+  prepare(language: string, scheme: Scheme): void {
+    this.ensureWorker().postMessage({ type: "prepare", language, scheme } satisfies ColourRequest);
+  }
+
   /** A code block's coloured contents, or undefined without a grammar or over the size limit. */
   async colourBlock(text: string, language: string, scheme: Scheme): Promise<string | undefined> {
     if (text.length > COLOUR_LIMIT) return undefined;
@@ -123,6 +128,11 @@ export function colourLines(
   onSlice?: (from: number, html: string[]) => void,
 ): Promise<string[] | undefined> {
   return highlighter().colourLines(lines, language, scheme, signal, onSlice);
+}
+
+/** Starts the worker and its loads for a language while the text is still being read. */
+export function prepareColours(language: string, scheme: Scheme): void {
+  highlighter().prepare(language, scheme);
 }
 
 /**

@@ -13,7 +13,9 @@ export const LONGEST_LINE = 5000;
 export type ColourRequest =
   | { type: "lines"; id: number; lines: string[]; language: string; scheme: Scheme }
   | { type: "block"; id: number; text: string; language: string; scheme: Scheme }
-  | { type: "cancel"; id: number };
+  | { type: "cancel"; id: number }
+  // Loads a theme and grammar ahead of the job that needs them; no answer.
+  | { type: "prepare"; language: string; scheme: Scheme };
 
 /** What the worker answers; every answer names its job. */
 export type ColourReply =

@@ -64,8 +64,7 @@ describe("colouring in the code view", () => {
     expect(one).toMatchObject({ language: "typescript", scheme: "light" });
     colourWorker().reply({ type: "slice", id: one.id, from: 0, html: marked(one.id, 0, 500) });
     colourWorker().reply({ type: "slice", id: one.id, from: 500, html: marked(one.id, 500, 500) });
-    await turn();
-    expect(firstBlock().querySelectorAll("b")).toHaveLength(1000);
+    await waitFor(() => expect(firstBlock().querySelectorAll("b")).toHaveLength(1000));
 
     // A new scheme shows plain lines at once and cancels the running job.
     await setScheme("dark");
@@ -151,6 +150,50 @@ describe("a file of more than 50,000 lines", () => {
     expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
     style.remove();
     page.remove();
+  });
+});
+
+describe("blocks away from the view", () => {
+  const text = Array.from({ length: 3000 }, (_, i) => `let a${i} = ${i};`).join("\n");
+  const lines = (container: HTMLElement, n: number) => container.querySelectorAll(`[data-block="${n}"] .code-line`).length;
+  beforeEach(() =>
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    ),
+  );
+
+  it("get plain lines after the first block when there is nothing to colour", async () => {
+    const { container } = render(<CodeView text={text} wrap={false} />);
+    expect(lines(container, 0)).toBe(1000);
+    expect(lines(container, 2)).toBe(0);
+    expect(container.querySelector('[data-block="2"]')!.getAttribute("style")).toBe(
+      "contain-intrinsic-size: auto calc(1000 * var(--code-line));",
+    );
+    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(3000));
+    expect(container.querySelector('[data-block="2"] .code-line')!.getAttribute("data-n")).toBe("2001");
+  });
+
+  it("wait for colours while they come, and take them as soon as they do", async () => {
+    const before = jobs().length;
+    const { container } = render(<CodeView text={text} lang="typescript" wrap={false} />);
+    await waitFor(() => expect(jobs()).toHaveLength(before + 1));
+    const job = jobs()[before];
+    await turn();
+    expect(lines(container, 1)).toBe(0);
+    for (let from = 0; from < 3000; from += 500) {
+      colourWorker().reply({ type: "slice", id: job.id, from, html: marked(job.id, from, 500) });
+    }
+    // The first colours go in on the next turn, not after a wait for more.
+    await turn();
+    expect(container.querySelectorAll("b").length).toBeGreaterThan(0);
+    await waitFor(() => expect(container.querySelectorAll("b")).toHaveLength(3000));
+    expect([...container.querySelectorAll(".code-line")].map((line) => line.getAttribute("data-n"))).toEqual(
+      Array.from({ length: 3000 }, (_, i) => String(i + 1)),
+    );
   });
 });
 

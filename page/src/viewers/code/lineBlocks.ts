@@ -1,0 +1,297 @@
+// The lines inside the 1,000-line blocks of the code view, put in and
+// coloured outside React. Styling thousands of line elements costs the page
+// far more than building them, so a block near the view is filled at once,
+// and everything else goes in by small units in tasks of a bounded length,
+// each task paying for the style of what it added.
+import { plainHtml } from "./html";
+
+/** Lines per block: the unit of content-visibility and of virtual mode. */
+export const BLOCK_LINES = 1000;
+
+// Lines added or recoloured by one unit of background work.
+const PLAIN_UNIT = 250;
+const COLOUR_UNIT = 100;
+// A background task ends after the unit that crosses this many milliseconds.
+const TASK_BUDGET = 25;
+// While colours keep coming, far blocks wait for them instead of being
+// filled plain first; after this long without a slice they go in plain.
+const COLOUR_PATIENCE = 1000;
+// A guess of the rows a wrapped line takes, before it has been laid out.
+const CHARS_PER_ROW = 120;
+
+const now = () => performance.now();
+
+export class LineBlocks {
+  readonly blockCount: number;
+  private readonly elements: (HTMLElement | null)[] = [];
+  /** Lines in the DOM per block, counted from its first line. */
+  private readonly held: number[];
+  /** Of those, how many (again from the first) carry colours. */
+  private readonly tinted: number[];
+  private readonly measured: (number | undefined)[] = [];
+  private colours: (string | undefined)[] = [];
+  private colouring = false;
+  private lastSlice = 0;
+  private near: ReadonlySet<number> | undefined;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private timerDelay = 0;
+  private stopped = false;
+
+  /** virtual: blocks away from the view hold no lines; near undefined: every block is near. */
+  constructor(
+    readonly lines: string[],
+    readonly virtual: boolean,
+    private wrap: boolean,
+    near?: ReadonlySet<number>,
+  ) {
+    this.blockCount = Math.ceil(lines.length / BLOCK_LINES);
+    this.held = new Array<number>(this.blockCount).fill(0);
+    this.tinted = new Array<number>(this.blockCount).fill(0);
+    this.near = near;
+  }
+
+  private size(block: number): number {
+    return Math.min(BLOCK_LINES, this.lines.length - block * BLOCK_LINES);
+  }
+
+  private isNear(block: number): boolean {
+    return !this.near || this.near.has(block);
+  }
+
+  /** Takes over a block's element: its lines, and its height while it is not full. */
+  attach(block: number, element: HTMLElement | null) {
+    this.elements[block] = element;
+    if (!element) return;
+    element.textContent = "";
+    this.held[block] = 0;
+    this.tinted[block] = 0;
+    if (this.isNear(block)) this.fill(block);
+    this.restyle(block);
+    this.schedule();
+  }
+
+  /** The blocks in or near the view changed: fills those at once, empties the far ones in virtual mode. */
+  setNear(near: ReadonlySet<number> | undefined) {
+    this.near = near;
+    for (let block = 0; block < this.blockCount; block++) {
+      const element = this.elements[block];
+      if (!element) continue;
+      if (this.isNear(block)) {
+        if (this.held[block] < this.size(block)) {
+          this.fill(block);
+          this.restyle(block);
+        }
+      } else if (this.virtual && this.held[block] > 0) {
+        if (this.held[block] === this.size(block)) this.measured[block] = element.offsetHeight || undefined;
+        this.empty(block);
+      }
+    }
+    this.schedule();
+  }
+
+  setWrap(wrap: boolean) {
+    if (wrap === this.wrap) return;
+    this.wrap = wrap;
+    this.measured.length = 0;
+    for (let block = 0; block < this.blockCount; block++) this.restyle(block);
+  }
+
+  /** A colour run starts; slices follow with addColours. */
+  startColours() {
+    this.colours = [];
+    this.colouring = true;
+    this.lastSlice = now();
+  }
+
+  addColours(from: number, html: readonly string[]) {
+    for (let i = 0; i < html.length; i++) this.colours[from + i] = html[i];
+    this.lastSlice = now();
+    this.schedule();
+  }
+
+  /** The run ended; what it delivered stays. */
+  endColours() {
+    this.colouring = false;
+    this.schedule();
+  }
+
+  /**
+   * The run no longer stands (another scheme, language or text): its colours
+   * leave the page at once, near blocks turn plain and far ones are emptied
+   * to be filled again.
+   */
+  dropColours() {
+    this.colours = [];
+    this.colouring = false;
+    for (let block = 0; block < this.blockCount; block++) {
+      const element = this.elements[block];
+      if (!element || this.tinted[block] === 0) continue;
+      this.empty(block);
+      if (this.isNear(block)) this.fill(block);
+      this.restyle(block);
+    }
+    this.schedule();
+  }
+
+  /** Background work runs between start and stop (again after a stop, as a remount does). */
+  start() {
+    this.stopped = false;
+    this.schedule();
+  }
+
+  stop() {
+    this.stopped = true;
+    clearTimeout(this.timer);
+    this.timer = undefined;
+  }
+
+  private empty(block: number) {
+    this.elements[block]!.textContent = "";
+    this.held[block] = 0;
+    this.tinted[block] = 0;
+    this.restyle(block);
+  }
+
+  /** The markup of the run's coloured lines [at, at + most), as far as they have come. */
+  private colouredRun(at: number, most: number): { html: string; count: number } {
+    let html = "";
+    let count = 0;
+    while (count < most) {
+      const line = this.colours[at + count];
+      if (line === undefined) break;
+      html += line;
+      count++;
+    }
+    return { html, count };
+  }
+
+  /** Puts the rest of a block's lines in, coloured as far as colours have come. */
+  private fill(block: number) {
+    const size = this.size(block);
+    while (this.held[block] < size) this.append(block, size);
+  }
+
+  /** Appends up to `most` lines to a block: coloured when they can be, else plain. */
+  private append(block: number, most: number): boolean {
+    const element = this.elements[block]!;
+    const start = block * BLOCK_LINES;
+    const held = this.held[block];
+    const count = Math.min(most, this.size(block) - held);
+    if (this.tinted[block] === held) {
+      const run = this.colouredRun(start + held, count);
+      if (run.count > 0) {
+        element.insertAdjacentHTML("beforeend", run.html);
+        this.held[block] += run.count;
+        this.tinted[block] += run.count;
+        return true;
+      }
+    }
+    element.insertAdjacentHTML("beforeend", plainHtml(this.lines, start + held, start + held + count));
+    this.held[block] += count;
+    return true;
+  }
+
+  /** Replaces up to `most` plain lines of a block by their coloured markup: the last new line, or false when none have come. */
+  private recolour(block: number, most: number): HTMLElement | false {
+    const element = this.elements[block]!;
+    const at = this.tinted[block];
+    const run = this.colouredRun(block * BLOCK_LINES + at, Math.min(most, this.held[block] - at));
+    if (run.count === 0) return false;
+    let old = element.children[at];
+    old.insertAdjacentHTML("beforebegin", run.html);
+    for (let i = 0; i < run.count && old; i++) {
+      const next = old.nextElementSibling;
+      old.remove();
+      old = next!;
+    }
+    this.tinted[block] += run.count;
+    return element.children[at + run.count - 1] as HTMLElement;
+  }
+
+  /**
+   * A block's size while it is skipped or not full. The value never changes
+   * as lines go in: a change would make the engine style all of a skipped
+   * block's lines at once.
+   */
+  private restyle(block: number) {
+    const element = this.elements[block];
+    if (!element) return;
+    const style = element.style;
+    const rows = `calc(${this.rowGuess(block)} * var(--code-line))`;
+    if (!this.virtual) {
+      style.containIntrinsicSize = `auto ${rows}`;
+      return;
+    }
+    style.removeProperty("height");
+    if (this.held[block] === 0) style.height = this.measured[block] ? `${this.measured[block]}px` : rows;
+    if (!element.getAttribute("style")) element.removeAttribute("style");
+  }
+
+  private rowGuess(block: number): number {
+    const from = block * BLOCK_LINES;
+    const to = from + this.size(block);
+    if (!this.wrap) return to - from;
+    let rows = 0;
+    for (let i = from; i < to; i++) rows += Math.max(1, Math.ceil(this.lines[i].length / CHARS_PER_ROW));
+    return rows;
+  }
+
+  /** The next unit of background work, done: a line it put in, or false when there is none to do now. */
+  private step(): HTMLElement | false {
+    // Colours for the lines in view first.
+    for (let block = 0; block < this.blockCount; block++) {
+      if (this.elements[block] && this.isNear(block) && this.tinted[block] < this.held[block]) {
+        const last = this.recolour(block, COLOUR_UNIT);
+        if (last) return last;
+      }
+    }
+    if (this.virtual) return false;
+    const plainToo = !this.colouring || now() - this.lastSlice > COLOUR_PATIENCE;
+    for (let block = 0; block < this.blockCount; block++) {
+      const element = this.elements[block];
+      if (!element) continue;
+      const held = this.held[block];
+      if (held < this.size(block)) {
+        const colourNext = this.tinted[block] === held && this.colours[block * BLOCK_LINES + held] !== undefined;
+        if (colourNext || plainToo) {
+          this.append(block, colourNext ? COLOUR_UNIT : PLAIN_UNIT);
+          return element.lastElementChild as HTMLElement;
+        }
+      } else if (this.tinted[block] < held) {
+        const last = this.recolour(block, COLOUR_UNIT);
+        if (last) return last;
+      }
+    }
+    return false;
+  }
+
+  private schedule(delay = 0) {
+    if (this.stopped) return;
+    if (this.timer !== undefined) {
+      if (delay >= this.timerDelay) return;
+      clearTimeout(this.timer);
+    }
+    this.timerDelay = delay;
+    this.timer = setTimeout(() => this.work(), delay);
+  }
+
+  private work() {
+    this.timer = undefined;
+    if (this.stopped) return;
+    const start = now();
+    for (;;) {
+      const touched = this.step();
+      if (!touched) {
+        // Far blocks may be waiting for colours that stopped coming.
+        if (this.colouring && !this.virtual && this.held.some((held, b) => held < this.size(b))) {
+          this.schedule(COLOUR_PATIENCE);
+        }
+        return;
+      }
+      // Style what was added now, so this task, not the next frame, pays for it.
+      void getComputedStyle(touched).color;
+      if (now() - start > TASK_BUDGET) break;
+    }
+    this.schedule();
+  }
+}
