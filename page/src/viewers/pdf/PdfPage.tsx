@@ -1,5 +1,6 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { memo, useEffect, useRef, useState } from "react";
+import type { DrawQueue } from "./drawQueue";
 import { pixelRatio } from "./layout";
 import { linkList, type PdfLink } from "./links";
 import type { Engine } from "./useOpenPdf";
@@ -14,6 +15,8 @@ interface PdfPageProps {
   scale: number;
   /** In the drawn range. */
   draw: boolean;
+  /** Where this document's page drawings take turns. */
+  queue: DrawQueue;
   onLink: (link: PdfLink) => void;
 }
 
@@ -40,7 +43,7 @@ function release(canvas: HTMLCanvasElement | null | undefined) {
 }
 
 /** One page box: its drawing, its text layer and its link rectangles. */
-export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, height, scale, draw, onLink }: PdfPageProps) {
+export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, height, scale, draw, queue, onLink }: PdfPageProps) {
   const box = useRef<HTMLDivElement>(null);
   const drawnFor = useRef<{ pdf: PDFDocumentProxy; scale: number } | null>(null);
   const [links, setLinks] = useState<PdfLink[]>([]);
@@ -53,10 +56,13 @@ export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, h
     let placed = false;
     let render: { cancel(): void } | null = null;
     let textLayer: { cancel(): void } | null = null;
+    const turn = queue.turn(index);
 
-    (async () => {
+    // The drawing, in its turn; what the text layer needs once it is placed.
+    const drawCanvas = async () => {
+      await turn.ready;
       const page = await pdf.getPage(index + 1);
-      if (cancelled) return;
+      if (cancelled) return null;
       const viewport = page.getViewport({ scale });
       const ratio = pixelRatio(window.devicePixelRatio, viewport.width, viewport.height);
       canvas = document.createElement("canvas");
@@ -74,10 +80,10 @@ export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, h
       } catch (error) {
         release(canvas);
         if (!cancelled) console.error(`PDF page ${index + 1}:`, error);
-        return;
+        return null;
       }
       const host = box.current;
-      if (cancelled || !host) return;
+      if (cancelled || !host) return null;
       const old = host.querySelector<HTMLCanvasElement>(":scope > .pdf-canvas");
       if (old) {
         old.replaceWith(canvas);
@@ -85,6 +91,14 @@ export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, h
       } else host.prepend(canvas);
       placed = true;
       drawnFor.current = { pdf, scale };
+      return { page, viewport, drawn: canvas };
+    };
+
+    (async () => {
+      const result = await drawCanvas().finally(turn.release);
+      const host = box.current;
+      if (!result || !host) return;
+      const { page, viewport, drawn } = result;
 
       linksOf(page).then(
         (list) => !cancelled && setLinks(list),
@@ -105,18 +119,19 @@ export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, h
       end.className = "endOfContent";
       text.append(end);
       host.querySelector(":scope > .pdf-text")?.remove();
-      canvas.after(text);
+      drawn.after(text);
     })().catch((error) => {
       if (!cancelled) console.error(`PDF page ${index + 1}:`, error);
     });
 
     return () => {
       cancelled = true;
+      turn.release();
       render?.cancel();
       textLayer?.cancel();
       if (!placed) release(canvas);
     };
-  }, [engine, pdf, index, scale, draw]);
+  }, [engine, pdf, index, scale, draw, queue]);
 
   // A page that leaves the kept range gives its drawing's memory back.
   useEffect(() => {

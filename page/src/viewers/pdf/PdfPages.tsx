@@ -4,7 +4,8 @@ import { opener } from "../../shell/bridge";
 import { IconButton } from "../../shell/kit";
 import { ContentsMenu, ViewerToolbar } from "../host";
 import { destinationOffset, resolveDestination } from "./destination";
-import { computeLayout, measure, pageOffset, placeOffset, sameWindow, type PageWindow, type Place } from "./layout";
+import { DrawQueue } from "./drawQueue";
+import { computeLayout, measure, pageAt, pageOffset, placeOffset, sameWindow, type PageWindow, type Place } from "./layout";
 import { linkRoute, type PdfLink } from "./links";
 import { PdfPage } from "./PdfPage";
 import type { OpenedPdf } from "./useOpenPdf";
@@ -25,6 +26,9 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
   const count = sizes.length;
   const desk = useRef<HTMLDivElement>(null);
   const [deskWidth, setDeskWidth] = useState(0);
+  // Pages wait for the desk's width, so none is drawn at a scale about to change.
+  const [measured, setMeasured] = useState(false);
+  const queue = useMemo(() => new DrawQueue(), [pdf]);
   const layout = useMemo(() => computeLayout(sizes, deskWidth, zoom), [sizes, deskWidth, zoom]);
   const [win, setWin] = useState<PageWindow>({ first: 0, last: 0, keepFirst: 0, keepLast: 0 });
   const [current, setCurrent] = useState(0);
@@ -38,14 +42,16 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
     if (!el) return;
     const m = measure(layout, el.scrollTop, el.clientHeight, el.scrollHeight);
     latest.current = m.place;
+    queue.focus(pageAt(layout.tops, el.scrollTop), pageAt(layout.tops, el.scrollTop + el.clientHeight));
     setCurrent(m.current);
     setWin((old) => (sameWindow(old, m.window) ? old : m.window));
-  }, [layout]);
+  }, [layout, queue]);
 
   useLayoutEffect(() => {
     const el = desk.current;
     if (!el) return;
     setDeskWidth(el.clientWidth);
+    setMeasured(true);
     const observer = new ResizeObserver(() => setDeskWidth(el.clientWidth));
     observer.observe(el);
     el.focus({ preventScroll: true });
@@ -112,7 +118,7 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
     [follow, go, count],
   );
 
-  const outline = usePdfOutline(pdf, current, follow);
+  const outline = usePdfOutline(pdf, current, follow, queue.firstDone);
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.metaKey || event.ctrlKey || event.altKey) return;
@@ -130,7 +136,7 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
   };
 
   const pages = [];
-  for (let i = win.keepFirst; i <= Math.min(win.keepLast, count - 1); i++) {
+  for (let i = win.keepFirst; measured && i <= Math.min(win.keepLast, count - 1); i++) {
     pages.push(
       <PdfPage
         key={i}
@@ -142,6 +148,7 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
         height={layout.heights[i]}
         scale={layout.scale}
         draw={i >= win.first && i <= win.last}
+        queue={queue}
         onLink={onLink}
       />,
     );

@@ -9,8 +9,8 @@ import {
   type PDFDocumentLoadingTask,
   type PDFDocumentProxy,
 } from "pdfjs-dist";
-import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
-import { readHead, readRange } from "./ranges";
+import { MAX_ANSWER, readHead, readRange } from "./ranges";
+import { workerPort, workerUrl } from "./worker";
 
 export { TextLayer };
 
@@ -98,7 +98,7 @@ class RangeReader extends PDFDataRangeTransport {
 let sharedWorker: PDFWorker | null = null;
 
 function worker(): PDFWorker {
-  sharedWorker ??= new PDFWorker({ port: new Worker(workerUrl, { type: "module" }) as never });
+  sharedWorker ??= new PDFWorker({ port: workerPort() as never });
   return sharedWorker;
 }
 
@@ -111,13 +111,15 @@ export interface PdfLoad {
 export function openPdf(url: string): PdfLoad {
   let task: PDFDocumentLoadingTask | null = null;
   let destroyed = false;
+  const shared = worker();
   const promise = readHead(url).then(({ length, bytes }) => {
     if (destroyed) throw new Error("The document was closed.");
     const whole = bytes.length >= length;
     task = getDocument({
       ...(whole ? { data: bytes } : { range: new RangeReader(url, length, bytes) }),
-      rangeChunkSize: 262_144,
-      worker: worker(),
+      // A chunk per answer of the local-file scheme: few round trips.
+      rangeChunkSize: MAX_ANSWER,
+      worker: shared,
       BinaryDataFactory,
       useWorkerFetch: false,
       cMapUrl: "bundled/",

@@ -1,6 +1,7 @@
 import { FileText } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
 import type { ViewerDescriptor } from "../types";
+import { startWorker } from "./worker";
 
 export const viewer: ViewerDescriptor = {
   id: "pdf",
@@ -8,5 +9,11 @@ export const viewer: ViewerDescriptor = {
   extensions: ["pdf"],
   layout: "full",
   icon: FileText,
-  Component: lazyViewer(() => import("./PdfViewer")),
+  // pdf.js, its worker and the viewer load side by side; a failure shows when
+  // the viewer opens the document.
+  Component: lazyViewer(() => {
+    startWorker();
+    import("./engine").catch(() => undefined);
+    return import("./PdfViewer");
+  }),
 };

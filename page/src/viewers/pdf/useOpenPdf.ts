@@ -4,6 +4,7 @@ import { assetUrl } from "../document";
 import type { DocumentInfo } from "../types";
 import { openFailure } from "./errors";
 import type { PageSize } from "./layout";
+import { allSizes, pageSize, sameSizes } from "./sizes";
 
 export type Engine = typeof import("./engine");
 
@@ -36,18 +37,18 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
       const opening = engine.openPdf(`${assetUrl(path)}?v=${modified}`);
       load = opening;
       const pdf = await opening.promise;
-      const sizes = await Promise.all(
-        Array.from({ length: pdf.numPages }, async (_, i) => {
-          const viewport = (await pdf.getPage(i + 1)).getViewport({ scale: 1 });
-          return { w: viewport.width, h: viewport.height };
-        }),
-      );
+      // The first page's size stands in for every page until all are known,
+      // so the first drawing need not wait for a thousand answers.
+      const first = await pageSize(pdf, 0);
       if (!live) return;
       const old = shown.current;
       if (old) setTimeout(() => old.destroy(), RETIRE_MS);
       shown.current = opening;
       load = null;
-      setState({ state: "ready", opened: { engine, pdf, sizes } });
+      const guess = Array<PageSize>(pdf.numPages).fill(first);
+      setState({ state: "ready", opened: { engine, pdf, sizes: guess } });
+      const sizes = await allSizes(pdf, first, () => live);
+      if (live && !sameSizes(sizes, guess)) setState({ state: "ready", opened: { engine, pdf, sizes } });
     })().catch((error) => {
       if (live) setState({ state: "error", message: openFailure(error) });
     });

@@ -4,18 +4,22 @@ import type { Outline, OutlineItem } from "../host";
 import { resolveDestination } from "./destination";
 import { currentEntry, flattenOutline, withPages } from "./outline";
 
-/** The document's outline, read once per document; null when it has none. */
+/**
+ * The document's outline, read once per document after `after` (so it does
+ * not hold up the first drawing); null when it has none.
+ */
 export function usePdfOutline(
   pdf: PDFDocumentProxy,
   current: number,
   follow: (target: unknown) => void,
+  after: Promise<unknown>,
 ): Outline | null {
   const [items, setItems] = useState<OutlineItem[] | null>(null);
   useEffect(() => {
     let live = true;
     setItems(null);
-    pdf
-      .getOutline()
+    after
+      .then(() => pdf.getOutline())
       .then((nodes) =>
         withPages(flattenOutline(nodes), async (target) => (await resolveDestination(pdf, target))?.page ?? null),
       )
@@ -26,7 +30,7 @@ export function usePdfOutline(
     return () => {
       live = false;
     };
-  }, [pdf]);
+  }, [pdf, after]);
   if (!items) return null;
   return { items, current: currentEntry(items, current), go: (item) => follow(item.target) };
 }
