@@ -53,6 +53,9 @@ afterEach(() => {
 // Generous limits: these render thousands of lines in jsdom on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
+// Lines go in by slices of a few milliseconds each; a busy machine needs longer.
+const SLICES = { timeout: 10_000 };
+
 describe("colouring in the code view", () => {
   const text = Array.from({ length: 1200 }, (_, i) => `let a${i} = ${i};`).join("\n");
 
@@ -64,7 +67,7 @@ describe("colouring in the code view", () => {
     expect(one).toMatchObject({ language: "typescript", scheme: "light" });
     colourWorker().reply({ type: "slice", id: one.id, from: 0, html: marked(one.id, 0, 500) });
     colourWorker().reply({ type: "slice", id: one.id, from: 500, html: marked(one.id, 500, 500) });
-    await waitFor(() => expect(firstBlock().querySelectorAll("b")).toHaveLength(1000));
+    await waitFor(() => expect(firstBlock().querySelectorAll("b")).toHaveLength(1000), SLICES);
 
     // A new scheme shows plain lines at once and cancels the running job.
     await setScheme("dark");
@@ -173,7 +176,7 @@ describe("blocks away from the view", () => {
     expect(container.querySelector('[data-block="2"]')!.getAttribute("style")).toBe(
       "contain-intrinsic-size: auto calc(1000 * var(--code-line));",
     );
-    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(3000));
+    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(3000), SLICES);
     expect(container.querySelector('[data-block="2"] .code-line')!.getAttribute("data-n")).toBe("2001");
   });
 
@@ -190,7 +193,7 @@ describe("blocks away from the view", () => {
     // The first colours go in on the next turn, not after a wait for more.
     await turn();
     expect(container.querySelectorAll("b").length).toBeGreaterThan(0);
-    await waitFor(() => expect(container.querySelectorAll("b")).toHaveLength(3000));
+    await waitFor(() => expect(container.querySelectorAll("b")).toHaveLength(3000), SLICES);
     expect([...container.querySelectorAll(".code-line")].map((line) => line.getAttribute("data-n"))).toEqual(
       Array.from({ length: 3000 }, (_, i) => String(i + 1)),
     );
