@@ -94,25 +94,33 @@ function webProcessPss(pid) {
   return pss;
 }
 
+// Installs a monitor (which fills window.__bench), reports a drop of the file
+// to the page as the shell reports one, and polls until the monitor is done
+// or three minutes have passed; answers its last state.
+async function dropAndWatch(k, monitor, file) {
+  await k.script(`${monitor}
+    window.__KELVARA__.deliver({ event: 'drag-drop',
+      payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
+  const end = Date.now() + 180000;
+  let b = null;
+  while (Date.now() < end) {
+    await sleep(250);
+    try {
+      b = await k.script('return window.__bench');
+    } catch {
+      continue; // the page was too busy to answer in time
+    }
+    if (b.done) break;
+  }
+  return b;
+}
+
 async function kelvaraRun(file) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
   try {
     await sleep(3000); // start-up work settles
     const idle = webProcessPss(k.pid);
-    await k.script(`${MONITOR}
-      window.__KELVARA__.deliver({ event: 'drag-drop',
-        payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
-    const end = Date.now() + 180000;
-    let b = null;
-    while (Date.now() < end) {
-      await sleep(250);
-      try {
-        b = await k.script('return window.__bench');
-      } catch {
-        continue; // the page was too busy to answer in time
-      }
-      if (b.done) break;
-    }
+    const b = await dropAndWatch(k, MONITOR, file);
     await sleep(1000);
     return { ...b, idle, pss: webProcessPss(k.pid) };
   } finally {
@@ -211,21 +219,7 @@ async function openAndWatch(file, marks, wait, settle = 500) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
   try {
     await sleep(3000);
-    await k.script(`${viewerMonitor(marks, wait, settle)}
-      window.__KELVARA__.deliver({ event: 'drag-drop',
-        payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
-    const end = Date.now() + 180000;
-    let b = null;
-    while (Date.now() < end) {
-      await sleep(250);
-      try {
-        b = await k.script('return window.__bench');
-      } catch {
-        continue; // busy page
-      }
-      if (b.done) break;
-    }
-    return b;
+    return await dropAndWatch(k, viewerMonitor(marks, wait, settle), file);
   } finally {
     await k.close();
   }
