@@ -29,11 +29,31 @@ class Fd {
   int fd_;
 };
 
+// Creates the missing folders above the root (0777 before the umask), as
+// mkdir -p does. Answers 0 or the error.
+int make_parents(const std::string& root) {
+  std::size_t end = root.rfind('/');
+  for (std::size_t slash = root.find('/', 1); slash != std::string::npos && slash <= end;
+       slash = root.find('/', slash + 1)) {
+    if (slash == 0 || root[slash - 1] == '/') continue;
+    std::string folder = root.substr(0, slash);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
 // Creates the root 0700 if missing and opens it, refusing a link, anything
 // but a folder, and a folder of another user. Answers -1 with *err set.
 int open_root(const std::string& root, int* err) {
   *err = 0;
-  if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return *err = errno, -1;
+  if (mkdir(root.c_str(), 0700) != 0) {
+    if (errno == ENOENT) {
+      if (int e = make_parents(root)) return *err = e, -1;
+      if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return *err = errno, -1;
+    } else if (errno != EEXIST) {
+      return *err = errno, -1;
+    }
+  }
   Fd dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir.get() < 0) return *err = errno, -1;
   struct stat st;

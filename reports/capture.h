@@ -12,5 +12,7 @@ Json common_properties(const App& app);
 
 // Runs before the process ends: gives pending posts a short, bounded grace.
 void drain_captures();
+// Lets posts run again after drain_captures (a restart that failed).
+void resume_captures();
 
 }  // namespace kelvara::reports

@@ -142,4 +142,6 @@ void drain_captures() {
   flight_done.wait_for(lock, std::chrono::milliseconds(500), [] { return in_flight == 0; });
 }
 
+void resume_captures() { abort_posts = false; }
+
 }  // namespace kelvara::reports

@@ -1,9 +1,11 @@
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include "shell/os_error.h"
 #include "shell/process_start.h"
 #include "shell/utf8.h"
 
@@ -52,28 +54,49 @@ std::string join(const std::string& folder, const std::string& relative) {
 
 }  // namespace
 
-std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
+std::vector<std::string> launch_paths(const std::vector<std::string>& args,
+                                      std::vector<std::string>* dropped) {
   std::vector<std::string> out;
   std::optional<std::optional<std::string>> folder;  // looked up once, when needed
+  auto drop = [&](const std::string& arg, const std::string& reason) {
+    if (dropped) dropped->push_back("kelvara: " + arg + ": " + reason);
+  };
   for (const std::string& arg : args) {
-    if (arg.empty() || arg[0] == '-' || !valid_utf8(arg)) continue;
+    if (!arg.empty() && arg[0] == '-') {
+      drop(arg, "Unknown option (write ./" + arg + " to open a file of that name)");
+      continue;
+    }
+    if (!valid_utf8(arg)) {
+      drop(arg, "Name is not valid UTF-8");
+      continue;
+    }
     struct stat st;
-    if (::stat(arg.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat(arg.c_str(), &st) != 0) {
+      drop(arg, os_error_wording(errno));
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      drop(arg, S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file");
+      continue;
+    }
     if (arg[0] == '/') {
       out.push_back(arg);
       continue;
     }
     if (!folder) folder = working_folder();
-    if (!*folder) continue;
+    if (!*folder) {
+      drop(arg, "The working folder cannot be found");
+      continue;
+    }
     out.push_back(join(**folder, arg));
   }
   return out;
 }
 
-std::vector<std::string> launch_paths(int argc, char** argv) {
+std::vector<std::string> launch_paths(int argc, char** argv, std::vector<std::string>* dropped) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return launch_paths(args);
+  return launch_paths(args, dropped);
 }
 
 }  // namespace kelvara

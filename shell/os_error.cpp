@@ -5,12 +5,14 @@
 
 namespace kelvara {
 
-std::string os_error_text(int err) {
+std::string os_error_wording(int err) {
   static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
   const char* text = c_locale ? strerror_l(err, c_locale) : nullptr;
-  std::string out = text ? text : "Unknown error";
-  out += " (os error " + std::to_string(err) + ")";
-  return out;
+  return text ? text : "Unknown error";
+}
+
+std::string os_error_text(int err) {
+  return os_error_wording(err) + " (os error " + std::to_string(err) + ")";
 }
 
 std::string ascii_lower(std::string_view text) {

@@ -25,6 +25,7 @@ struct Pool::Impl {
   std::deque<std::function<void()>> queue;
   unsigned started = 0, idle = 0;
   bool stopped = false;
+  bool held = false;  // queued tasks wait; running ones finish
 
   static void work(std::shared_ptr<Impl> self, unsigned number) {
     std::string name = self->prefix + "-" + std::to_string(number);
@@ -33,7 +34,7 @@ struct Pool::Impl {
     std::unique_lock lock(self->mutex);
     for (;;) {
       ++self->idle;
-      self->wake.wait(lock, [&] { return self->stopped || !self->queue.empty(); });
+      self->wake.wait(lock, [&] { return self->stopped || (!self->held && !self->queue.empty()); });
       --self->idle;
       if (self->stopped) return;
       std::function<void()> task = std::move(self->queue.front());
@@ -85,6 +86,19 @@ void Pool::stop() {
   impl_->wake.notify_all();
 }
 
+void Pool::hold() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->held = true;
+}
+
+void Pool::resume() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->held = false;
+  }
+  impl_->wake.notify_all();
+}
+
 Pools::Pools()
     : runtime("kelvara-rt", std::max(1u, std::thread::hardware_concurrency())),
       blocking("kelvara-io", 16) {}
@@ -92,6 +106,16 @@ Pools::Pools()
 void Pools::stop() {
   runtime.stop();
   blocking.stop();
+}
+
+void Pools::hold() {
+  runtime.hold();
+  blocking.hold();
+}
+
+void Pools::resume() {
+  runtime.resume();
+  blocking.resume();
 }
 
 }  // namespace kelvara

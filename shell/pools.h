@@ -13,6 +13,9 @@ class Pool {
   ~Pool();  // never joins running tasks at process exit; see stop()
   void post(std::function<void()> task);
   void stop();  // stop taking tasks; queued ones are dropped
+  // No queued task starts until resume(); posts are still queued.
+  void hold();
+  void resume();
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
@@ -26,6 +29,8 @@ struct Pools {
   Pool blocking;
   Pools();
   void stop();
+  void hold();
+  void resume();
 };
 
 }  // namespace kelvara

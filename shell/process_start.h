@@ -15,10 +15,13 @@ void install_sigpipe_handler();
 // Arguments after the program name that do not begin with "-" and name an
 // existing regular file (links followed), valid UTF-8, made absolute by
 // joining the working folder lexically ($PWD when it names ".", else
-// getcwd()); "." segments and doubled "/" dropped, ".." kept.
-std::vector<std::string> launch_paths(int argc, char** argv);
+// getcwd()); "." segments and doubled "/" dropped, ".." kept. Each dropped
+// argument adds one line "kelvara: <argument>: <reason>" to `dropped`.
+std::vector<std::string> launch_paths(int argc, char** argv,
+                                      std::vector<std::string>* dropped = nullptr);
 // `args` are the arguments without the program name.
-std::vector<std::string> launch_paths(const std::vector<std::string>& args);
+std::vector<std::string> launch_paths(const std::vector<std::string>& args,
+                                      std::vector<std::string>* dropped = nullptr);
 
 // Saved once at start: the executable to run again on restart.
 std::string executable_for_restart();

@@ -109,6 +109,38 @@ bool has_dotdot(std::string_view path) {
   return false;
 }
 
+// The real path of `path`; for a missing one, the real path of its deepest
+// existing folder followed by the rest as written ("." and empty steps
+// dropped). False when it cannot be examined.
+bool resolve(const std::string& path, std::string& real, bool& exists) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved)) {
+    real = resolved;
+    exists = true;
+    return true;
+  }
+  exists = false;
+  std::string head = path;
+  std::vector<std::string> rest;
+  for (int err = errno; err == ENOENT || err == ENOTDIR; err = errno) {
+    while (head.size() > 1 && head.back() == '/') head.pop_back();
+    std::size_t slash = head.rfind('/');
+    if (slash == std::string::npos || head.size() <= 1) return false;
+    std::string step = head.substr(slash + 1);
+    if (!step.empty() && step != ".") rest.push_back(std::move(step));
+    head.resize(slash == 0 ? 1 : slash);
+    if (::realpath(head.c_str(), resolved)) {
+      real = resolved;
+      for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+        if (real.back() != '/') real += '/';
+        real += *it;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -146,19 +178,28 @@ HttpAnswer serve_file(const FileRequest& request) {
       path.find('\0') != std::string::npos || has_dotdot(path))
     return plain(403, request);
 
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved))
-    return plain(errno == ENOENT || errno == ENOTDIR ? 404 : 403, request);
-  std::string real = resolved;
+  // A path outside the scope (a hidden one among them) is refused the same
+  // way whether or not it exists.
+  bool exists = false;
+  std::string real;
+  if (!resolve(path, real, exists)) return plain(403, request);
   bool in_scope = std::any_of(request.scope.begin(), request.scope.end(),
                               [&](const std::string& p) { return path_scope_match(p, real); });
   if (!in_scope) return plain(403, request);
+  if (!exists) return plain(404, request);
 
-  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // The kind is checked before anything is opened: opening a device or a
+  // FIFO can block or act on it.
+  struct stat before;
+  if (::stat(real.c_str(), &before) != 0) return plain(errno == ENOENT ? 404 : 403, request);
+  if (!S_ISREG(before.st_mode)) return plain(403, request);
+  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return plain(errno == ENOENT ? 404 : 403, request);
   auto file = std::make_shared<FileHandle>(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return plain(403, request);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+      st.st_ino != before.st_ino)
+    return plain(403, request);
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   const std::string mime(mime_for_path(real));
 

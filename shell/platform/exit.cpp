@@ -31,18 +31,30 @@ void Shell::request_quit(int status) {
   g_idle_add_full(G_PRIORITY_DEFAULT, quit_now, GINT_TO_POINTER(status), nullptr);
 }
 
-void Shell::add_exit_hook(std::function<void()> hook) {
+void Shell::add_exit_hook(std::function<void()> hook, std::function<void()> undo) {
   auto& state = shell_state();
   std::lock_guard lock(state.hooks_mutex);
   state.exit_hooks.push_back(std::move(hook));
+  if (undo) state.exit_hook_undos.push_back(std::move(undo));
 }
 
+void Shell::undo_exit_hooks() {
+  auto& state = shell_state();
+  std::vector<std::function<void()>> undos;
+  {
+    std::lock_guard lock(state.hooks_mutex);
+    undos = state.exit_hook_undos;
+  }
+  for (const auto& undo : undos) undo();
+}
+
+// The hooks stay registered: a failed restart runs them again at the exit.
 void Shell::run_exit_hooks() {
   auto& state = shell_state();
   std::vector<std::function<void()>> hooks;
   {
     std::lock_guard lock(state.hooks_mutex);
-    hooks.swap(state.exit_hooks);
+    hooks = state.exit_hooks;
   }
   if (hooks.empty()) return;
   struct Progress {

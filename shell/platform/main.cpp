@@ -2,6 +2,8 @@
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -50,14 +52,22 @@ int main(int argc, char** argv) {
   install_terminate_handler();
   (void)executable_for_restart();
   const bool automation = take_automation_request();
-  std::vector<std::string> paths = launch_paths(argc, argv);
+  std::vector<std::string> dropped;
+  std::vector<std::string> paths = launch_paths(argc, argv, &dropped);
+  for (const std::string& line : dropped) std::fprintf(stderr, "%s\n", line.c_str());
 
   g_set_prgname("kelvara");
   g_set_application_name("Kelvara");
   ApplicationContext context = application_context();
 
   // Every argument is a candidate path: GTK gets none of them.
-  gtk_init(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::string display;
+    const char* names[] = {gdk_get_display_arg_name(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")};
+    for (const char* name : names)
+      if (display.empty() && name) display = name;
+    fatal("Failed to start: cannot open display " + (display.empty() ? std::string("(none set)") : display));
+  }
   gdk_set_program_class("kelvara");  // WM_CLASS "kelvara", "kelvara"
   shell_init(std::move(context), automation);
   PluginRegistry& plugins = Shell::get().plugins();

@@ -30,7 +30,7 @@ gboolean run_setup(gpointer data) {
   theme_follow_desktop();  // before the first page paints
   if (!create_main_window(&error)) fatal("Failed to setup app: " + error);
   crash::install(shell.context().config.version);
-  shell.add_exit_hook(reports::drain_captures);
+  shell.add_exit_hook(reports::drain_captures, reports::resume_captures);
   shell.app().opened.append(*paths, shell);
   register_updater_plugin(shell.plugins());
   register_process_plugin(shell.plugins());

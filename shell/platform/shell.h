@@ -59,9 +59,11 @@ class Shell final : public Host {
   int media_port() const;
   const std::string& media_token() const;
 
-  // Run before the process ends or restarts (bounded).
-  void add_exit_hook(std::function<void()> hook);
+  // Run before the process ends or restarts (bounded). `undo` brings its
+  // part back after a restart that failed.
+  void add_exit_hook(std::function<void()> hook, std::function<void()> undo = {});
   void run_exit_hooks();
+  void undo_exit_hooks();
   // Ends the process now with the status, after the exit hooks.
   [[noreturn]] void exit_now(int status);
 

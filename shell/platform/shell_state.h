@@ -29,6 +29,7 @@ struct ShellState {
   std::thread::id main_thread;
   std::mutex hooks_mutex;
   std::vector<std::function<void()>> exit_hooks;
+  std::vector<std::function<void()>> exit_hook_undos;
 
   ShellState(ApplicationContext c, Host& host)
       : context(std::move(c)), app(context, host, pools) {}

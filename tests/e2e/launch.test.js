@@ -1,9 +1,10 @@
 // Start-up, the main window, restart and quitting.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, waitFor } from './lib/harness.js';
+import { binaryPath, launch, newHome, waitFor } from './lib/harness.js';
 import { geometry, iconSize, visibleWindows, waitForWindow, windowName, xprop } from './lib/x11.js';
 
 const T = { timeout: 120000 };
@@ -32,6 +33,28 @@ describe('E1 launch paths', T, () => {
     assert.deepEqual(await recent(), [`${link}/a.txt`, `${link}/b.pdf`]);
     // The page took the whole queue at mount.
     assert.deepEqual(await k.invoke('take_opened_files'), { ok: true, value: [], json: '[]' });
+  });
+
+  test('each dropped argument is named on standard error, as given', () => {
+    const lines = fs.readFileSync(path.join(k.home.run, 'program.log'), 'utf8').split('\n');
+    const dropped = lines.filter((l) => l.startsWith('kelvara: ') && !l.startsWith('kelvara: fatal'));
+    assert.deepEqual(dropped, [
+      'kelvara: -v: Unknown option (write ./-v to open a file of that name)',
+      'kelvara: folder/: Is a directory',
+      'kelvara: missing.md: No such file or directory',
+    ]);
+  });
+});
+
+describe('E1 no display', T, () => {
+  test('start-up without a display takes the fatal path with a start-up message', () => {
+    const home = newHome();
+    const env = { ...process.env, ...home.env, GDK_BACKEND: 'x11', LC_ALL: 'C.UTF-8' };
+    for (const k of ['DISPLAY', 'WAYLAND_DISPLAY', 'KELVARA_AUTOMATION']) delete env[k];
+    const run = spawnSync(binaryPath(), [], { env, cwd: home.files, encoding: 'utf8', timeout: 60000 });
+    fs.rmSync(home.root, { recursive: true, force: true });
+    assert.equal(run.signal, 'SIGABRT', `status ${run.status}, stderr ${run.stderr}`);
+    assert.match(run.stderr, /kelvara: fatal error on thread 'main' at .*: Failed to start: cannot open display \(none set\)\n/);
   });
 });
 
@@ -99,6 +122,46 @@ describe('E13 restart', T, () => {
     );
     await waitFor(() => visibleWindows(pid).filter((id) => isMain(windowName(id) ?? '')).length === 1, 'one window');
     assert.equal(startTicks(pid), before.ticks);
+    assert.equal(k.exitStatus(), null);
+  });
+});
+
+describe('E13 failed restart', T, () => {
+  let k;
+  let copy;
+  before(async () => {
+    const home = newHome();
+    fs.writeFileSync(path.join(home.files, 'a.txt'), 'a\n');
+    copy = path.join(home.root, 'kelvara');
+    fs.copyFileSync(binaryPath(), copy);
+    fs.chmodSync(copy, 0o755);
+    const saved = process.env.KELVARA_BIN;
+    process.env.KELVARA_BIN = copy;
+    try {
+      k = await launch({ home });
+    } finally {
+      if (saved === undefined) delete process.env.KELVARA_BIN;
+      else process.env.KELVARA_BIN = saved;
+    }
+  }, H);
+  after(() => k?.close());
+
+  test('a program file that cannot run answers the call and the process keeps working', async () => {
+    const a = path.join(k.home.files, 'a.txt');
+    // Executable but not a program: only the exec itself can fail on it.
+    fs.rmSync(copy);
+    fs.writeFileSync(copy, 'not a program\n', { mode: 0o755 });
+    assert.deepEqual(await k.invoke('plugin:process|restart'), {
+      ok: false,
+      error: 'Could not restart: Exec format error (os error 8)',
+    });
+    assert.equal((await k.invoke('stat_document', { path: a })).value?.name, 'a.txt');
+    fs.rmSync(copy);
+    assert.deepEqual(await k.invoke('plugin:process|restart'), {
+      ok: false,
+      error: 'Could not restart: No such file or directory (os error 2)',
+    });
+    assert.equal((await k.invoke('read_text', { path: a })).value, 'a\n');
     assert.equal(k.exitStatus(), null);
   });
 });

@@ -88,6 +88,23 @@ TEST(DocsParts, EachSaveGetsAPrivateFolder) {
   EXPECT_EQ(mode_of(*first.value), 0600u);
 }
 
+TEST(DocsParts, MissingFoldersAboveTheRootAreCreated) {
+  test::TempDir dir;
+  const std::string root = dir / "no/such/tmp/kelvara-parts";
+  docs::PartsFolder parts;
+  auto saved = parts.save(root, "a.txt", bytes("x"));
+  ASSERT_TRUE(saved.value) << saved.error;
+  EXPECT_EQ(*saved.value, root + "/" + own(0) + "/a.txt");
+  EXPECT_TRUE(fs::is_directory(dir / "no/such/tmp"));
+  EXPECT_EQ(mode_of(dir / "no/such/tmp") & 0700, 0700u);
+  EXPECT_EQ(mode_of(root), 0700u);
+  EXPECT_EQ(mode_of(*saved.value), 0600u);
+  // A file where a folder above the root should be.
+  test::write_file(dir / "file", "");
+  EXPECT_EQ(parts.save(dir / "file/tmp/kelvara-parts", "a", bytes("x")).error,
+            "Could not make a folder for the file. Not a directory (os error 20)");
+}
+
 TEST(DocsParts, AWiderRootIsNarrowedTo0700) {
   test::TempDir dir;
   const std::string root = dir / "kelvara-parts";

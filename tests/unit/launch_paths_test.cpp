@@ -78,5 +78,24 @@ TEST_F(LaunchPaths, StalePwdFallsBackToTheRealFolder) {
   EXPECT_EQ(launch_paths(std::vector<std::string>{"a.txt"}), std::vector<std::string>{real_ + "/a.txt"});
 }
 
+TEST_F(LaunchPaths, EachDroppedArgumentGetsOneLine) {
+  std::vector<std::string> dropped;
+  std::vector<std::string> args = {"a.txt", "-v", "", "folder/", "missing.md", "broken-link",
+                                   "folder-link", "fifo", "\xff.txt", "a.txt/x", "b.pdf"};
+  EXPECT_EQ(launch_paths(args, &dropped),
+            (std::vector<std::string>{link_ + "/a.txt", link_ + "/b.pdf"}));
+  EXPECT_EQ(dropped, (std::vector<std::string>{
+                         "kelvara: -v: Unknown option (write ./-v to open a file of that name)",
+                         "kelvara: : No such file or directory",
+                         "kelvara: folder/: Is a directory",
+                         "kelvara: missing.md: No such file or directory",
+                         "kelvara: broken-link: No such file or directory",
+                         "kelvara: folder-link: Is a directory",
+                         "kelvara: fifo: Not a regular file",
+                         "kelvara: \xff.txt: Name is not valid UTF-8",
+                         "kelvara: a.txt/x: Not a directory",
+                     }));
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "shell/serve_file.h"
 
@@ -55,6 +59,7 @@ class ServeFile : public ::testing::Test {
     std::ofstream(root_ + "/.hidden/x.txt") << "secret";
     fs::create_symlink(root_ + "/.hidden/x.txt", root_ + "/into-hidden.txt");
     fs::create_symlink("../big.bin", root_ + "/.hidden/to-visible.bin");
+    fs::create_directory_symlink(".hidden", root_ + "/to-hidden");
     ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -141,6 +146,12 @@ TEST_F(ServeFile, ScopeAndKinds) {
       {"big.bin/inside", 404},
       {"fifo", 403},
       {"folder", 403},
+      // A hidden path answers alike whether or not it exists.
+      {".hidden/missing.txt", 403},
+      {".none/x.txt", 403},
+      {"to-hidden/x.txt", 403},
+      {"to-hidden/missing.txt", 403},
+      {"missing-folder/./x.txt/", 404},
   };
   for (const auto& [name, status] : cases) EXPECT_EQ(get(name).status, status) << name;
 
@@ -157,6 +168,36 @@ TEST_F(ServeFile, ScopeAndKinds) {
   EXPECT_EQ(serve_file(r).status, 200);
   r.scope = {root_ + "/folder/**"};
   EXPECT_EQ(serve_file(r).status, 403);
+  // Outside the scope a missing file is refused like an existing one.
+  r.raw_path = encode(root_ + "/missing.txt");
+  EXPECT_EQ(serve_file(r).status, 403);
+  r.raw_path = encode(root_ + "/folder/missing.txt");
+  EXPECT_EQ(serve_file(r).status, 404);
+  r.scope = {"**"};
+  r.raw_path = encode("/dev/null");
+  EXPECT_EQ(serve_file(r).status, 403);
+}
+
+// A FIFO's blocked writer wakes the moment anyone opens the FIFO for reading,
+// so it shows whether the handler opened it.
+TEST_F(ServeFile, ANonRegularFileIsNeverOpened) {
+  const std::string fifo = root_ + "/watched-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> writer_opened{false};
+  std::thread writer([&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    writer_opened = true;
+    if (fd >= 0) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the writer waits in open
+  EXPECT_EQ(get("watched-fifo").status, 403);
+  EXPECT_EQ(get("watched-fifo", "bytes=0-9", "HEAD").status, 403);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(writer_opened.load());
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // lets the writer go
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  EXPECT_TRUE(writer_opened.load());
 }
 
 TEST_F(ServeFile, Methods) {

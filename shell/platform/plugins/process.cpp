@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
-#include "shell/os_error.h"
 #include "shell/platform/plugins/plugin_args.h"
 #include "shell/process_start.h"
+#include "shell/restart.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
@@ -23,19 +24,32 @@ namespace kelvara::platform {
 
 namespace {
 
-// Every descriptor above stderr closes at exec.
-void cloexec_from_3() {
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+// Every descriptor above stderr closes at exec. Answers the descriptors that
+// were changed, so a failed exec can put them back.
+std::vector<int> cloexec_from_3() {
+  std::vector<int> changed;
   DIR* fds = opendir("/proc/self/fd");
-  if (fds == nullptr) return;
+  if (fds == nullptr) {
+    syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    return changed;
+  }
   const int own = dirfd(fds);
   while (const dirent* entry = readdir(fds)) {
     const int fd = std::atoi(entry->d_name);
     if (fd < 3 || fd == own) continue;
     const int flags = fcntl(fd, F_GETFD);
-    if (flags != -1) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    if (flags == -1 || (flags & FD_CLOEXEC)) continue;
+    if (fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0) changed.push_back(fd);
   }
   closedir(fds);
+  return changed;
+}
+
+void clear_cloexec(const std::vector<int>& fds) {
+  for (int fd : fds) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags != -1) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+  }
 }
 
 // The program name as it was started.
@@ -47,22 +61,23 @@ std::string first_argument() {
 }
 
 void restart(App&, const Call&, const Reply& reply, const Grant*) {
-  const std::string executable = executable_for_restart();
-  if (executable.empty()) {
-    reply.reject("The program file to restart is not known.");
-    return;
-  }
-  std::string argv0 = first_argument();
-
-  Shell::get().app().pools.stop();
-  Shell::get().run_exit_hooks();
-  if (gdk_display_get_default() != nullptr) gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  std::fflush(nullptr);
-  cloexec_from_3();
-
-  char* const argv[] = {argv0.data(), nullptr};
-  execv(executable.c_str(), argv);
-  reply.reject("Could not restart: " + os_error_text(errno));
+  Shell& shell = Shell::get();
+  std::vector<int> made_cloexec;
+  RestartSteps steps;
+  steps.wind_down = [&] {
+    shell.app().pools.hold();
+    shell.run_exit_hooks();
+    if (gdk_display_get_default() != nullptr) gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::fflush(nullptr);
+    made_cloexec = cloexec_from_3();
+  };
+  // A failed exec leaves the process as it was.
+  steps.wind_up = [&] {
+    clear_cloexec(made_cloexec);
+    shell.undo_exit_hooks();
+    shell.app().pools.resume();
+  };
+  reply.reject(restart_image(executable_for_restart(), first_argument(), steps));
 }
 
 }  // namespace
