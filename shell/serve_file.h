@@ -21,7 +21,7 @@ struct FileRequest {
   std::vector<std::string> scope = {"**"};
 };
 
-// Blocking (realpath, open, fstat): run on the blocking pool.
+// Blocking (realpath, stat, open, fstat): run on the blocking pool.
 HttpAnswer serve_file(const FileRequest& request);
 
 // Percent-decoding; false on a malformed escape.
