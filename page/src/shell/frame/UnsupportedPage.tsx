@@ -4,6 +4,8 @@ import type { DocumentInfo } from "../../viewers/types";
 import { invoke, opener } from "../bridge";
 import { Icon } from "../kit";
 
+export const UNSUPPORTED_TITLE = "Can't show this yet";
+
 export function unsupportedSentence(ext: string): string {
   return `Kelvara does not know how to show ${ext ? `.${ext} files` : "this kind of file"} yet.`;
 }
@@ -15,7 +17,7 @@ export function UnsupportedPage({ doc }: { doc: DocumentInfo }) {
   return (
     <div className="status-page">
       <Icon name="document" size={64} className="status-icon" />
-      <h2>Can't show this yet</h2>
+      <h2>{UNSUPPORTED_TITLE}</h2>
       <p>{unsupportedSentence(doc.ext)}</p>
       <div role="group" className="status-actions">
         <button

@@ -8,6 +8,7 @@ import { shortcutFor } from "./shortcuts";
 
 const fake = installFakeShell();
 const { App } = await import("../../App");
+const { openReport } = await import("../../reports");
 
 const MISSING = "Could not open the file. No such file or directory (os error 2)";
 let queue: string[] = [];
@@ -67,6 +68,33 @@ describe("the frame's mount work", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(`bad.txt: ${MISSING}`);
     expect(screen.getByRole("heading", { name: "Can't show this yet" })).toBeInTheDocument();
     expect(document.querySelector(".title")).toHaveTextContent("ok.bin");
+  });
+});
+
+describe("the frame's smaller duties", () => {
+  it("applies the start options: their files open like launch paths", async () => {
+    fake.answer("dev_start", { files: ["/f/dev.bin"], look: null, background: false, crash: [], review: null });
+    render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    await settle();
+    expect(fake.callsOf("dev_start")).toHaveLength(1);
+    expect(statted()).toEqual(["/f/dev.bin"]);
+    expect(document.querySelector(".title")).toHaveTextContent("dev.bin");
+  });
+
+  it("tells the report a document no viewer claims by the page it shows", async () => {
+    fake.answer("support_config", { key: "k", host: "http://127.0.0.1:9" });
+    fake.answer("support_details", { arch: "x86_64" });
+    fake.answer("plugin:app|version", "0.2.1");
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    await act(async () => openReport());
+    await settle();
+    expect(screen.getByText("Can't show this yet (.bin)")).toBeInTheDocument();
   });
 });
 

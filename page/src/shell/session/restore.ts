@@ -98,7 +98,7 @@ export function sessionOf(state: CurrentState, held: SavedSession = nothingHeld)
   const groups = state.groups.map((g) => ({ ...g, paths: [...g.paths, ...heldIn(g.id)] }));
   for (const g of held.groups) {
     const paths = g.paths.filter(keep);
-    if (paths.length > 0 && !state.groups.some((s) => s.id === g.id)) groups.push({ ...g, paths });
+    if (paths.length > 0 && !state.groups.some((s) => s.id === g.id)) groups.push({ ...g, folded: g.folded === true, paths });
   }
   return {
     paths: [...open, ...held.paths.filter(keep)],
