@@ -265,10 +265,10 @@ export function App() {
           ))}
         </div>
         </StatsSinkContext.Provider>
-        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} />}
+        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} onError={reportError} />}
       </section>
     </WindowPanels>
-      <ReportHost open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null} />
+      <ReportHost open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null} onError={reportError} />
       {commandsOpen && (
         <CommandMenu
           commands={frameCommands(

@@ -78,7 +78,7 @@ export function Pane(props: PaneProps) {
         {viewer ? (
           <viewer.Component key={doc.path} doc={doc} zoom={zoom} onOpenPath={props.onOpenPath} />
         ) : (
-          <UnsupportedPage doc={doc} />
+          <UnsupportedPage doc={doc} onError={props.onError} />
         )}
       </ErrorBoundary>
     );

@@ -5,11 +5,11 @@ const none = { files: [], look: null, background: false, crash: [], review: null
 
 function run(answer: unknown, lookChanged = false) {
   const host = {
-    applyLook: vi.fn(() => lookChanged),
+    applyLook: vi.fn((_look: string) => lookChanged),
     reload: vi.fn(),
     background: vi.fn(),
-    open: vi.fn(),
-    crash: vi.fn(),
+    open: vi.fn((_paths: string[]) => {}),
+    crash: vi.fn((_kind: string) => {}),
   };
   applyDevStart(answer, host);
   return {

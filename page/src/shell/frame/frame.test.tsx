@@ -98,6 +98,25 @@ describe("the frame's smaller duties", () => {
   });
 });
 
+describe("handing a document to another program", () => {
+  it.each([
+    ["Open in Default App", "plugin:opener|open_path"],
+    ["Show in Files", "plugin:opener|reveal_item_in_dir"],
+    ["Open in default app", "plugin:opener|open_path"],
+    ["Show in folder", "plugin:opener|reveal_item_in_dir"],
+  ])("%s: a failure shows on the banner with the shell's text", async (label, cmd) => {
+    fake.fail(cmd, "Failed to find default application for content type 'application/octet-stream'");
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    await act(async () => screen.getByRole("button", { name: label }).click());
+    await settle();
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "x.bin: Failed to find default application for content type 'application/octet-stream'",
+    );
+  });
+});
+
 describe("shortcuts", () => {
   const key = (key: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "shiftKey", boolean>>) => ({
     key,
