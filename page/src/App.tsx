@@ -137,7 +137,8 @@ export function App() {
   const changed = useBackgroundCheck(frameNow, frame, inShell);
 
   useDragDrop((e: DragDrop) => {
-    if (e.kind === "enter") setDrag(e.paths);
+    // A drag that carries no local file (a web link) is no drag of documents.
+    if (e.kind === "enter") setDrag(e.paths.length > 0 ? e.paths : null);
     else if (e.kind === "leave") setDrag(null);
     else if (e.kind === "drop") {
       setDrag(null);

@@ -117,6 +117,27 @@ describe("handing a document to another program", () => {
   });
 });
 
+describe("a drag without local files", () => {
+  it("leaves the drop zone idle, and a name the shell could not read fails on the banner", async () => {
+    fake.answer("stat_document", () => {
+      throw "Could not open the file. No such file or directory (os error 2)";
+    });
+    render(<App />);
+    await settle();
+    await act(async () => void fake.emit("drag-drop", { kind: "enter", paths: [] }));
+    expect(screen.getByRole("heading", { name: "Drop any document" })).toBeInTheDocument();
+    expect(document.querySelector(".dropzone.nope, .dropzone.active")).toBeNull();
+    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: [] }));
+    await settle();
+    expect(statted()).toEqual([]);
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: ["/f/caf\uFFFD.txt"] }));
+    await settle();
+    expect(screen.getByRole("alert")).toHaveTextContent("caf\uFFFD.txt: Could not open the file.");
+  });
+});
+
 describe("shortcuts", () => {
   const key = (key: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "shiftKey", boolean>>) => ({
     key,
