@@ -123,7 +123,8 @@ export function Pane(props: PaneProps) {
           </div>
         </header>
       )}
-      <div ref={pageRef} className={pageClass}>
+      {/* Focusable from code only: menus that close hand the keyboard back to it. */}
+      <div ref={pageRef} className={pageClass} tabIndex={-1}>
         <ViewerContext.Provider value={doc ? { doc, viewer: viewer?.id ?? null } : null}>
           <ActiveContext.Provider value={active}>
             <ToolbarSlotContext.Provider value={split ? ownToolbar : headerToolbar}>{body}</ToolbarSlotContext.Provider>

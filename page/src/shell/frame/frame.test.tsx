@@ -138,6 +138,36 @@ describe("a drag without local files", () => {
   });
 });
 
+describe("focus after the command menu", () => {
+  it("goes back to what had it, or to the document when that is gone", async () => {
+    const { default: userEvent } = await import("@testing-library/user-event");
+    const user = userEvent.setup();
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    const page = document.querySelector<HTMLElement>(".pane.active .page")!;
+    page.focus();
+    await user.keyboard("{Control>}k{/Control}");
+    expect(document.activeElement).toHaveClass("command-input");
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog", { name: "Command menu" })).toBeNull();
+    expect(document.activeElement).toBe(page);
+
+    const copy = screen.getByRole("button", { name: "Copy Path" });
+    copy.focus();
+    await user.keyboard("{Control>}k{/Control}");
+    await user.keyboard("{Escape}");
+    expect(document.activeElement).toBe(copy);
+
+    // Closing the document takes the status bar, and its button, away.
+    await user.keyboard("{Control>}k{/Control}");
+    await user.keyboard("Close x{Enter}");
+    await settle();
+    expect(screen.queryByRole("button", { name: "Copy Path" })).toBeNull();
+    expect(document.activeElement).toBe(document.querySelector(".pane.active .page"));
+  });
+});
+
 describe("shortcuts", () => {
   const key = (key: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "shiftKey", boolean>>) => ({
     key,
