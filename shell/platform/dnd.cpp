@@ -97,7 +97,7 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     s.asked = true;
     gtk_drag_get_data(widget, context, uri_list_atom(), time);
   }
-  const refused = s.have_data && s.paths.empty();
+  const bool refused = s.have_data && s.paths.empty();
   gdk_drag_status(context, refused ? static_cast<GdkDragAction>(0) : GDK_ACTION_COPY, time);
   return TRUE;
 }
