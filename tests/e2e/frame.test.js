@@ -259,7 +259,7 @@ describe('the keyboard after a menu', T, () => {
 
   const scrolled = () => k.script('return document.querySelector(".pane.active .page").scrollTop');
 
-  test('after Escape from the command menu and from the settings menu, PageDown pages the document', async () => {
+  test('after Escape from the command menu PageDown pages the document; from the settings menu the row has the focus', async () => {
     await waitForPane(k, (t) => t.includes('Line 1 of a long text.'), 'the long text');
     await k.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
     await waitFor(() => k.script('return document.activeElement?.classList.contains("command-input")'), 'the command menu');
@@ -268,12 +268,12 @@ describe('the keyboard after a menu', T, () => {
     await k.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
     await waitFor(async () => (await scrolled()) > 100, 'the page moved by PageDown');
 
-    const before = await scrolled();
     await k.driver.findElement({ css: '.sidebar-footer .footer-block' }).click();
     await waitFor(() => k.script('return document.activeElement?.closest(".footer-menu") !== null'), 'the focus in the settings menu');
-    await k.driver.actions().sendKeys(Key.ARROW_DOWN, Key.ESCAPE).perform();
+    await k.driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    assert.equal(await k.script('return document.activeElement.textContent'), 'Help');
+    await k.driver.actions().sendKeys(Key.ESCAPE).perform();
     await waitFor(() => k.script('return document.querySelector(".footer-menu") === null'), 'the settings menu gone');
-    await k.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
-    await waitFor(async () => (await scrolled()) > before + 100, 'the page moved again');
+    assert.equal(await k.script('return document.activeElement.matches(".sidebar-footer .footer-block")'), true);
   });
 });
