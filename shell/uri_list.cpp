@@ -29,7 +29,13 @@ std::vector<std::string> paths_from_uri_list(std::string_view text) {
     gchar* host = nullptr;
     gchar* path = g_filename_from_uri(uri.c_str(), &host, nullptr);
     const bool local = host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0;
-    if (path != nullptr && local && g_utf8_validate(path, -1, nullptr)) paths.emplace_back(path);
+    if (path != nullptr && local) {
+      // A name that is not UTF-8 cannot reach the page as it is: it goes on
+      // with replacement characters and fails to open there, with a message.
+      gchar* text = g_utf8_make_valid(path, -1);
+      paths.emplace_back(text);
+      g_free(text);
+    }
     g_free(path);
     g_free(host);
   }

@@ -2,7 +2,7 @@
 // and the work it starts with the shell.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Columns2 } from "lucide-react";
-import { readSetting, settingKeys, shortcutPrefix, useAppearance, useSetting, writeSetting } from "./settings";
+import { applyDevLook, readSetting, settingKeys, shortcutPrefix, useAppearance, useSetting, writeSetting } from "./settings";
 import { currentWindow, dialog, inShell, invoke, type DragDrop } from "./shell/bridge";
 import { IconButton } from "./shell/kit";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
@@ -10,9 +10,11 @@ import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
+import { UNSUPPORTED_TITLE } from "./shell/frame/UnsupportedPage";
 import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
 import { mergeRecent } from "./shell/frame/recent";
-import { useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
+import { applyDevStart, provoke, ThrowWhileRendering, timerAnimationFrames } from "./shell/frame/devStart";
+import { useDevStart, useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
 import { useBackgroundCheck } from "./shell/frame/useBackgroundCheck";
 import type { ShortcutAction } from "./shell/frame/shortcuts";
 import { useShortcuts } from "./shell/frame/useShortcuts";
@@ -68,7 +70,7 @@ export function App() {
 
   const [recent, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
   const [commandsOpen, setCommandsOpen] = useState(false);
-  const [statsFor, statsSink] = useStatsLines();
+  const [statsFor, statsSink, keepStats] = useStatsLines();
   const [drag, setDrag] = useState<string[] | null>(null);
   const [headerToolbar, setHeaderToolbar] = useState<HTMLElement | null>(null);
   const [sidebarShown, setSidebarShown] = useSetting(sidebarKey.name, sidebarKey.fallback, sidebarKey.check);
@@ -110,7 +112,11 @@ export function App() {
   const setZoom = (index: number, zoom: number) => updatePanes((p) => setPaneZoom(p, index, zoom));
 
   useEffect(() => writeSetting(zoomKey.name, focused.zoom), [focused.zoom]);
-  useEffect(() => keepReported(documents.map((d) => d.path)), [documents]);
+  useEffect(() => {
+    const paths = documents.map((d) => d.path);
+    keepReported(paths);
+    keepStats(paths);
+  }, [documents, keepStats]);
 
   useSession(
     { stat: host.stat, frame: frameNow, update, arrangement: arrangementNow, arrange, banner: reportError },
@@ -118,10 +124,21 @@ export function App() {
     arrangement,
   );
   useOpenedFiles(open);
+  const [renderCrash, setRenderCrash] = useState(false);
+  useDevStart((answer) =>
+    applyDevStart(answer, {
+      applyLook: applyDevLook,
+      reload: () => window.location.reload(),
+      background: () => timerAnimationFrames(),
+      open: (paths) => void open(paths),
+      crash: (kind) => (kind === "render" ? setRenderCrash(true) : provoke(kind)),
+    }),
+  );
   const changed = useBackgroundCheck(frameNow, frame, inShell);
 
   useDragDrop((e: DragDrop) => {
-    if (e.kind === "enter") setDrag(e.paths);
+    // A drag that carries no local file (a web link) is no drag of documents.
+    if (e.kind === "enter") setDrag(e.paths.length > 0 ? e.paths : null);
     else if (e.kind === "leave") setDrag(null);
     else if (e.kind === "drop") {
       setDrag(null);
@@ -194,6 +211,7 @@ export function App() {
       }
     >
       <section className="content">
+        {renderCrash && <ThrowWhileRendering />}
         <header className="headerbar" data-drag-region>
           <div className="headerbar-start" data-drag-region>
             {!sidebarShown && topButtons}
@@ -248,10 +266,10 @@ export function App() {
           ))}
         </div>
         </StatsSinkContext.Provider>
-        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} />}
+        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} onError={reportError} />}
       </section>
     </WindowPanels>
-      <ReportHost open={current ? { label: currentViewer?.label ?? kindLabel(current, undefined), ext: current.ext } : null} />
+      <ReportHost open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null} onError={reportError} />
       {commandsOpen && (
         <CommandMenu
           commands={frameCommands(

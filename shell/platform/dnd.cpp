@@ -75,6 +75,11 @@ void follow(DragState& s, GdkDragContext* context) {
 }
 
 void finish_drop(DragState& s, GdkDragContext* context, guint32 time) {
+  if (s.paths.empty()) {  // no local file (a web link): nothing to open
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    reset(s);
+    return;
+  }
   if (!s.entered) send(s, "enter", true);
   send(s, "drop", true);
   gtk_drag_finish(context, TRUE, FALSE, time);
@@ -92,7 +97,8 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     s.asked = true;
     gtk_drag_get_data(widget, context, uri_list_atom(), time);
   }
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  const bool refused = s.have_data && s.paths.empty();
+  gdk_drag_status(context, refused ? static_cast<GdkDragAction>(0) : GDK_ACTION_COPY, time);
   return TRUE;
 }
 
@@ -148,7 +154,7 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, Gt
     finish_drop(s, context, s.drop_time != 0 ? s.drop_time : time);
     return;
   }
-  if (!s.entered) {
+  if (!s.entered && !s.paths.empty()) {
     s.entered = true;
     send(s, "enter", true);
   }

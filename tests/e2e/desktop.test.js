@@ -153,3 +153,55 @@ describe('E11 opener', T, () => {
     await waitFor(() => readLines(fmLog).includes(`ShowItems ${pathToFileURL(text).href}`), 'the file manager call');
   });
 });
+
+describe('E9 drags without a readable local file', T, () => {
+  let k;
+  let home;
+  let source;
+  before(async () => {
+    home = newHome();
+    k = await launch({ home });
+  }, H);
+  after(async () => {
+    await source?.stop();
+    await k?.close();
+  });
+
+  const watchDrops = () => k.script(`window.__e2eDrops = [];
+    window.__KELVARA__.listen('drag-drop', (m) => window.__e2eDrops.push(m.payload));`);
+
+  test('a web link alone reports nothing and the drop zone stays idle', async () => {
+    source = await startHelper('drag_source.py', [1150, 100, 'https://example.invalid/page'], k.env);
+    await watchDrops();
+    const main = await waitForWindow(k.pid, (n) => n === 'Kelvara', 'the main window');
+    const g = geometry(main);
+    const [tx, ty] = [g.x + 500, g.y + 300];
+    xdotool('mousemove', 1230, 180, 'sleep', 0.3, 'mousedown', 1, 'sleep', 0.3,
+      ...[[1200, 190], [1000, 250], [tx + 40, ty], [tx, ty]].flatMap(([x, y]) => ['mousemove', x, y, 'sleep', 0.25]));
+    await sleep(1000);
+    assert.equal(await k.script('return document.querySelector(".dropzone").className'), 'dropzone');
+    xdotool('mouseup', 1);
+    await sleep(1500);
+    assert.deepEqual(await k.script('return window.__e2eDrops'), []);
+    await source.stop();
+    source = null;
+  });
+
+  test('a file whose name is not UTF-8 is handed on with replacement marks and fails on the banner', async () => {
+    const bad = Buffer.concat([Buffer.from(path.join(home.files, 'caf')), Buffer.from([0xe9]), Buffer.from('.txt')]);
+    fs.writeFileSync(bad, 'not shown\n');
+    source = await startHelper('drag_source.py', [1150, 100, pathToFileURL(home.files).href + '/caf%E9.txt'], k.env);
+    await watchDrops();
+    const main = await waitForWindow(k.pid, (n) => n === 'Kelvara', 'the main window');
+    const g = geometry(main);
+    const [tx, ty] = [g.x + 500, g.y + 300];
+    xdotool('mousemove', 1230, 180, 'sleep', 0.3, 'mousedown', 1, 'sleep', 0.3,
+      ...[[1200, 190], [1000, 250], [tx + 40, ty], [tx, ty], [tx + 5, ty + 5]].flatMap(([x, y]) => ['mousemove', x, y, 'sleep', 0.25]),
+      'sleep', 0.5, 'mouseup', 1);
+    const banner = await waitFor(() => k.script(`const b = document.querySelector('.banner[role=alert] .banner-text');
+      return b ? b.textContent : null;`), 'the banner');
+    assert.match(banner, /^caf\uFFFD\.txt: /);
+    const drops = await k.script('return window.__e2eDrops');
+    assert.deepEqual(drops.at(-1).paths, [path.join(home.files, 'caf\uFFFD.txt')]);
+  });
+});

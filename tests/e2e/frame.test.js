@@ -247,3 +247,33 @@ describe('a recent file that is gone by the next start', T, () => {
     await waitFor(() => k.script("return document.querySelector('.banner[role=alert]') === null"), 'no banner');
   });
 });
+
+describe('the keyboard after a menu', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    const lines = Array.from({ length: 2000 }, (_, i) => `Line ${i + 1} of a long text.`).join('\n');
+    k = await launch({ home, args: [writeText(home.files, 'long.txt', lines + '\n')] });
+  }, H);
+  after(() => k?.close());
+
+  const scrolled = () => k.script('return document.querySelector(".pane.active .page").scrollTop');
+
+  test('after Escape from the command menu PageDown pages the document; from the settings menu the row has the focus', async () => {
+    await waitForPane(k, (t) => t.includes('Line 1 of a long text.'), 'the long text');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    await waitFor(() => k.script('return document.activeElement?.classList.contains("command-input")'), 'the command menu');
+    await k.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitFor(() => k.script('return document.querySelector(".command-menu") === null'), 'the menu gone');
+    await k.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
+    await waitFor(async () => (await scrolled()) > 100, 'the page moved by PageDown');
+
+    await k.driver.findElement({ css: '.sidebar-footer .footer-block' }).click();
+    await waitFor(() => k.script('return document.activeElement?.closest(".footer-menu") !== null'), 'the focus in the settings menu');
+    await k.driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    assert.equal(await k.script('return document.activeElement.textContent'), 'Help');
+    await k.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitFor(() => k.script('return document.querySelector(".footer-menu") === null'), 'the settings menu gone');
+    assert.equal(await k.script('return document.activeElement.matches(".sidebar-footer .footer-block")'), true);
+  });
+});

@@ -18,7 +18,7 @@ TEST(UriList, KeepsLocalFileUrisDecoded) {
       {"file:///%C3%A9t%C3%A9.md", {"/\xC3\xA9t\xC3\xA9.md"}},
       {"# from a file manager\r\nfile:///a.txt\r\n", {"/a.txt"}},
       {"https://x\r\nfile:///keep\r\nfile://host/x\r\n", {"/keep"}},
-      {"file:///bad%FFname\r\nfile:///ok", {"/ok"}},
+      {"file:///bad%FFname\r\nfile:///ok", {"/bad\xEF\xBF\xBDname", "/ok"}},
       {"\r\n\r\nfile:///ok\r\n\r\n", {"/ok"}},
       {"relative/path\r\nfile:relative\r\n", {}},
       {"", {}},

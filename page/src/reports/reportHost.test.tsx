@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../testing/fakeShell";
 
 const fake = installFakeShell("main");
@@ -17,5 +17,15 @@ describe("ReportHost", () => {
     const url = (args as { url: string }).url;
     expect(url).toMatch(/^mailto:[^?]*\?subject=Kelvara%20issue&body=/);
     expect(decodeURIComponent(url.split("&body=")[1])).toMatch(/^\n\n---\nKelvara 0\.2\.1 on (Linux|macOS|Windows)$/);
+  });
+
+  it("hands the shell's text on when no mail program opens", async () => {
+    fake.answer("support_config", null);
+    fake.answer("plugin:app|version", "0.2.1");
+    fake.fail("plugin:opener|open_url", "No application is registered as handling this file");
+    const onError = vi.fn();
+    render(<ReportHost open={null} onError={onError} />);
+    await act(async () => openReport());
+    expect(onError.mock.calls).toEqual([["No application is registered as handling this file"]]);
   });
 });

@@ -88,18 +88,21 @@ export async function failureDetails(problem: ReportProblem | null): Promise<Rep
   return rows;
 }
 
-function openMail(subject: string, body: string): void {
+function openMail(subject: string, body: string): Promise<void> {
   const url = `mailto:${supportEmail}?subject=${encodeURIComponent(subject)}&body=${encodeURIComponent(body)}`;
-  opener.openUrl(url).catch((e: unknown) => console.warn(`Open mail: ${String(e)}`));
+  return opener.openUrl(url);
 }
 
+/** Rejects with the shell's text when no mail program opens. */
 export async function mailIssue(): Promise<void> {
-  openMail("Kelvara issue", `\n\n---\n${await aboutLine()}`);
+  await openMail("Kelvara issue", `\n\n---\n${await aboutLine()}`);
 }
 
 export async function mailReport(kind: ReportKindId, text: string, details: ReportDetail[]): Promise<void> {
   const rows = details.length > 0 ? details.map((d) => `${d.label}: ${d.value}`).join("\n") : await aboutLine();
-  openMail(`Kelvara ${kindOf(kind).tag}`.trim(), `${text.trim()}\n\n---\n${rows}`);
+  openMail(`Kelvara ${kindOf(kind).tag}`.trim(), `${text.trim()}\n\n---\n${rows}`).catch((e: unknown) =>
+    console.warn(`Open mail: ${String(e)}`),
+  );
 }
 
 let client: Promise<PostHog> | null = null;

@@ -1,6 +1,7 @@
 // The keyboard-first palette: one search field over the frame's entries.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { isMac } from "../../settings";
+import { restoreFocus } from "../../viewers/host";
 import { Icon } from "../kit";
 import { rankCommands } from "./rank";
 import type { MenuCommand } from "./types";
@@ -25,6 +26,9 @@ export function CommandMenu({ commands, onClose }: CommandMenuProps) {
   // Scrolling under a still pointer fires mouse events on the entry now under it;
   // only a pointer that really moved selects. The first event only records.
   const pointer = useRef<{ x: number; y: number } | null>(null);
+  // Taken before the search field takes the focus; given back when the menu goes.
+  const [opener] = useState(() => document.activeElement);
+  useEffect(() => () => restoreFocus(opener), [opener]);
 
   useEffect(() => {
     if (index < 0) return;

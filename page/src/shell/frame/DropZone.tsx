@@ -20,7 +20,7 @@ export interface DropZoneProps {
 export function DropZone({ drag, onPick, onDefaults }: DropZoneProps) {
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
 
-  if (drag) {
+  if (drag && drag.length > 0) {
     const feedback = dragFeedback(drag, (ext) => known.has(ext));
     return (
       <div className={`dropzone ${feedback.state}`} aria-live="polite">

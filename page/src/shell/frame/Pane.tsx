@@ -78,7 +78,7 @@ export function Pane(props: PaneProps) {
         {viewer ? (
           <viewer.Component key={doc.path} doc={doc} zoom={zoom} onOpenPath={props.onOpenPath} />
         ) : (
-          <UnsupportedPage doc={doc} />
+          <UnsupportedPage doc={doc} onError={props.onError} />
         )}
       </ErrorBoundary>
     );
@@ -123,7 +123,8 @@ export function Pane(props: PaneProps) {
           </div>
         </header>
       )}
-      <div ref={pageRef} className={pageClass}>
+      {/* Focusable from code only: menus that close hand the keyboard back to it. */}
+      <div ref={pageRef} className={pageClass} tabIndex={-1}>
         <ViewerContext.Provider value={doc ? { doc, viewer: viewer?.id ?? null } : null}>
           <ActiveContext.Provider value={active}>
             <ToolbarSlotContext.Provider value={split ? ownToolbar : headerToolbar}>{body}</ToolbarSlotContext.Provider>

@@ -8,6 +8,7 @@ import { shortcutFor } from "./shortcuts";
 
 const fake = installFakeShell();
 const { App } = await import("../../App");
+const { openReport } = await import("../../reports");
 
 const MISSING = "Could not open the file. No such file or directory (os error 2)";
 let queue: string[] = [];
@@ -67,6 +68,103 @@ describe("the frame's mount work", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(`bad.txt: ${MISSING}`);
     expect(screen.getByRole("heading", { name: "Can't show this yet" })).toBeInTheDocument();
     expect(document.querySelector(".title")).toHaveTextContent("ok.bin");
+  });
+});
+
+describe("the frame's smaller duties", () => {
+  it("applies the start options: their files open like launch paths", async () => {
+    fake.answer("dev_start", { files: ["/f/dev.bin"], look: null, background: false, crash: [], review: null });
+    render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    await settle();
+    expect(fake.callsOf("dev_start")).toHaveLength(1);
+    expect(statted()).toEqual(["/f/dev.bin"]);
+    expect(document.querySelector(".title")).toHaveTextContent("dev.bin");
+  });
+
+  it("tells the report a document no viewer claims by the page it shows", async () => {
+    fake.answer("support_config", { key: "k", host: "http://127.0.0.1:9" });
+    fake.answer("support_details", { arch: "x86_64" });
+    fake.answer("plugin:app|version", "0.2.1");
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    await act(async () => openReport());
+    await settle();
+    expect(screen.getByText("Can't show this yet (.bin)")).toBeInTheDocument();
+  });
+});
+
+describe("handing a document to another program", () => {
+  it.each([
+    ["Open in Default App", "plugin:opener|open_path"],
+    ["Show in Files", "plugin:opener|reveal_item_in_dir"],
+    ["Open in default app", "plugin:opener|open_path"],
+    ["Show in folder", "plugin:opener|reveal_item_in_dir"],
+  ])("%s: a failure shows on the banner with the shell's text", async (label, cmd) => {
+    fake.fail(cmd, "Failed to find default application for content type 'application/octet-stream'");
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    await act(async () => screen.getByRole("button", { name: label }).click());
+    await settle();
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "x.bin: Failed to find default application for content type 'application/octet-stream'",
+    );
+  });
+});
+
+describe("a drag without local files", () => {
+  it("leaves the drop zone idle, and a name the shell could not read fails on the banner", async () => {
+    fake.answer("stat_document", () => {
+      throw "Could not open the file. No such file or directory (os error 2)";
+    });
+    render(<App />);
+    await settle();
+    await act(async () => void fake.emit("drag-drop", { kind: "enter", paths: [] }));
+    expect(screen.getByRole("heading", { name: "Drop any document" })).toBeInTheDocument();
+    expect(document.querySelector(".dropzone.nope, .dropzone.active")).toBeNull();
+    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: [] }));
+    await settle();
+    expect(statted()).toEqual([]);
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: ["/f/caf\uFFFD.txt"] }));
+    await settle();
+    expect(screen.getByRole("alert")).toHaveTextContent("caf\uFFFD.txt: Could not open the file.");
+  });
+});
+
+describe("focus after the command menu", () => {
+  it("goes back to what had it, or to the document when that is gone", async () => {
+    const { default: userEvent } = await import("@testing-library/user-event");
+    const user = userEvent.setup();
+    queue = ["/f/x.bin"];
+    render(<App />);
+    await settle();
+    const page = document.querySelector<HTMLElement>(".pane.active .page")!;
+    page.focus();
+    await user.keyboard("{Control>}k{/Control}");
+    expect(document.activeElement).toHaveClass("command-input");
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog", { name: "Command menu" })).toBeNull();
+    expect(document.activeElement).toBe(page);
+
+    const copy = screen.getByRole("button", { name: "Copy Path" });
+    copy.focus();
+    await user.keyboard("{Control>}k{/Control}");
+    await user.keyboard("{Escape}");
+    expect(document.activeElement).toBe(copy);
+
+    // Closing the document takes the status bar, and its button, away.
+    await user.keyboard("{Control>}k{/Control}");
+    await user.keyboard("Close x{Enter}");
+    await settle();
+    expect(screen.queryByRole("button", { name: "Copy Path" })).toBeNull();
+    expect(document.activeElement).toBe(document.querySelector(".pane.active .page"));
   });
 });
 

@@ -47,3 +47,18 @@ export function useDragDrop(handle: (e: DragDrop) => void): void {
     return keep(onDragDrop((e) => latest.current(e)));
   }, []);
 }
+
+/** Asks the shell for its start options once; a rejection is ignored. */
+export function useDevStart(apply: (answer: unknown) => void): void {
+  const latest = useRef(apply);
+  latest.current = apply;
+  const asked = useRef(false);
+  useEffect(() => {
+    if (!inShell || asked.current) return;
+    asked.current = true;
+    invoke("dev_start").then(
+      (answer) => latest.current(answer),
+      () => {},
+    );
+  }, []);
+}

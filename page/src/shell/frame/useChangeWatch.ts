@@ -1,5 +1,6 @@
 // Follows the shown document on disk: at once, every 2 s while the page is
-// visible, and on every window focus.
+// visible, and on every window focus. A failure is reported once until it
+// changes, so a dismissed banner does not come back on the next tick.
 import { useEffect, useRef } from "react";
 import type { DocumentInfo } from "../../viewers/types";
 import { invoke } from "../bridge";
@@ -22,6 +23,7 @@ export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchC
     if (path === undefined) return;
     let busy = false;
     let gone = false;
+    let failed: string | null = null;
     // One check at a time: the tick and the focus check share this guard.
     const check = async () => {
       if (busy) return;
@@ -31,9 +33,13 @@ export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchC
         if (gone || time === null || time === modified) return;
         try {
           const fresh = await invoke<DocumentInfo>("stat_document", { path });
+          failed = null;
           if (!gone) latest.current.onChanged(fresh);
         } catch (e) {
-          if (!gone) latest.current.onError(`${fileName(path)}: ${e instanceof Error ? e.message : String(e)}`);
+          const text = `${fileName(path)}: ${e instanceof Error ? e.message : String(e)}`;
+          if (gone || text === failed) return;
+          failed = text;
+          latest.current.onError(text);
         }
       } finally {
         busy = false;

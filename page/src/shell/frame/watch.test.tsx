@@ -70,4 +70,25 @@ describe("change watch", () => {
     await flush();
     expect([onChanged.mock.calls.length, later.mock.calls.length]).toEqual([0, 1]);
   });
+
+  it("reports a failure that keeps coming back once, and again only when it changes", async () => {
+    fake.answer("document_modified", 2);
+    let error = "Is a directory (os error 21)";
+    fake.answer("stat_document", () => {
+      throw error;
+    });
+    const { onError } = watch();
+    await flush();
+    await vi.advanceTimersByTimeAsync(WATCH_PERIOD_MS * 3);
+    window.dispatchEvent(new Event("focus"));
+    await flush();
+    expect(fake.callsOf("stat_document")).toHaveLength(5);
+    expect(onError.mock.calls).toEqual([["notes.txt: Is a directory (os error 21)"]]);
+    error = "Permission denied (os error 13)";
+    await vi.advanceTimersByTimeAsync(WATCH_PERIOD_MS);
+    expect(onError.mock.calls.map((c) => c[0])).toEqual([
+      "notes.txt: Is a directory (os error 21)",
+      "notes.txt: Permission denied (os error 13)",
+    ]);
+  });
 });

@@ -17,6 +17,11 @@ export interface CurrentState extends Arrangement {
   documents: readonly DocumentInfo[];
 }
 
+/** How long the restore waits for one saved path (a dead network mount may never answer). */
+export const RESTORE_LIMIT_MS = 3000;
+
+export const nothingHeld: SavedSession = { paths: [], pins: [], groups: [] };
+
 const absolute = /^(?:\/|[a-z]:[\\/]|\\\\)/i;
 
 /** The saved paths worth asking about: absolute ones, each once. */
@@ -69,11 +74,35 @@ export function mergeRestore(
   return { documents, pins, groups, show, missing: unique.length - restored.length };
 }
 
-/** The record the session setting holds. */
-export function sessionOf(state: CurrentState): SavedSession {
+/**
+ * The part of the saved session about paths that did not answer in time:
+ * they are not opened, but stay saved with their pins and groups.
+ */
+export function heldBack(saved: SavedSession, late: ReadonlySet<string>): SavedSession {
+  if (late.size === 0) return nothingHeld;
+  const paths = [...new Set(saved.paths)].filter((p) => late.has(p));
+  const pins = [...new Set(saved.pins)].filter((p) => late.has(p));
+  const pinned = new Set(pins);
+  const groups = saved.groups
+    .map((g) => ({ ...g, folded: g.folded === true, paths: [...new Set(g.paths)].filter((p) => late.has(p) && !pinned.has(p)) }))
+    .filter((g) => g.paths.length > 0);
+  return { paths, pins, groups };
+}
+
+/** The record the session setting holds; held paths that are open again are left to the live state. */
+export function sessionOf(state: CurrentState, held: SavedSession = nothingHeld): SavedSession {
+  const open = new Set(state.documents.map((d) => d.path));
+  const keep = (p: string) => !open.has(p);
+  const pins = [...state.pins, ...held.pins.filter((p) => keep(p) && !state.pins.includes(p))];
+  const heldIn = (id: string) => held.groups.find((g) => g.id === id)?.paths.filter(keep) ?? [];
+  const groups = state.groups.map((g) => ({ ...g, paths: [...g.paths, ...heldIn(g.id)] }));
+  for (const g of held.groups) {
+    const paths = g.paths.filter(keep);
+    if (paths.length > 0 && !state.groups.some((s) => s.id === g.id)) groups.push({ ...g, folded: g.folded === true, paths });
+  }
   return {
-    paths: state.documents.map((d) => d.path),
-    pins: [...state.pins],
-    groups: state.groups.map((g) => ({ ...g, paths: [...g.paths] })),
+    paths: [...open, ...held.paths.filter(keep)],
+    pins,
+    groups,
   };
 }

@@ -106,3 +106,45 @@ describe("the saved session", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });
+
+describe("a saved path that never answers", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("is not opened after the time limit, the rest restore, and it stays saved with its pin and group", async () => {
+    vi.useFakeTimers();
+    const { RESTORE_LIMIT_MS } = await import("./restore");
+    const tick = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+    seed({
+      paths: ["/s/a.bin", "/mnt/dead.bin", "/s/b.bin", "/mnt/dead2.bin"],
+      pins: ["/mnt/dead.bin"],
+      groups: [{ id: "g", name: "Work", color: "teal", folded: false, paths: ["/s/b.bin", "/mnt/dead2.bin"] }],
+    });
+    render(<App />);
+    await tick(0);
+    await act(async () => {
+      waiting.get("/s/a.bin")!.ok();
+      waiting.get("/s/b.bin")!.ok();
+    });
+    await tick(RESTORE_LIMIT_MS - 10);
+    expect(rows()).toEqual([]);
+    expect(writes).toEqual([]);
+
+    await tick(10);
+    expect(rows()).toEqual(["b.bin", "a.bin"]); // the group first
+    expect(document.querySelector(".title")).toHaveTextContent("a.bin");
+    expect(screen.queryByRole("alert")).toBeNull();
+    const kept = {
+      pins: ["/mnt/dead.bin"],
+      groups: [{ id: "g", name: "Work", color: "teal", folded: false, paths: ["/s/b.bin", "/mnt/dead2.bin"] }],
+    };
+    expect(JSON.parse(writes.at(-1)!)).toEqual({ paths: ["/s/a.bin", "/s/b.bin", "/mnt/dead.bin", "/mnt/dead2.bin"], ...kept });
+
+    // A change of the live state still writes the held path; its late answer opens nothing.
+    await act(async () => screen.getByRole("button", { name: "Close a.bin" }).click());
+    await tick(0);
+    expect(JSON.parse(writes.at(-1)!).paths).toEqual(["/s/b.bin", "/mnt/dead.bin", "/mnt/dead2.bin"]);
+    await act(async () => waiting.get("/mnt/dead.bin")!.ok());
+    await tick(0);
+    expect(rows()).toEqual(["b.bin"]);
+  });
+});

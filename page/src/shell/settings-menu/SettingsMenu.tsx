@@ -2,7 +2,7 @@
 import { Bug, ChevronsUpDown, CircleQuestionMark, Settings } from "lucide-react";
 import { Fragment, useEffect, useState } from "react";
 import { inShell } from "../../settings";
-import { Popover } from "../../viewers/host";
+import { moveInMenu, Popover } from "../../viewers/host";
 import { app } from "../bridge";
 import { Icon, type IconSource } from "../kit";
 import { AppearancePopover } from "./AppearancePopover";
@@ -69,7 +69,7 @@ export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelem
           </span>
           <Icon name={ChevronsUpDown} className="row-end" />
         </button>
-        <Popover open={open === "menu"} onClose={close} label="Settings" className="footer-menu">
+        <Popover open={open === "menu"} onClose={close} label="Settings" className="footer-menu" onKeyDown={moveInMenu}>
           {groups.map((group, g) => (
             <Fragment key={g}>
               {g > 0 && <div className="menu-separator" role="separator" />}

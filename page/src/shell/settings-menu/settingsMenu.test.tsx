@@ -100,6 +100,31 @@ describe("SettingsMenu", () => {
   });
 });
 
+describe("SettingsMenu from the keyboard", () => {
+  it("opens on the first row, moves with arrows, Home and End, and keeps the focus through Enter and Escape", async () => {
+    const { default: userEvent } = await import("@testing-library/user-event");
+    const user = userEvent.setup();
+    render(<Frame />);
+    await settle();
+    row().focus();
+    await user.keyboard("{Enter}");
+    expect(openPopovers()).toEqual(["Settings"]);
+    const focused = () => document.activeElement?.textContent;
+    const seen: (string | undefined)[] = [focused()];
+    for (const key of ["{ArrowDown}", "{End}", "{ArrowDown}", "{Home}"]) {
+      await user.keyboard(key);
+      seen.push(focused());
+    }
+    expect(seen).toEqual(["Appearance", "Help", "Report an issue", "Appearance", "Appearance"]);
+    await user.keyboard("{Enter}");
+    expect(openPopovers()).toEqual(["Appearance"]);
+    expect(screen.getByRole("dialog", { name: "Appearance" })).toContainElement(document.activeElement as HTMLElement);
+    await user.keyboard("{Escape}");
+    expect(openPopovers()).toEqual([]);
+    expect(document.activeElement).toBe(row());
+  });
+});
+
 describe("helpLinks", () => {
   it.each([
     { base: "https://example.org", urls: ["/", "/docs/", "/docs/troubleshoot/", "/docs/known-limitations/"].map((p) => "https://example.org" + p) },

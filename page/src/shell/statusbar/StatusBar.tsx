@@ -11,6 +11,8 @@ export interface StatusBarProps {
   doc: DocumentInfo;
   kind: string;
   stats: readonly string[];
+  /** Where a failure to hand the file to another program is shown (the frame's banner). */
+  onError?: (text: string) => void;
 }
 
 interface Message {
@@ -28,7 +30,7 @@ const asText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 // The locale is left to the engine: navigator.language can be "C", which Intl refuses.
 const formatTime = (ms: number) => new Date(ms).toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
 
-export function StatusBar({ doc, kind, stats }: StatusBarProps) {
+export function StatusBar({ doc, kind, stats, onError }: StatusBarProps) {
   const [message, setMessage] = useState<Message | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const currentPath = useRef(doc.path);
@@ -59,6 +61,12 @@ export function StatusBar({ doc, kind, stats }: StatusBarProps) {
       },
     );
   };
+  // No file manager or default application: the reason goes to the banner.
+  const handOver = (call: () => Promise<unknown>) => {
+    if (!onError) return act(call, null);
+    const name = doc.name;
+    call().catch((e: unknown) => onError(`${name}: ${asText(e)}`));
+  };
 
   return (
     <footer className="outputbar statusbar" aria-label="Document">
@@ -88,14 +96,14 @@ export function StatusBar({ doc, kind, stats }: StatusBarProps) {
           label={revealLabel}
           icon="reveal"
           tip="above"
-          onClick={() => act(() => opener.revealItemInDir(doc.path), null)}
+          onClick={() => handOver(() => opener.revealItemInDir(doc.path))}
         />
         <IconButton
           label="Open in Default App"
           icon="default-app"
           tip="above"
           align="end"
-          onClick={() => act(() => invoke("plugin:opener|open_path", { path: doc.path }), null)}
+          onClick={() => handOver(() => invoke("plugin:opener|open_path", { path: doc.path }))}
         />
       </div>
     </footer>

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 import type { DocumentInfo } from "../../viewers/types";
 import { kindLabel } from "./kindLabel";
+import { useStatsLines } from "./useStatsLines";
 
 const fake = installFakeShell();
 const { StatusBar } = await import("./StatusBar");
@@ -114,5 +115,17 @@ describe("StatusBar", () => {
     rerender(<StatusBar doc={doc("/d/c.txt")} kind="Plain text" stats={[]} />);
     await act(async () => resolve(null));
     expect(message()).toBeNull();
+  });
+});
+
+describe("useStatsLines", () => {
+  it("forgets the lines of a closed document and keeps the others", () => {
+    const { result } = renderHook(() => useStatsLines());
+    act(() => {
+      result.current[1]("/d/a.pdf", ["3 pages"]);
+      result.current[1]("/d/b.txt", ["12 words"]);
+    });
+    act(() => result.current[2](["/d/b.txt"]));
+    expect([result.current[0]("/d/a.pdf"), result.current[0]("/d/b.txt")]).toEqual([[], ["12 words"]]);
   });
 });

@@ -3,8 +3,11 @@ import type { StatsSink } from "../../viewers/host";
 
 const none: readonly string[] = [];
 
-/** The viewers' status lines by path, and the sink the panes hand them to. */
-export function useStatsLines(): [(path: string | undefined) => readonly string[], StatsSink] {
+/**
+ * The viewers' status lines by path, the sink the panes hand them to, and a
+ * pruner that forgets the lines of every path not in the list (closed documents).
+ */
+export function useStatsLines(): [(path: string | undefined) => readonly string[], StatsSink, (open: readonly string[]) => void] {
   const [lines, setLines] = useState<ReadonlyMap<string, readonly string[]>>(() => new Map());
   const sink = useCallback<StatsSink>((path, next) => {
     setLines((old) => {
@@ -16,6 +19,16 @@ export function useStatsLines(): [(path: string | undefined) => readonly string[
       return map;
     });
   }, []);
+  const keepOnly = useCallback((open: readonly string[]) => {
+    setLines((old) => {
+      const keep = new Set(open);
+      const gone = [...old.keys()].filter((path) => !keep.has(path));
+      if (gone.length === 0) return old;
+      const map = new Map(old);
+      gone.forEach((path) => map.delete(path));
+      return map;
+    });
+  }, []);
   const linesFor = useCallback((path: string | undefined) => (path === undefined ? none : (lines.get(path) ?? none)), [lines]);
-  return [linesFor, sink];
+  return [linesFor, sink, keepOnly];
 }

@@ -1,6 +1,7 @@
 import { List } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { IconButton } from "../../shell/kit";
+import { moveInMenu } from "./focus";
 import { Popover } from "./Popover";
 import "./contents.css";
 
@@ -50,7 +51,7 @@ export function ContentsMenu<T>({ outline }: { outline?: Outline<T> | null }) {
       />
       <Popover open={open} onClose={() => setToggled(false)} label="Contents" className="contents-menu">
         <div className="section-label">Contents</div>
-        <div ref={list} className="contents-list">
+        <div ref={list} className="contents-list" onKeyDown={moveInMenu}>
           {outline?.items.map((item, index) => {
             const current = index === outline.current;
             return (

@@ -183,3 +183,66 @@ describe("ContentsMenu", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
+
+describe("focus after menus and popovers", () => {
+  const { Popover } = host;
+
+  it("the contents menu takes the focus to the current row, answers arrows, Home, End and Enter, and gives it back", async () => {
+    const { default: userEvent } = await import("@testing-library/user-event");
+    const user = userEvent.setup();
+    const go = vi.fn();
+    const items = [
+      { title: "One", depth: 0 },
+      { title: "Two", depth: 1 },
+      { title: "Three", depth: 0 },
+    ];
+    render(<ContentsMenu outline={{ items, current: 1, go }} />);
+    const button = screen.getByRole("button", { name: "Contents" });
+    const focused = () => document.activeElement?.textContent;
+    await user.click(button);
+    expect(focused()).toBe("Two");
+    const seen: (string | undefined)[] = [];
+    for (const key of ["{ArrowDown}", "{ArrowDown}", "{End}", "{Home}", "{ArrowUp}"]) {
+      await user.keyboard(key);
+      seen.push(focused());
+    }
+    expect(seen).toEqual(["Three", "One", "Three", "One", "Three"]);
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(button);
+
+    await user.click(button);
+    await user.keyboard("{Home}{Enter}");
+    expect(go).toHaveBeenCalledWith(items[0]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
+  it.each([
+    ["a reading page", "page", null],
+    ["a viewer that scrolls itself", "page full", "view"],
+  ])("with nothing to go back to, Escape hands the focus to the document: %s", async (_, pageClass, expected) => {
+    function Frame({ open }: { open: boolean }) {
+      return (
+        <>
+          <div className="pane active">
+            <div className={pageClass} tabIndex={-1} data-testid="page">
+              <div tabIndex={0} data-testid="view" />
+            </div>
+          </div>
+          <div>
+            <Popover open={open} onClose={() => {}} label="Pick">
+              <button type="button">Inside</button>
+            </Popover>
+          </div>
+        </>
+      );
+    }
+    const view = render(<Frame open={false} />);
+    (document.activeElement as HTMLElement | null)?.blur();
+    view.rerender(<Frame open />);
+    expect(document.activeElement).toHaveTextContent("Inside");
+    view.rerender(<Frame open={false} />);
+    expect(document.activeElement).toBe(screen.getByTestId(expected ?? "page"));
+  });
+});

@@ -12,6 +12,7 @@ export { useIsActive } from "./useIsActive";
 export { Busy, LoadingMessage, LoadedView } from "./messages";
 export { ViewerMessage } from "./ViewerMessage";
 export { Popover, type PopoverProps } from "./Popover";
+export { focusDocument, moveInMenu, restoreFocus } from "./focus";
 export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
 export { openReport, type ReportProblem } from "./report";
 export { lazyViewer } from "./lazyViewer";
