@@ -33,14 +33,18 @@ int hex_value(char c) {
   return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-// '/' or "%2F" in either case: the length of the separator at i, else 0.
+// '/', '\\' or their escapes "%2F", "%5C" in either case: the length of the
+// separator at i, else 0.
 std::size_t separator_at(std::string_view t, std::size_t i) {
   if (i >= t.size()) return 0;
-  if (t[i] == '/') return 1;
-  if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '2' && (t[i + 2] == 'F' || t[i + 2] == 'f'))
+  if (t[i] == '/' || t[i] == '\\') return 1;
+  if (t[i] == '%' && i + 2 < t.size() &&
+      ((t[i + 1] == '2' && (t[i + 2] | 0x20) == 'f') || (t[i + 1] == '5' && (t[i + 2] | 0x20) == 'c')))
     return 3;
   return 0;
 }
+
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Quotes and brackets end a run.
 bool ends_run(char32_t c) {
@@ -94,9 +98,7 @@ std::size_t scheme_start(std::string_view t, std::size_t i, std::size_t floor) {
   if (i < 2 || t[i - 1] != ':' || i + 1 >= t.size() || t[i + 1] != '/') return i;
   std::size_t k = i - 1;
   while (k > floor && scheme_char(t[k - 1])) --k;
-  const char first = t[k];
-  const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-  return k < i - 1 && letter && boundary(t, k) ? k : i;
+  return k < i - 1 && letter(t[k]) && boundary(t, k) ? k : i;
 }
 
 std::optional<Start> start_at(std::string_view t, std::size_t i, std::size_t floor) {
@@ -106,6 +108,10 @@ std::optional<Start> start_at(std::string_view t, std::size_t i, std::size_t flo
   }
   if (t[i] == '~' && boundary(t, i)) {
     if (std::size_t s = separator_at(t, i + 1)) return Start{i, i + 1 + s, false};
+    return std::nullopt;
+  }
+  if (letter(t[i]) && i + 1 < t.size() && t[i + 1] == ':' && boundary(t, i)) {  // C:\ or C:/
+    if (std::size_t s = separator_at(t, i + 2)) return Start{i, i + 2 + s, false};
     return std::nullopt;
   }
   std::size_t s = separator_at(t, i);

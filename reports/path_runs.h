@@ -1,5 +1,5 @@
-// Whole paths inside free text: absolute, "~/" and percent-encoded ones,
-// spaces included, each replaced by "<path>".
+// Whole paths inside free text: absolute ("/a/b", "C:\a\b"), "~/" and
+// percent-encoded ones, spaces included, each replaced by "<path>".
 #pragma once
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace kelvara::reports {
 
-// A run starts at "/", "~/" or "%2F" after a word boundary, or at a
+// A run starts at a separator, "~/" or a drive after a word boundary, or at a
 // placeholder followed by a separator, and reaches the next quote, bracket or
 // the end of the text. It stops earlier only where the text so far names an
 // entry on disk and no more path follows. `home` stands for "~" and "<home>".
