@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "reports/outgoing_text.h"
+#include "reports/path_runs.h"
 #include "shell/utf8.h"
 
 namespace kelvara::reports {
@@ -76,11 +77,14 @@ void add_path_parts(std::vector<Pair>& pairs, std::string_view path) {
   if (char_count(stem) > 3) pairs.emplace_back(std::string(stem), "<name>");
 }
 
+// Without trailing separators, so "/home/ann/" matches as "/home/ann".
 std::optional<std::string> home_folder() {
   const char* home = getenv("HOME");
   if (!home) home = getenv("USERPROFILE");
   if (!home) return std::nullopt;
-  return utf8_replace_invalid(home);
+  std::string folder = utf8_replace_invalid(home);
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
 }
 
 void add_home(std::vector<Pair>& pairs) {
@@ -108,8 +112,16 @@ std::string replace_all(std::string_view text, std::string_view needle, std::str
 // A word is a path when it holds two separators and is not a placeholder's
 // own text, or when a placeholder inside it goes on into more path.
 bool is_path_word(std::string_view word) {
-  const auto separators =
-      std::count_if(word.begin(), word.end(), [](char c) { return c == '/' || c == '\\'; });
+  std::size_t separators = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '/' || word[i] == '\\') {
+      ++separators;
+    } else if (word[i] == '%' && i + 2 < word.size() && (word[i + 1] == '2' || word[i + 1] == '5') &&
+               ((word[i + 2] | 0x20) == (word[i + 1] == '2' ? 'f' : 'c'))) {
+      ++separators;  // %2F, %5C
+      i += 2;
+    }
+  }
   if (separators >= 2 && !word.starts_with('<')) return true;
   for (std::string_view placeholder : kPlaceholders) {
     for (std::size_t at = word.find(placeholder); at != std::string_view::npos;
@@ -156,7 +168,7 @@ std::string scrub(std::string_view text, const std::vector<std::string>& paths) 
   std::string current(text);
   for (const auto& [needle, placeholder] : pairs)
     if (!needle.empty()) current = replace_all(current, needle, placeholder);
-  return scrub_path_words(current);
+  return scrub_path_words(replace_path_runs(current, home_folder()));
 }
 
 }  // namespace kelvara::reports

@@ -24,13 +24,9 @@ Json telemetry_start(App& app, bool existing) {
   Saved kept;
   {
     TelemetryLock lock;
-    std::optional<Saved> loaded = load_telemetry();
-    if (loaded) {
-      kept = *loaded;
-      kept.on = consent_on(kept);
-    } else {
-      kept = Saved{std::nullopt, !existing, false, existing, std::nullopt};
-    }
+    kept = load_telemetry().value_or(Saved{std::nullopt, !existing, false, existing, std::nullopt});
+    kept.on = consent_on(kept);
+    if (switched_off()) kept.notice_seen = true;  // the user answered, off
     save_record(kept, true);
   }
   std::optional<Saved> again = load_telemetry();
@@ -59,6 +55,7 @@ Json set_telemetry(App& app, bool on) {
   Saved record;
   {
     TelemetryLock lock;
+    if (!on) mark_switched_off(true);
     record = load_telemetry().value_or(Saved{std::nullopt, on, false, false, std::nullopt});
     record.on = on;
     record.notice_seen = true;
@@ -67,8 +64,10 @@ Json set_telemetry(App& app, bool on) {
       record.opened_on.reset();
     }
     save_record(record, true);
+    if (on) mark_switched_off(false);
+    record.on = consent_on(record);  // off when the marker could not be removed
   }
-  return status(app, on, true, record.existing);
+  return status(app, record.on, true, record.existing);
 }
 
 Json dismiss_telemetry_notice(App& app) {

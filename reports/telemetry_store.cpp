@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/data_folder.h"
+
 namespace kelvara::reports {
 namespace {
 
@@ -60,7 +62,54 @@ bool write_atomically(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+void sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void make_marker() {
+  std::optional<std::string> path = off_marker_path();
+  if (!path) return;
+  std::string folder = path->substr(0, path->rfind('/'));
+  make_folders(folder);
+  int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+  sync_folder(folder);
+}
+
+void remove_marker() {
+  std::optional<std::string> path = off_marker_path();
+  if (!path || ::unlink(path->c_str()) != 0) return;
+  sync_folder(path->substr(0, path->rfind('/')));
+}
+
 }  // namespace
+
+// Any entry at the marker's place, or one that cannot be looked at, says off.
+bool switched_off() {
+  std::optional<std::string> path = off_marker_path();
+  if (!path) return false;
+  struct stat st{};
+  if (::lstat(path->c_str(), &st) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+void mark_switched_off(bool off) {
+  if (off)
+    make_marker();
+  else
+    remove_marker();
+}
+
+std::optional<std::string> off_marker_path() {
+  std::optional<std::string> folder = app_config_folder();
+  if (!folder) return std::nullopt;
+  return *folder + "/telemetry-off";
+}
 
 TelemetryLock::TelemetryLock() : lock_(process_lock()) {
   if (std::optional<std::string> path = telemetry_path()) {
@@ -110,8 +159,11 @@ std::optional<Saved> load_telemetry() {
 }
 
 bool consent_on(const Saved& loaded) {
-  std::lock_guard guard(memory_mutex());
-  return loaded.on && (!memory() || memory()->on);
+  {
+    std::lock_guard guard(memory_mutex());
+    if (!loaded.on || (memory() && !memory()->on)) return false;
+  }
+  return !switched_off();
 }
 
 bool save_record(const Saved& record, bool sets_consent) {

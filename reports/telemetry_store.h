@@ -1,5 +1,6 @@
-// The one guarded copy of the consent: telemetry.json, its locks and the
-// in-memory record that keeps a file failure from turning sending on.
+// The one guarded copy of the consent: telemetry.json, its locks, the
+// in-memory record that keeps a file failure from turning sending on, and
+// the "off" marker in the config folder that outlives such a failure.
 #pragma once
 #include <mutex>
 #include <optional>
@@ -26,14 +27,21 @@ class TelemetryLock {
 std::optional<Saved> load_telemetry();
 std::optional<Saved> load_telemetry_file();
 
-// Consent as every sender sees it: off when the record or the last
-// consent this process saved says off.
+// Consent as every sender sees it: off when the record, the last consent
+// this process saved or the marker says off.
 bool consent_on(const Saved& loaded);
 
 // Writes atomically (temporary file, fsync, rename, 0600), creating the
 // folder; failures are silent. The record is kept in memory either way;
 // only a consent change (`sets_consent`) moves the remembered consent.
 bool save_record(const Saved& record, bool sets_consent);
+
+// The user's own "off", kept apart from telemetry.json (in the config
+// folder) so that it holds when the file cannot be written. Made before the
+// file is saved off, removed after it is saved on; failures are silent.
+void mark_switched_off(bool off);
+bool switched_off();
+std::optional<std::string> off_marker_path();
 
 // Forgets the in-memory record (a fresh process, for tests).
 void forget_telemetry_memory();

@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "reports/capture.h"
 #include "reports/outgoing_text.h"
@@ -28,20 +29,23 @@ constexpr std::array<std::string_view, 3> kPageOrigins = {
 constexpr std::array<std::string_view, 5> kFields = {"source", "name", "message", "frames",
                                                      "component_stack"};
 
-std::string outgoing(std::string_view text, std::size_t chars) {
-  return first_chars(scrub(text, {}), chars);
+using Paths = std::vector<std::string>;
+
+std::string outgoing(std::string_view text, std::size_t chars, const Paths& paths) {
+  return first_chars(scrub(text, paths), chars);
 }
 
-Json clean_value(const Json& value) {
-  if (value.is_string()) return outgoing(value.get_ref<const std::string&>(), kFrameTextChars);
+Json clean_value(const Json& value, const Paths& paths) {
+  if (value.is_string())
+    return outgoing(value.get_ref<const std::string&>(), kFrameTextChars, paths);
   if (value.is_array()) {
     Json out = Json::array();
-    for (const Json& item : value) out.push_back(clean_value(item));
+    for (const Json& item : value) out.push_back(clean_value(item, paths));
     return out;
   }
   if (value.is_object()) {
     Json out = Json::object();
-    for (const auto& [key, item] : value.items()) out[key] = clean_value(item);
+    for (const auto& [key, item] : value.items()) out[key] = clean_value(item, paths);
     return out;
   }
   return value;
@@ -55,20 +59,20 @@ bool own_script(const Json& value) {
   return false;
 }
 
-Json reduce_frame(const Json& frame) {
+Json reduce_frame(const Json& frame, const Paths& paths) {
   Json out = Json::object();
   for (std::string_view key : kFrameKeys) {
     auto it = frame.find(key);
     if (it == frame.end()) continue;
-    out[std::string(key)] = key == "filename" && own_script(*it) ? *it : clean_value(*it);
+    out[std::string(key)] = key == "filename" && own_script(*it) ? *it : clean_value(*it, paths);
   }
   return out;
 }
 
-Json last_frames(const Json& frames) {
+Json last_frames(const Json& frames, const Paths& paths) {
   std::deque<Json> kept;
   for (auto it = frames.rbegin(); it != frames.rend() && kept.size() < kMaxFrames; ++it)
-    if (it->is_object()) kept.push_front(reduce_frame(*it));
+    if (it->is_object()) kept.push_front(reduce_frame(*it, paths));
   Json out = Json::array();
   for (Json& frame : kept) out.push_back(std::move(frame));
   return out;
@@ -119,7 +123,19 @@ std::optional<WindowError> read_window_error(const Json& value, std::string* err
       given[i] = true;
     }
   } else if (value.is_object()) {
+    bool path_given = false;
     for (const auto& [key, item] : value.items()) {
+      if (key == "path") {
+        if (path_given) {
+          *error = "duplicate field `path`";
+          return std::nullopt;
+        }
+        path_given = true;
+        if (item.is_null()) continue;
+        record.path.emplace();
+        if (!read_text(item, "path", &*record.path, error)) return std::nullopt;
+        continue;
+      }
       for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (key != kFields[i]) continue;
         if (given[i]) {
@@ -161,6 +177,8 @@ std::string window_error_key(const WindowError& error) {
 }
 
 Json window_exception(const WindowError& error) {
+  Paths paths;
+  if (error.path) paths.push_back(*error.path);
   std::string type(trim_white_space(error.name));
   if (type.empty()) type = "Error";
 
@@ -168,20 +186,20 @@ Json window_exception(const WindowError& error) {
   mechanism["handled"] = false;
   mechanism["synthetic"] = false;
   Json stacktrace = Json::object();
-  stacktrace["frames"] = last_frames(error.frames);
+  stacktrace["frames"] = last_frames(error.frames, paths);
   stacktrace["type"] = "raw";
   Json exception = Json::object();
   exception["mechanism"] = std::move(mechanism);
   exception["stacktrace"] = std::move(stacktrace);
   exception["type"] = type;
-  exception["value"] = outgoing(error.message, kMessageChars);
+  exception["value"] = outgoing(error.message, kMessageChars, paths);
 
   Json properties = Json::object();
   properties["$exception_level"] = error.source == "render" ? "fatal" : "error";
   properties["$exception_list"] = Json::array({std::move(exception)});
   if (error.component_stack)
     properties["component_stack"] =
-        outgoing(trim_white_space(*error.component_stack), kComponentStackChars);
+        outgoing(trim_white_space(*error.component_stack), kComponentStackChars, paths);
   else
     properties["component_stack"] = nullptr;
   properties["dev_build"] = false;
@@ -198,9 +216,9 @@ void report_window_error_command(App& app, const Call& call, const Reply& reply)
     reply.reject("The argument error of command " + call.name + " is not valid: " + why);
     return;
   }
+  if (window_error_seen().admit(window_error_key(*error)))
+    capture(app, "$exception", window_exception(*error));
   reply.resolve(nullptr);
-  if (!window_error_seen().admit(window_error_key(*error))) return;
-  capture(app, "$exception", window_exception(*error));
 }
 
 }  // namespace kelvara::reports

@@ -15,6 +15,7 @@ struct WindowError {
   std::string source, name, message;
   Json frames = Json::array();
   std::optional<std::string> component_stack;
+  std::optional<std::string> path;  // the document a pane failed to show
 };
 
 // Reads an object or a 3-5 element array; on failure answers nullopt with

@@ -30,7 +30,7 @@ void report_blocked(App&, const Call& call, const Reply& reply) {
 
 void support_config(App& app, const Call&, const Reply& reply) {
   const BuildSettings& settings = app.context.settings;
-  if (settings.analytics_key.empty()) {
+  if (settings.analytics_key.empty() || settings.analytics_host.empty()) {
     reply.resolve(nullptr);
     return;
   }

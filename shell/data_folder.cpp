@@ -19,4 +19,6 @@ std::optional<std::string> app_data_folder() { return folder_for("XDG_DATA_HOME"
 
 std::optional<std::string> app_cache_folder() { return folder_for("XDG_CACHE_HOME", ".cache"); }
 
+std::optional<std::string> app_config_folder() { return folder_for("XDG_CONFIG_HOME", ".config"); }
+
 }  // namespace kelvara

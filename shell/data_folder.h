@@ -11,5 +11,7 @@ inline constexpr const char* kIdentifier = "com.dornwick.kelvara";
 std::optional<std::string> app_data_folder();
 // $XDG_CACHE_HOME (absolute) or $HOME/.cache, joined with the identifier.
 std::optional<std::string> app_cache_folder();
+// $XDG_CONFIG_HOME (absolute) or $HOME/.config, joined with the identifier.
+std::optional<std::string> app_config_folder();
 
 }  // namespace kelvara

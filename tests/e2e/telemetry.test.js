@@ -2,6 +2,7 @@
 // state file, the notice and the Help switch, what opened documents send, and
 // silence once off, with the state file unwritable, or the service unreachable.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -281,6 +282,81 @@ describe('a user who had the program before, then a folder in place of telemetry
     await sleep(2000);
     assert.deepEqual(fromPid(standIn.log, k.pid).map((r) => `${r.method} ${r.path} ${r.body}`), []);
     assert.ok(fs.statSync(telemetryFile(home)).isDirectory());
+  });
+});
+
+// Makes a folder refuse new entries and renames: by its mode, or for root
+// (whom modes do not stop) by the immutable flag. Answers the undo, or null
+// when the folder stays writable.
+function freezeFolder(dir) {
+  let undo = null;
+  if (process.getuid() === 0) {
+    try {
+      execFileSync('chattr', ['+i', dir], { stdio: 'ignore' });
+      undo = () => execFileSync('chattr', ['-i', dir], { stdio: 'ignore' });
+    } catch {
+      return null;
+    }
+  } else {
+    fs.chmodSync(dir, 0o500);
+    undo = () => fs.chmodSync(dir, 0o700);
+  }
+  try {
+    fs.writeFileSync(path.join(dir, 'probe'), '');
+    fs.rmSync(path.join(dir, 'probe'));
+    undo();
+    return null;
+  } catch {
+    return undo;
+  }
+}
+
+describe('switched off while telemetry.json cannot be written, then started again', T, () => {
+  let standIn;
+  let k;
+  let home;
+  let doc;
+  let thaw = null;
+  let id;
+  before(async () => {
+    standIn = await startStandIn({ withSite: false });
+    home = newHome();
+    doc = writeText(home.files, 'after-restart.txt', 'read after the restart\n');
+    k = await launch({ home });
+    id = await waitFor(() => senderId(home), 'the usage id');
+    await waitFor(() => events(standIn.log, 'app_opened', id).length > 0, 'the first "app_opened"');
+    assert.equal(await quitKeeping(k), 0);
+    k = null;
+    // A day old, so that any start that still counts as on sends "app_opened".
+    fs.writeFileSync(telemetryFile(home), JSON.stringify({ ...record(home), opened_on: today() - 1 }, null, 2));
+    thaw = freezeFolder(path.dirname(telemetryFile(home)));
+  }, H);
+  after(async () => {
+    thaw?.();
+    if (k) await k.close();
+    else fs.rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    await standIn?.stop();
+  });
+
+  test('"off" in Help holds after a restart: nothing is sent and the answer is off', async (t) => {
+    if (!thaw) return t.skip('this machine cannot make the data folder unwritable');
+    const before = fs.readFileSync(telemetryFile(home), 'utf8');
+    k = await launch({ home });
+    await openHelp(k);
+    await k.driver.findElement(By.css('.popover.help input[role=switch]')).click();
+    await waitFor(() => k.script(`return document.querySelector('.popover.help input[role=switch]').checked === false`), 'the switch to show off');
+    assert.equal(fs.readFileSync(telemetryFile(home), 'utf8'), before, 'telemetry.json was written');
+    assert.equal(await quitKeeping(k), 0);
+
+    k = await launch({ home, args: [doc] });
+    await waitForPane(k, (text) => text.includes('read after the restart'), 'the document');
+    const status = await k.invoke('telemetry_start', { existing: false });
+    assert.deepEqual(status.value, { available: true, on: false, notice_seen: true, existing: false });
+    await openHelp(k);
+    assert.equal(await k.script(`return document.querySelector('.popover.help input[role=switch]').checked`), false);
+    assert.equal(await noticeParts(k), null, 'the notice');
+    await sleep(2000);
+    assert.deepEqual(fromPid(standIn.log, k.pid).map((r) => `${r.method} ${r.path} ${r.body}`), []);
   });
 });
 

@@ -119,6 +119,8 @@ TEST(Dispatch, SupportConfigWithAnAnalyticsKey) {
   t.context.settings.analytics_key = "phc_key";
   t.context.settings.analytics_host = "http://127.0.0.1:9";
   EXPECT_EQ(t.call("support_config"), ok(R"({"key":"phc_key","host":"http://127.0.0.1:9"})"));
+  t.context.settings.analytics_host.clear();  // a key alone offers no chat
+  EXPECT_EQ(t.call("support_config"), ok("null"));
 }
 
 std::promise<void>* g_gate = nullptr;

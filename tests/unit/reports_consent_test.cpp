@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -241,6 +243,80 @@ TEST(Consent, FailedSaveOfOffStillStopsSending) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(*env.read_file(), before);  // the old file still stands, whole
+}
+
+// "Off" whose save fails outlives the process: the next start finds the old
+// file saying on (and a day old), yet sends nothing and answers off. The
+// marker also holds for a lost file, and "on" clears it.
+TEST(Consent, OffThatCouldNotBeSavedHoldsAfterARestart) {
+  ReportsEnv env;
+  env.call("telemetry_start", j(R"({"existing":false})"));
+  Saved yesterday = *kelvara::reports::parse_telemetry(*env.read_file());
+  yesterday.opened_on = today() - 1;
+  env.write_file(kelvara::reports::save_telemetry(yesterday));
+  const std::string before = *env.read_file();
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1, 1};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    kelvara::reports::set_telemetry(env.t.app, false);
+    kelvara::reports::forget_telemetry_memory();  // a new process
+    env.sent.clear();
+    Json answer = kelvara::reports::telemetry_start(env.t.app, false);
+    kelvara::reports::capture(env.t.app, "document_opened", Json::object());
+    _exit(env.sent.empty() && answer["on"] == false ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(*env.read_file(), before);
+  EXPECT_EQ(::access(env.marker().c_str(), F_OK), 0);
+
+  std::filesystem::remove(env.file());
+  kelvara::reports::forget_telemetry_memory();
+  env.sent.clear();
+  EXPECT_EQ(env.call("telemetry_start", j(R"({"existing":false})")).text,
+            R"({"available":true,"on":false,"notice_seen":true,"existing":false})");
+  EXPECT_EQ(env.call("set_telemetry", j(R"({"on":true})")).text,
+            R"({"available":true,"on":true,"notice_seen":true,"existing":false})");
+  EXPECT_NE(::access(env.marker().c_str(), F_OK), 0);
+  kelvara::reports::capture(env.t.app, "document_opened", Json::object());
+  EXPECT_EQ(env.names(), std::vector<std::string>{"document_opened"});
+}
+
+// The file work runs off the caller's thread: while another copy of the
+// program holds the lock, every call returns at once and answers later.
+TEST(Consent, CommandsLeaveTheCallersThreadFree) {
+  ReportsEnv env;
+  env.call("telemetry_start", j(R"({"existing":false})"));
+  int fd = ::open((env.file() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  std::atomic<bool> released{false};
+  std::thread other_copy([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    released = true;
+    ::close(fd);
+  });
+  const std::pair<const char*, const char*> calls[] = {
+      {"telemetry_start", R"({"existing":false})"},
+      {"set_telemetry", R"({"on":true})"},
+      {"dismiss_telemetry_notice", "{}"},
+      {"track", R"({"event":{"event":"document_opened","ext":"pdf","size":1}})"},
+      {"report_window_error", R"({"error":{"source":"error","name":"E","message":"held"}})"},
+  };
+  std::vector<std::shared_ptr<std::optional<kelvara::test::Answer>>> answers;
+  for (const auto& [name, args] : calls)
+    answers.push_back(env.t.send(kelvara::Call{name, j(args), {}, "main"}));
+  EXPECT_FALSE(released.load()) << "a call waited for the lock on the caller's thread";
+  env.t.host.run_until([&] {
+    for (const auto& a : answers)
+      if (!a->has_value()) return false;
+    return true;
+  });
+  other_copy.join();
+  for (const auto& a : answers) EXPECT_TRUE((*a)->ok) << (*a)->text;
 }
 
 // Two running copies: the child captures in a loop while the parent

@@ -170,6 +170,11 @@ TEST(SupportCleanError, Table) {
       {"failed b.pdf", "", "failed b.pdf"},
       {tail, "", tail.substr(0, 500)},
       {path + " " + tail, path, "<path> " + tail.substr(0, 493)},
+      // No document path: every path in the text still goes whole.
+      {"Could not read /home/ann/Secret Plans/tax return.pdf", "", "Could not read <path>"},
+      {"Could not read /srv/Secret Plans/tax return.pdf", "", "Could not read <path>"},
+      {"load %2Fsrv%2FSecret%20Plans%2Ftax%20return.pdf", "", "load <path>"},
+      {"saved ~/taxes.pdf", "", "saved <path>"},
   };
   for (const Row& row : rows)
     EXPECT_EQ(clean_error_text(row.text, row.path), row.expected) << row.text.substr(0, 40);

@@ -15,7 +15,7 @@
 
 namespace kelvara::test {
 
-// XDG_DATA_HOME points into a fresh temporary folder; the process forgets
+// XDG_DATA_HOME and XDG_CONFIG_HOME point into a fresh temporary folder; the process forgets
 // its remembered consent, and every body goes to `sent` instead of the network.
 struct ReportsEnv {
   std::string root;
@@ -26,6 +26,7 @@ struct ReportsEnv {
     char dir[] = "/tmp/kelvara-reports-XXXXXX";
     root = mkdtemp(dir);
     setenv("XDG_DATA_HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     reports::forget_telemetry_memory();
     if (with_key) {
       t.context.settings.analytics_key = "kelvara-test-key";
@@ -38,10 +39,12 @@ struct ReportsEnv {
     reports::set_capture_sink(nullptr);
     reports::forget_telemetry_memory();
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(root);
   }
   std::string folder() const { return root + "/com.dornwick.kelvara"; }
   std::string file() const { return folder() + "/telemetry.json"; }
+  std::string marker() const { return root + "/config/com.dornwick.kelvara/telemetry-off"; }
   void write_file(const std::string& bytes) const {
     std::filesystem::create_directories(folder());
     std::ofstream(file(), std::ios::binary) << bytes;

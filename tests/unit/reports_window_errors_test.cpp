@@ -6,6 +6,8 @@
 #include <string>
 
 #include "reports/window_errors.h"
+#include "tests/unit/docs_test_support.h"
+#include "tests/unit/reports_test_support.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara::reports {
@@ -109,6 +111,7 @@ TEST(WindowErrorRecord, AcceptedAndRejected) {
       {R"({"source": "error", "name": "E"})", "missing field `message`"},
       {R"({"source": "error", "name": 5, "message": "m"})", "name"},
       {R"({"source": "error", "name": "E", "message": "m", "frames": {}})", "frames"},
+      {R"({"source": "error", "name": "E", "message": "m", "path": 1})", "path"},
       {R"({"source": "error", "name": "E", "message": "m", "component_stack": 3})",
        "component_stack"},
       {R"(["error", "E"])", "length"},
@@ -158,6 +161,38 @@ TEST(WindowErrorCommand, AnswersNullOrRejectsTheArgument) {
   else
     unsetenv("XDG_DATA_HOME");
   std::filesystem::remove_all(dir);
+}
+
+// What the command sends: the texts cleaned of whole paths, and of the
+// pane's document when the page names it.
+TEST(WindowErrorCommand, SendsOnlyCleanTexts) {
+  test::ReportsEnv env;
+  env.call("telemetry_start", j(R"({"existing":false})"));
+  struct Row {
+    const char* home;
+    const char* message;
+    std::optional<std::string> path;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"/home/annabel", "Could not read /home/annabel/Secret Plans/tax return.pdf", {},
+       "Could not read <path>"},
+      {"/home/annabel", "GET %2Fhome%2Fannabel%2FSecret%20Plans%2Ftax%20return.pdf", {},
+       "GET <path>"},
+      {"/home/annabel/", "at /home/annabel/docs/a.pdf", {}, "at <path>"},
+      {"/home/annabel", "no ~/taxes.pdf", {}, "no <path>"},
+      {"/home/annabel", "bad byte in tax return.pdf", "/srv/Secret Plans/tax return.pdf",
+       "bad byte in <file>"},
+  };
+  for (const Row& row : rows) {
+    test::ScopedEnv home("HOME", row.home);
+    Json error = {{"source", "render"}, {"name", "Error"}, {"message", row.message}};
+    if (row.path) error["path"] = *row.path;
+    env.sent.clear();
+    EXPECT_EQ(env.call("report_window_error", Json{{"error", error}}), (test::Answer{true, "null"}));
+    ASSERT_EQ(env.sent.size(), 1u) << row.message;
+    EXPECT_EQ(env.sent[0]["properties"]["$exception_list"][0]["value"], row.expected) << row.message;
+  }
 }
 
 }  // namespace

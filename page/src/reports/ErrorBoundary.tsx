@@ -7,6 +7,8 @@ export interface ErrorBoundaryProps {
   /** A change of this value drops a held error, so the children render again. */
   resetKey?: unknown;
   fallback?: (error: Error) => ReactNode;
+  /** The document shown inside, cleaned out of the report's texts. */
+  path?: string;
   children?: ReactNode;
 }
 
@@ -24,7 +26,7 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, State> {
   }
 
   componentDidCatch(value: unknown, info: ErrorInfo): void {
-    reportWindowError("render", this.state.error ?? asError(value), info.componentStack);
+    reportWindowError("render", this.state.error ?? asError(value), info.componentStack, this.props.path);
   }
 
   componentDidUpdate(prev: ErrorBoundaryProps): void {

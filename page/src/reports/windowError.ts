@@ -20,6 +20,8 @@ export interface WindowError {
   message: string;
   frames: StackFrame[];
   component_stack: string | null;
+  /** The document a pane failed to show, so the shell can clean it out of the texts. */
+  path?: string;
 }
 
 const stackParser = createDefaultStackParser();
@@ -74,19 +76,31 @@ export function parseStackFrames(stack: string | undefined): StackFrame[] {
   });
 }
 
-export function windowError(source: ErrorSource, value: unknown, componentStack?: string | null): WindowError {
+export function windowError(
+  source: ErrorSource,
+  value: unknown,
+  componentStack?: string | null,
+  path?: string,
+): WindowError {
   const isError = value instanceof Error;
-  return {
+  const error: WindowError = {
     source,
     name: isError ? value.name : "Error",
     message: isError ? value.message : typeof value === "string" ? value : String(value),
     frames: isError ? parseStackFrames(value.stack) : [],
     component_stack: componentStack ?? null,
   };
+  if (path !== undefined) error.path = path;
+  return error;
 }
 
 /** Sends a window error; outside the shell it does nothing. The answer is ignored. */
-export function reportWindowError(source: ErrorSource, value: unknown, componentStack?: string | null): void {
+export function reportWindowError(
+  source: ErrorSource,
+  value: unknown,
+  componentStack?: string | null,
+  path?: string,
+): void {
   if (!inShell) return;
-  invoke("report_window_error", { error: windowError(source, value, componentStack) }).catch(() => {});
+  invoke("report_window_error", { error: windowError(source, value, componentStack, path) }).catch(() => {});
 }

@@ -73,6 +73,7 @@ export function Pane(props: PaneProps) {
     const shown = (
       <ErrorBoundary
         resetKey={`${doc.path}:${doc.modified}`}
+        path={doc.path}
         fallback={(error) => <ViewerMessage message={VIEWER_FAILED + error.message} />}
       >
         {viewer ? (
