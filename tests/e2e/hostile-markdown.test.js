@@ -27,9 +27,12 @@ function startBeacon() {
   });
 }
 
-// 400 boxes inside each other, each with a wide blurred shadow: about 32 KB.
-function styleBomb() {
-  const open = '<div style="box-shadow:0 0 400px 200px rgba(0,0,0,.2),0 0 300px 90px #f003;padding:1px">';
+// 400 boxes inside each other, each with wide blurred shadows: about 32 KB;
+// and as many with the most shadow a document may keep.
+const WIDE = 'box-shadow:0 0 400px 200px rgba(0,0,0,.2),0 0 300px 90px #f003';
+const LARGEST_KEPT = `box-shadow:${Array(4).fill('0 0 32px 32px #0003').join(',')}`;
+function styleBomb(shadow) {
+  const open = `<div style="${shadow};padding:1px">`;
   return `# Boxes\n\n${open.repeat(400)}innermost${'</div>'.repeat(400)}\n\nAfter the boxes.\n`;
 }
 
@@ -72,11 +75,12 @@ describe('hostile Markdown', T, () => {
     const home = newHome();
     beacon = await startBeacon();
     const dir = home.files;
-    files.bomb = writeText(dir, 'boxes.md', styleBomb());
+    files.bomb = writeText(dir, 'boxes.md', styleBomb(WIDE));
+    files.kept = writeText(dir, 'kept-boxes.md', styleBomb(LARGEST_KEPT));
     files.quote = writeText(dir, 'quote.md', '>'.repeat(48 * 1024) + ' deep\n');
     files.marks = writeText(dir, 'marks.md', '*a'.repeat(24 * 1024) + '\n');
     files.custom = writeText(dir, 'custom.md', customProperties(beacon.port));
-    k = await launch({ home, args: [files.bomb, files.quote, files.marks, files.custom] });
+    k = await launch({ home, args: [files.bomb, files.kept, files.quote, files.marks, files.custom] });
   }, H);
   after(async () => {
     await k?.close();
@@ -105,20 +109,26 @@ describe('hostile Markdown', T, () => {
     assert.ok(took < ANSWER_WITHIN, `the page took ${took} ms to answer`);
   }
 
-  test('a style bomb shows its text, the page answers and the web process stays small', async () => {
-    await show(files.bomb);
-    const result = await waitFor(shown, 'the boxes document', { timeout: 60000 });
-    assert.match(result.body ?? '', /innermost/);
-    // Painting happens after layout: give it time, then probe.
-    await sleep(2000);
-    await answersSoon();
-    const kept = await k.script(`const inner = [...document.querySelectorAll('.pane.active .markdown-body div')].at(-1);
-      return { shadow: getComputedStyle(inner).boxShadow, contain: getComputedStyle(document.querySelector('.pane.active .markdown')).contain };`);
-    assert.equal(kept.shadow, 'none');
-    assert.match(kept.contain, /paint/);
-    const rss = webProcessRss(k);
-    assert.ok(rss > 0 && rss < RSS_BUDGET, `web process at ${Math.round(rss / 1048576)} MB`);
-  });
+  for (const [name, key, shadow] of [
+    ['a style bomb', 'bomb', 'none'],
+    ['boxes with the most shadow kept', 'kept', /32px/],
+  ]) {
+    test(`${name}: the text shows, the page answers and the web process stays small`, async () => {
+      await show(files[key]);
+      const result = await waitFor(shown, `the ${key} document`, { timeout: 60000 });
+      assert.match(result.body ?? '', /innermost/);
+      // Painting happens after layout: give it time, then probe.
+      await sleep(2000);
+      await answersSoon();
+      const kept = await k.script(`const inner = [...document.querySelectorAll('.pane.active .markdown-body div')].at(-1);
+        return { shadow: getComputedStyle(inner).boxShadow, contain: getComputedStyle(document.querySelector('.pane.active .markdown')).contain };`);
+      if (typeof shadow === 'string') assert.equal(kept.shadow, shadow);
+      else assert.match(kept.shadow, shadow);
+      assert.match(kept.contain, /paint/);
+      const rss = webProcessRss(k);
+      assert.ok(rss > 0 && rss < RSS_BUDGET, `web process at ${Math.round(rss / 1048576)} MB`);
+    });
+  }
 
   for (const [name, key, sentence] of [
     ['a deep quote', 'quote', /nests quotes or lists too deeply/],
