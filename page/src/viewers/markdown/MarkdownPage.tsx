@@ -78,10 +78,15 @@ function rendering(make: () => DocumentFragment): Rendered {
   try {
     return { tree: make(), key: String(++renders) };
   } catch (error) {
-    if (error instanceof MarkdownRefused) return { refused: error.message };
-    console.error("Could not render the Markdown", error);
-    return { refused: NOT_RENDERED };
+    return refusal(error);
   }
+}
+
+// Only the viewer's own sentences are shown; anything else goes to the console.
+function refusal(error: unknown): Rendered {
+  if (error instanceof MarkdownRefused) return { refused: error.message };
+  console.error("Could not render the Markdown", error);
+  return { refused: NOT_RENDERED };
 }
 
 /**
@@ -105,7 +110,7 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     };
     parseOffPage(body).then(
       (raw) => done(rendering(() => cleanMarkdown(raw, folder))),
-      (error: unknown) => done(rendering(() => { throw error; })),
+      (error: unknown) => done(refusal(error)),
     );
     return () => {
       current = false;
