@@ -33,6 +33,7 @@ describe("nestingRefusal", () => {
     ["underscores over several lines", ("_a".repeat(100) + "\n").repeat(MAX_EMPHASIS_MARKS / 100 + 1), TOO_MANY_MARKS],
     ["as deep as allowed", "> ".repeat(MAX_NESTING) + "a", undefined],
     ["marks spread over paragraphs", ("*a* ".repeat(200) + "\n\n").repeat(50), undefined],
+    ["a long rule", "_".repeat(5000) + "\n\n" + "* ".repeat(MAX_EMPHASIS_MARKS + 1), undefined],
     ["marks in table rows", ("| " + "_a_ | ".repeat(50) + "\n").repeat(50), undefined],
     ["a deep fenced block", "```\n" + "> ".repeat(deep) + "\n" + "_".repeat(5000) + "\n```\n# After", undefined],
   ])("%s", (_, text, refusal) => {

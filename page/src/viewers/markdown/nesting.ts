@@ -12,6 +12,7 @@ export const TOO_DEEP = "This document nests quotes or lists too deeply to be sh
 export const TOO_MANY_MARKS = "This document has a paragraph with too many emphasis marks to be shown.";
 
 const fence = /^ {0,3}(`{3,}|~{3,})/;
+const rule = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
 
 /** How many quote and list levels the start of this line opens. */
 export function lineNesting(line: string): number {
@@ -76,8 +77,10 @@ export function nestingRefusal(text: string): string | undefined {
       marks = 0;
       continue;
     }
+    // A rule ("* * *", "_____") opens nothing and pairs nothing.
+    if (rule.test(line)) continue;
     if (lineNesting(line) > MAX_NESTING) return TOO_DEEP;
-    // Table cells are paired one by one; a row counts on its own.
+    // Table cells are paired one by one, so a row counts on its own.
     if (/^\s*\|/.test(line)) continue;
     for (let i = 0; i < line.length; i++) {
       const c = line.charCodeAt(i);
