@@ -150,12 +150,25 @@ describe("drag regions", () => {
     { name: "contenteditable", html: `<div data-drag-region><p contenteditable id="t">e</p></div>`, sent: null },
     { name: "secondary button", html: `<header data-drag-region><span id="t">T</span></header>`, button: 2, sent: null },
     { name: "outside any region", html: `<div><span id="t">T</span></div>`, sent: null },
+    { name: "a document's own mark", html: `<div class="page"><div data-drag-region><span id="t">T</span></div></div>`, detail: 2, sent: null },
+    {
+      name: "a document's mark in a shadow root",
+      html: `<div class="page"><div id="host"></div></div>`,
+      shadow: `<div data-drag-region><span id="t">T</span></div>`,
+      detail: 2,
+      sent: null,
+    },
   ];
 
-  it.each(cases)("$name", async ({ html, detail = 1, button = 0, sent }) => {
+  it.each(cases)("$name", async ({ html, shadow, detail = 1, button = 0, sent }) => {
     const { window, sent: messages } = boot();
     window.document.body.innerHTML = html;
-    window.document
+    let scope: Document | ShadowRoot = window.document;
+    if (shadow) {
+      scope = window.document.getElementById("host")!.attachShadow({ mode: "open" });
+      scope.innerHTML = shadow;
+    }
+    scope
       .getElementById("t")!
       .dispatchEvent(new window.MouseEvent("mousedown", { bubbles: true, cancelable: true, button, detail }));
     await flush();

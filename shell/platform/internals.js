@@ -261,14 +261,16 @@
       () => false,
     );
 
-  // Header bars marked with data-drag-region move the window.
+  // Header bars marked with data-drag-region move the window. A document's
+  // content sits in a pane's page: a mark in there is the document's own.
   const INTERACTIVE = "a, button, input, select, textarea, [role=button], [contenteditable]";
+  const DOCUMENT_CONTENT = ".page";
   window.addEventListener("mousedown", (e) => {
     if (e.button !== 0) return;
     let inRegion = false;
     for (const node of e.composedPath()) {
       if (!node || node.nodeType !== 1) continue;
-      if (node.matches(INTERACTIVE)) return;
+      if (node.matches(INTERACTIVE) || node.matches(DOCUMENT_CONTENT)) return;
       if (node.hasAttribute("data-drag-region")) inRegion = true;
     }
     if (!inRegion) return;

@@ -1,5 +1,5 @@
 // Parses Markdown off the page thread; the page cleans the HTML, which needs a DOM.
-import { parseMarkdown } from "../viewers/markdown/parse";
+import { MarkdownRefused, NOT_RENDERED, parseBounded } from "../viewers/markdown/parse";
 import type { ParseReply, ParseRequest } from "../viewers/markdown/offPage";
 
 const scope = self as unknown as {
@@ -9,8 +9,8 @@ const scope = self as unknown as {
 
 scope.onmessage = ({ data }) => {
   try {
-    scope.postMessage({ id: data.id, html: parseMarkdown(data.text) });
+    scope.postMessage({ id: data.id, html: parseBounded(data.text) });
   } catch (error) {
-    scope.postMessage({ id: data.id, error: String((error as Error)?.message ?? error) });
+    scope.postMessage({ id: data.id, refused: error instanceof MarkdownRefused ? error.message : NOT_RENDERED });
   }
 };

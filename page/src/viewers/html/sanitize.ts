@@ -1,12 +1,18 @@
 // Cleaning of HTML that comes from a document: DOMPurify, then the address
-// filter, both on DOMPurify's inert tree so nothing loads before the filter ran.
+// and style filters, all on DOMPurify's inert tree so nothing loads before
+// the filters ran. The cleaned tree itself is what the page inserts: cleaned
+// HTML is never serialised and parsed again, which could read it otherwise.
 import DOMPurify from "dompurify";
+import { keptDeclarations } from "./documentStyle";
 import { cssIsLocal, isFragmentReference, isLocalReference, isRelativeReference, srcsetUrls } from "./urlPolicy";
 import "./held.css";
 
 const SVG = "http://www.w3.org/2000/svg";
 const singleUrlAttributes = ["src", "poster", "background", "lowsrc", "dynsrc", "data"];
 const srcsetAttributes = ["srcset", "imagesrcset"];
+
+/** Attributes the program gives a meaning of its own; a document never sets them. */
+export const programAttributes = ["data-drag-region"];
 
 export interface CleanOptions {
   forbidTags?: string[];
@@ -17,20 +23,19 @@ export interface CleanOptions {
    */
   keepRelative?: boolean;
   /** Runs on the cleaned tree before the address filter (local pictures, ids). */
-  prepare?: (body: HTMLElement) => void;
+  prepare?: (root: DocumentFragment) => void;
 }
 
-/** Cleans document HTML and keeps only local references in it. */
-export function cleanHtml(html: string, options: CleanOptions = {}): string {
-  const body = DOMPurify.sanitize(html, {
+/** Cleans document HTML into a fragment that keeps only local references. */
+export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFragment {
+  const root = DOMPurify.sanitize(html, {
     FORBID_TAGS: options.forbidTags ?? [],
-    FORBID_ATTR: options.forbidAttr ?? [],
-    RETURN_DOM: true,
-  }) as HTMLElement;
-  if (!body) return "";
-  options.prepare?.(body);
-  restrictReferences(body, options.keepRelative);
-  return body.innerHTML;
+    FORBID_ATTR: [...programAttributes, ...(options.forbidAttr ?? [])],
+    RETURN_DOM_FRAGMENT: true,
+  }) as DocumentFragment;
+  options.prepare?.(root);
+  restrictReferences(root, options.keepRelative);
+  return root;
 }
 
 /**
@@ -38,7 +43,7 @@ export function cleanHtml(html: string, options: CleanOptions = {}): string {
  * pictures, posters, srcsets, SVG image and use links and CSS url()s.
  * A held picture is replaced by its alt text.
  */
-export function restrictReferences(root: Element, keepRelative = false): void {
+export function restrictReferences(root: ParentNode & Node, keepRelative = false): void {
   const allowed = keepRelative
     ? (url: string) => isLocalReference(url) || isRelativeReference(url)
     : isLocalReference;
@@ -63,6 +68,7 @@ export function restrictReferences(root: Element, keepRelative = false): void {
       }
     }
     if (svg) restrictSvgAttributes(el);
+    for (const name of programAttributes) el.removeAttribute(name);
     if (el.hasAttribute("style")) restrictStyleAttribute(el as HTMLElement);
     if (local === "style") restrictStyleElement(el);
     if (held && local === "img" && !svg) holdPicture(el);
@@ -82,6 +88,8 @@ function holdPicture(img: Element): void {
   img.replaceWith(note);
 }
 
+const MAX_SVG_BLUR = 16;
+
 function restrictSvgAttributes(el: Element): void {
   for (const attr of [...el.attributes]) {
     if (attr.localName === "href") {
@@ -91,59 +99,78 @@ function restrictSvgAttributes(el: Element): void {
       }
     } else if (attr.localName !== "style" && /url|\\/i.test(attr.value) && !cssIsLocal(attr.value)) {
       el.removeAttributeNode(attr);
+    } else if (/\b(?:var|attr|env)\s*\(/i.test(attr.value)) {
+      // Presentation attributes are CSS values too.
+      el.removeAttributeNode(attr);
     }
+  }
+  // Blurs paint as widely as they are deep, like a shadow's.
+  if (/^(?:feGaussianBlur|feDropShadow)$/.test(el.localName) && !blurBounded(el.getAttribute("stdDeviation") ?? "")) {
+    el.setAttribute("stdDeviation", String(MAX_SVG_BLUR));
   }
 }
 
-function restrictDeclarations(style: CSSStyleDeclaration): void {
-  for (const name of Array.from({ length: style.length }, (_, i) => style[i])) {
-    if (!cssIsLocal(style.getPropertyValue(name))) style.removeProperty(name);
-  }
+function blurBounded(value: string): boolean {
+  return value.trim().split(/[\s,]+/).every((n) => n === "" || Math.abs(Number(n)) <= MAX_SVG_BLUR);
 }
 
 function restrictStyleAttribute(el: HTMLElement): void {
-  const raw = el.getAttribute("style") ?? "";
-  if (cssIsLocal(raw)) return;
-  if (el.style) restrictDeclarations(el.style);
-  // Whatever the engine's reading still shows as remote goes entirely.
-  const kept = el.getAttribute("style") ?? "";
-  if (!cssIsLocal(kept) || kept.trim() === "") el.removeAttribute("style");
+  // Rebuilt from the engine's reading, so only what it would apply is judged.
+  const kept = el.style ? keptDeclarations(el.style) : "";
+  if (kept === "") el.removeAttribute("style");
+  else el.setAttribute("style", kept);
 }
 
 function restrictStyleElement(el: Element): void {
-  const text = el.textContent ?? "";
-  if (cssIsLocal(text)) return;
-  const kept = filteredSheet(text);
-  if (kept === undefined || !cssIsLocal(kept)) el.remove();
-  else el.textContent = kept;
+  const kept = filteredSheet(el.textContent ?? "");
+  if (!kept) el.remove();
+  // "<" stays out of the text even as an escape's result, so no reading of
+  // it can end the element early.
+  else el.textContent = kept.replace(/\\?</g, "\\3c ");
 }
 
-/** The sheet with remote declarations and imports taken out; undefined without CSSOM. */
-function filteredSheet(text: string): string | undefined {
-  if (typeof CSSStyleSheet === "undefined") return undefined;
+/** The sheet's style and grouping rules with only kept declarations; "" without CSSOM. */
+function filteredSheet(text: string): string {
+  if (typeof CSSStyleSheet === "undefined") return "";
   let sheet: CSSStyleSheet;
   try {
     sheet = new CSSStyleSheet();
     sheet.replaceSync(text);
   } catch {
-    return undefined;
+    return "";
   }
-  return filteredRules(sheet.cssRules);
+  return filteredRules(sheet.cssRules, 0);
 }
 
-function filteredRules(rules: CSSRuleList): string {
+/** How deep @media and @supports may nest. */
+const MAX_RULE_DEPTH = 4;
+
+// Style rules, and @media and @supports around them; nothing else (no
+// @import, @font-face, @keyframes, @property, @layer, @page...).
+function filteredRules(rules: CSSRuleList, depth: number): string {
   const out: string[] = [];
   for (const rule of Array.from(rules)) {
-    const withStyle = rule as CSSRule & { style?: CSSStyleDeclaration; cssRules?: CSSRuleList };
-    if (withStyle.style) restrictDeclarations(withStyle.style);
-    if (withStyle.cssRules) {
-      // Grouping rules hold further rules; filter those in place.
-      for (const inner of Array.from(withStyle.cssRules)) {
-        const nested = inner as CSSRule & { style?: CSSStyleDeclaration };
-        if (nested.style) restrictDeclarations(nested.style);
-      }
+    if (isRule<CSSStyleRule>(rule, "CSSStyleRule")) {
+      // Nested rules inside a style rule are dropped with the rest.
+      const kept = keptDeclarations(rule.style);
+      if (kept && cssIsLocal(rule.selectorText)) out.push(`${rule.selectorText} { ${kept} }`);
+    } else if (depth < MAX_RULE_DEPTH && isRule<CSSMediaRule>(rule, "CSSMediaRule")) {
+      const inner = filteredRules(rule.cssRules, depth + 1);
+      if (inner) out.push(`@media ${rule.media.mediaText} {\n${inner}\n}`);
+    } else if (depth < MAX_RULE_DEPTH && isRule<CSSSupportsRule>(rule, "CSSSupportsRule")) {
+      const inner = filteredRules(rule.cssRules, depth + 1);
+      if (inner && declarationAllowedIn(rule.conditionText)) out.push(`@supports ${rule.conditionText} {\n${inner}\n}`);
     }
-    if (cssIsLocal(rule.cssText)) out.push(rule.cssText);
   }
   return out.join("\n");
+}
+
+// Rule kinds by name, as every CSSOM (the engine's, the test DOM's) names them.
+function isRule<T extends CSSRule>(rule: CSSRule, kind: string): rule is T {
+  return rule.constructor?.name === kind || Object.prototype.toString.call(rule) === `[object ${kind}]`;
+}
+
+// A condition names properties and values; it loads nothing, but may not smuggle addresses.
+function declarationAllowedIn(condition: string): boolean {
+  return cssIsLocal(condition) && !/\b(?:var|attr|env)\s*\(/i.test(condition);
 }

@@ -41,7 +41,7 @@ describe("reference parsing", () => {
 /** Cleans with the defaults and reads the result back as a tree. */
 function clean(html: string): HTMLElement {
   const box = document.createElement("div");
-  box.innerHTML = cleanHtml(html);
+  box.append(cleanHtml(html));
   return box;
 }
 
@@ -103,10 +103,12 @@ describe("cleanHtml keeps only local references", () => {
 describe("cleanHtml outside the program", () => {
   it("keeps page-relative pictures and still holds everything that names a host", () => {
     const box = document.createElement("div");
-    box.innerHTML = cleanHtml(
-      `<img src="img/a.png" alt="a"><img src="https:\\\\e.org\\b.png" alt="b">` +
-        `<img src="//e.org/c.png" alt="c"><img src="/\\e.org/d.png" alt="d">`,
-      { keepRelative: true },
+    box.append(
+      cleanHtml(
+        `<img src="img/a.png" alt="a"><img src="https:\\\\e.org\\b.png" alt="b">` +
+          `<img src="//e.org/c.png" alt="c"><img src="/\\e.org/d.png" alt="d">`,
+        { keepRelative: true },
+      ),
     );
     expect([...box.querySelectorAll("img")].map((img) => img.getAttribute("src"))).toEqual(["img/a.png"]);
     expect(box.querySelectorAll(".held-picture")).toHaveLength(3);

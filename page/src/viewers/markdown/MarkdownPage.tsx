@@ -1,13 +1,14 @@
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { opener } from "../../shell/bridge";
 import { useCodeBlockColouring } from "../code/highlight";
-import type { Outline, OutlineItem } from "../host";
+import { LoadingMessage, ViewerMessage, type Outline, type OutlineItem } from "../host";
 import { dirname } from "../paths";
 import type { DocumentInfo } from "../types";
 import { splitFrontMatter } from "./frontMatter";
 import { linkAction, linkHref } from "./links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "./outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
+import { MarkdownRefused, NOT_RENDERED } from "./parse";
 import { cleanMarkdown, renderMarkdown } from "./render";
 import "./markdown.css";
 
@@ -22,11 +23,17 @@ export interface MarkdownPageProps {
 export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageProps) {
   const folder = dirname(doc.path);
   const { front, body } = useMemo(() => splitFrontMatter(text), [text]);
-  const html = useRenderedMarkdown(body, folder, doc.path);
+  const rendered = useRenderedMarkdown(body, folder, doc.path);
   const content = useRef<HTMLDivElement>(null);
+  const key = "tree" in rendered ? rendered.key : "";
 
-  useCodeBlockColouring(content, html);
-  useHeadingOutline(content, html, onOutline);
+  // The cleaned tree goes in as it is (a copy, so it can go in again).
+  useLayoutEffect(() => {
+    const root = content.current;
+    if (root && "tree" in rendered) root.replaceChildren(document.importNode(rendered.tree, true));
+  }, [rendered]);
+  useCodeBlockColouring(content, key);
+  useHeadingOutline(content, key, onOutline);
 
   const onLink = (event: MouseEvent) => {
     if (event.type === "auxclick" && event.button !== 1) return;
@@ -45,6 +52,8 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
     } else if (action.kind === "open-path") onOpenPath(action.path);
   };
 
+  if ("refused" in rendered) return <ViewerMessage message={rendered.refused} />;
+  if (!("tree" in rendered)) return <LoadingMessage />;
   return (
     <div className="markdown" onClick={onLink} onAuxClick={onLink}>
       {front !== undefined && (
@@ -55,39 +64,65 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
           </pre>
         </details>
       )}
-      <div ref={content} className="markdown-body" dangerouslySetInnerHTML={{ __html: html }} />
+      <div ref={content} className="markdown-body" />
     </div>
   );
 }
 
+type Rendered = { tree: DocumentFragment; key: string } | { refused: string } | { loading: true };
+
+const LOADING: Rendered = { loading: true };
+let renders = 0;
+
+function rendering(make: () => DocumentFragment): Rendered {
+  try {
+    return { tree: make(), key: String(++renders) };
+  } catch (error) {
+    return refusal(error);
+  }
+}
+
+// Only the viewer's own sentences are shown; anything else goes to the console.
+function refusal(error: unknown): Rendered {
+  if (error instanceof MarkdownRefused) return { refused: error.message };
+  console.error("Could not render the Markdown", error);
+  return { refused: NOT_RENDERED };
+}
+
 /**
- * The cleaned HTML of the body. A long body is parsed in the worker and
- * cleaned on arrival; until then the page shows the document as it was
- * before a change, or nothing.
+ * The cleaned tree of the body, or the viewer's own sentence for a text it
+ * does not render. A long body is parsed in the worker and cleaned on
+ * arrival; until then the page shows the document as it was before a
+ * change, or the loading message.
  */
-function useRenderedMarkdown(body: string, folder: string, path: string): string {
+function useRenderedMarkdown(body: string, folder: string, path: string): Rendered {
   const offPage = parsesOffPage(body);
-  const onPage = useMemo(() => (offPage ? undefined : renderMarkdown(body, folder)), [offPage, body, folder]);
-  const [late, setLate] = useState<{ path: string; html: string }>();
+  const onPage = useMemo(
+    () => (offPage ? undefined : rendering(() => renderMarkdown(body, folder))),
+    [offPage, body, folder],
+  );
+  const [late, setLate] = useState<{ path: string; rendered: Rendered }>();
   useEffect(() => {
     if (!offPage) return;
     let current = true;
-    parseOffPage(body)
-      .then((raw) => {
-        if (current) setLate({ path, html: cleanMarkdown(raw, folder) });
-      })
-      .catch((error: unknown) => console.error("Could not render the Markdown", error));
+    const done = (rendered: Rendered) => {
+      if (current) setLate({ path, rendered });
+    };
+    parseOffPage(body).then(
+      (raw) => done(rendering(() => cleanMarkdown(raw, folder))),
+      (error: unknown) => done(refusal(error)),
+    );
     return () => {
       current = false;
     };
   }, [offPage, body, folder, path]);
-  return onPage ?? (late?.path === path ? late.html : "");
+  return onPage ?? (late?.path === path ? late.rendered : LOADING);
 }
 
 /** Hands the headings to the viewer and keeps the reader's place current. */
 function useHeadingOutline(
   content: React.RefObject<HTMLDivElement | null>,
-  html: string,
+  key: string,
   onOutline: (outline: Outline<string> | null) => void,
 ): void {
   useEffect(() => {
@@ -123,5 +158,5 @@ function useHeadingOutline(
       if (frame) cancelAnimationFrame(frame);
       onOutline(null);
     };
-  }, [content, html, onOutline]);
+  }, [content, key, onOutline]);
 }

@@ -1,7 +1,7 @@
 // Long Markdown texts are parsed in a module worker, so the page stays
 // responsive meanwhile; shorter ones, and every text when no worker can run,
 // on the page.
-import { parseMarkdown } from "./parse";
+import { MarkdownRefused, parseBounded } from "./parse";
 
 /** Texts longer than this are parsed in the worker. */
 export const OFF_PAGE_FROM = 50_000;
@@ -11,7 +11,8 @@ export interface ParseRequest {
   text: string;
 }
 
-export type ParseReply = { id: number; html: string } | { id: number; error: string };
+/** The HTML, or the viewer's own sentence for a text it does not render. */
+export type ParseReply = { id: number; html: string } | { id: number; refused: string };
 
 interface Job {
   resolve: (html: string) => void;
@@ -30,7 +31,7 @@ function ensureWorker(): Worker {
     if (!job) return;
     jobs.delete(data.id);
     if ("html" in data) job.resolve(data.html);
-    else job.reject(new Error(data.error));
+    else job.reject(new MarkdownRefused(data.refused));
   };
   started.onerror = (event) => {
     // Everything waiting fails; the next text starts a fresh worker.
@@ -50,20 +51,24 @@ export function parsesOffPage(text: string): boolean {
   return text.length > OFF_PAGE_FROM && typeof Worker !== "undefined";
 }
 
-/** The uncleaned HTML of the text, from the worker; on the page when the worker fails. */
+/**
+ * The uncleaned HTML of the text, from the worker; on the page when the
+ * worker cannot run. Rejects with MarkdownRefused for a text not rendered.
+ */
 export function parseOffPage(text: string): Promise<string> {
   let started: Worker;
   try {
     started = ensureWorker();
   } catch {
-    return Promise.resolve().then(() => parseMarkdown(text));
+    return Promise.resolve().then(() => parseBounded(text));
   }
   const id = nextId++;
   return new Promise<string>((resolve, reject) => {
     jobs.set(id, { resolve, reject });
     started.postMessage({ id, text } satisfies ParseRequest);
   }).catch((error: unknown) => {
+    if (error instanceof MarkdownRefused) throw error;
     console.warn("Could not parse the Markdown off the page", error);
-    return parseMarkdown(text);
+    return parseBounded(text);
   });
 }

@@ -5,7 +5,7 @@ import { createSlugger } from "./slug";
 
 function rendered(text: string, folder = "/home/ann/notes", localPictures = true): HTMLElement {
   const box = document.createElement("div");
-  box.innerHTML = renderMarkdown(text, folder, { localPictures });
+  box.append(renderMarkdown(text, folder, { localPictures }));
   return box;
 }
 

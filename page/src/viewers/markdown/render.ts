@@ -3,7 +3,7 @@
 import { assetUrl, inShell } from "../../shell/bridge";
 import { cleanHtml } from "../html/sanitize";
 import { isAbsoluteUrl, resolvePath } from "../paths";
-import { SLUG_ATTRIBUTE as SLUG, parseMarkdown } from "./parse";
+import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
 
 const headings = "h1, h2, h3, h4, h5, h6";
 
@@ -16,13 +16,16 @@ export interface RenderOptions {
   localPictures?: boolean;
 }
 
-/** Markdown to cleaned HTML, with heading ids and pictures resolved against folder. */
-export function renderMarkdown(text: string, folder: string, options: RenderOptions = {}): string {
-  return cleanMarkdown(parseMarkdown(text), folder, options);
+/**
+ * Markdown to a cleaned tree, with heading ids and pictures resolved against
+ * folder. Throws MarkdownRefused for a text it does not render.
+ */
+export function renderMarkdown(text: string, folder: string, options: RenderOptions = {}): DocumentFragment {
+  return cleanMarkdown(parseBounded(text), folder, options);
 }
 
 /** Cleans what parseMarkdown made: heading ids, task boxes, local pictures. */
-export function cleanMarkdown(html: string, folder: string, options: RenderOptions = {}): string {
+export function cleanMarkdown(html: string, folder: string, options: RenderOptions = {}): DocumentFragment {
   const localPictures = options.localPictures ?? inShell;
   return cleanHtml(html, {
     forbidTags: forbiddenTags,
@@ -38,7 +41,7 @@ export function cleanMarkdown(html: string, folder: string, options: RenderOptio
 
 // Ids go on after cleaning, which drops ids such as "name" that could
 // shadow document properties; only headings carry them.
-function placeHeadingIds(body: HTMLElement): void {
+function placeHeadingIds(body: DocumentFragment): void {
   for (const el of body.querySelectorAll(`[${SLUG}]`)) {
     const id = el.getAttribute(SLUG)!;
     el.removeAttribute(SLUG);
@@ -47,7 +50,7 @@ function placeHeadingIds(body: HTMLElement): void {
 }
 
 // The check boxes marked writes for task lists stay, as boxes nobody can tick.
-function keepOnlyTaskBoxes(body: HTMLElement): void {
+function keepOnlyTaskBoxes(body: DocumentFragment): void {
   for (const input of body.querySelectorAll("input")) {
     if (input.getAttribute("type")?.toLowerCase() === "checkbox" && input.hasAttribute("disabled")) {
       input.setAttribute("disabled", "");
@@ -57,7 +60,7 @@ function keepOnlyTaskBoxes(body: HTMLElement): void {
   }
 }
 
-function resolvePictures(body: HTMLElement, folder: string): void {
+function resolvePictures(body: DocumentFragment, folder: string): void {
   for (const img of body.querySelectorAll("img")) {
     const src = img.getAttribute("src");
     if (src && !isAbsoluteUrl(src)) img.setAttribute("src", assetUrl(resolvePath(folder, src)));
