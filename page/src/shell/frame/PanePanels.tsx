@@ -21,12 +21,14 @@ export function PanePanels({ children }: { children: ReactNode }) {
       className={split ? "panes split" : "panes"}
       defaultLayout={layout.defaultLayout}
       onLayoutChanged={layout.onLayoutChanged}
+      // Menus of one pane may reach over the other; the main column clips, so
+      // neither the group nor its panels need to (or may be scrolled by focus).
+      style={{ overflow: "visible" }}
     >
       {slots.map((slot, i) => (
         <Fragment key={slot.key}>
           {i > 0 && <Separator className="split-bar" aria-label="Resize Panes" />}
-          {/* clip, unlike hidden, keeps focus from scrolling the panel */}
-          <Panel id={`pane-${i}`} minSize={240} style={{ display: "flex", overflow: "clip" }}>
+          <Panel id={`pane-${i}`} minSize={240} style={{ display: "flex", overflow: "visible" }}>
             {slot}
           </Panel>
         </Fragment>
