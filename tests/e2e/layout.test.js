@@ -20,7 +20,9 @@ function makeFiles(home) {
   execFileSync('/usr/bin/python3', [path.join(here, 'fixtures', 'make_pdf.py'), pdf, 'https://example.org/']);
   const md = path.join(home.files, 'release-notes-for-the-autumn-edition.md');
   fs.writeFileSync(md, '# Autumn\n\nWhat changed.\n\n## Fixes\n\nMany.\n');
-  return { pdf, md };
+  const json = path.join(home.files, 'data.json');
+  fs.writeFileSync(json, JSON.stringify({ a: { b: 1, c: [1, 2] }, d: 'x' }));
+  return { pdf, md, json };
 }
 
 // Every header bar's title and the controls a user can see, with their boxes;
@@ -81,8 +83,8 @@ describe('header bars at the default and the minimum window size', T, () => {
   before(async () => {
     const home = newHome();
     files = makeFiles(home);
-    k = await launch({ home, args: [files.pdf, files.md] });
-    await waitFor(() => k.script('return document.querySelectorAll(".sidebar-files .doc-row").length === 2'), 'both documents');
+    k = await launch({ home, args: [files.pdf, files.md, files.json] });
+    await waitFor(() => k.script('return document.querySelectorAll(".sidebar-files .doc-row").length === 3'), 'the documents');
     win = visibleWindows(k.pid)[0];
   }, H);
   after(() => k?.close());
@@ -102,7 +104,8 @@ describe('header bars at the default and the minimum window size', T, () => {
   for (const [w, h] of [[1040, 720], [640, 420]]) {
     test(`${w}x${h}: a PDF, a Markdown file and a split keep title and controls apart`, async () => {
       await resize(w, h);
-      for (const kind of ['pdf', 'md']) {
+      // The PDF last, so that the split puts the Markdown file beside it.
+      for (const kind of ['md', 'pdf']) {
         await show(k, files[kind]);
         await waitFor(() => k.script(ready[kind]), `the ${kind} toolbar`, { timeout: 30000 });
         await expectClean(`${kind} at ${w}x${h}`);
@@ -140,6 +143,16 @@ describe('header bars at the default and the minimum window size', T, () => {
     await waitFor(async () => !(await more.isDisplayed()), 'More Tools to go');
     assert.equal(await next.isDisplayed(), true);
     await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Join"]\').click()');
+  });
+
+  test('rows of the JSON tree are one height, branches and leaves alike', async () => {
+    await resize(1040, 720);
+    await show(k, files.json);
+    const rows = await waitFor(() => k.script(`const rows = [...document.querySelectorAll('.code-json-row')];
+      return rows.length === 7 && rows.map((r) => [r.classList.contains('code-json-branch') ? 'branch' : 'leaf', Math.round(r.getBoundingClientRect().height)]);`),
+      'the tree');
+    const leaf = rows.find(([kind]) => kind === 'leaf')[1];
+    assert.deepEqual(rows.filter(([, h]) => h !== leaf), [], `leaf rows are ${leaf}px`);
   });
 
   test('the frame never scrolls: no margin below the content, and focus in a pane moves nothing', async () => {
