@@ -157,17 +157,19 @@ describe('header bars at the default and the minimum window size', T, () => {
 
   test('the frame never scrolls: no margin below the content, and focus in a pane moves nothing', async () => {
     await resize(1040, 720);
-    await show(k, files.md);
-    await waitFor(() => k.script(ready.md), 'the Markdown page', { timeout: 30000 });
+    await show(k, files.pdf);
+    await waitFor(() => k.script(ready.pdf), 'the PDF', { timeout: 30000 });
     const frame = () =>
       k.script(`const c = document.querySelector('.content');
         const scrolled = [...document.querySelectorAll('*')].filter((el) => el.scrollTop > 0 && !el.closest('.page, .sidebar-files'));
         return { bottom: c.getBoundingClientRect().bottom, header: document.querySelector('.content > .headerbar').getBoundingClientRect().top,
           scrolled: scrolled.map((el) => el.className), margin: getComputedStyle(c).marginBottom };`);
     assert.deepEqual(await frame(), { bottom: 720, header: 0, scrolled: [], margin: '0px' });
-    // Tab from the sidebar's last control through the frame into the pane.
+    // Tab from the sidebar through the frame into the pane.
     await k.script('document.querySelector(".sidebar-files .doc-row .row").focus()');
-    for (let i = 0; i < 12; i++) await k.driver.actions().sendKeys(Key.TAB).perform();
+    const inPane = () => k.script('return !!document.activeElement?.closest(".pane .page")');
+    for (let i = 0; i < 40 && !(await inPane()); i++) await k.driver.actions().sendKeys(Key.TAB).perform();
+    assert.equal(await inPane(), true, 'Tab reaches the pane');
     assert.deepEqual(await frame(), { bottom: 720, header: 0, scrolled: [], margin: '0px' });
   });
 });
