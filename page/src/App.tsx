@@ -8,8 +8,10 @@ import { IconButton } from "./shell/kit";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
 import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
+import { HeaderTools } from "./shell/frame/HeaderTools";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
+import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
 import { UNSUPPORTED_TITLE } from "./shell/frame/UnsupportedPage";
 import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
 import { mergeRecent } from "./shell/frame/recent";
@@ -221,14 +223,17 @@ export function App() {
               {title}
             </span>
           </div>
-          <div className="headerbar-end" data-drag-region>
-            {!split && <div className="viewer-toolbar" ref={setHeaderToolbar} />}
-            {!split && currentViewer && (
+          <HeaderTools
+            reserve={120}
+            dragRegion
+            slotRef={split ? undefined : setHeaderToolbar}
+            zoom={!split && currentViewer && (
               <>
                 <ZoomButtons zoom={focused.zoom} onZoom={(z) => setZoom(panes.focus, z)} />
                 <div className="headerbar-divider" />
               </>
             )}
+          >
             <IconButton
               label={split ? `Join Panes (${shortcutPrefix}\\)` : `Split (${shortcutPrefix}\\)`}
               icon={Columns2}
@@ -237,15 +242,14 @@ export function App() {
               onClick={() => updatePanes((p) => toggleSplit(p, frameRef.current.documents))}
             />
             <IconButton label={`Open (${shortcutPrefix}O)`} icon="folder" align="end" onClick={pickFiles} />
-          </div>
+          </HeaderTools>
         </header>
         <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
         {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
         <StatsSinkContext.Provider value={statsSink}>
-        <div className={split ? "panes split" : "panes"} id="panes">
+        <PanePanels>
           {panes.panes.map((entry, i) => (
-            <div className="pane-panel" id={`pane-${i}`} key={entry.id}>
-              {i > 0 && <div className="split-bar" />}
+            <PaneSlot key={entry.id}>
               <Pane
                 doc={documents.find((d) => d.path === entry.path) ?? null}
                 zoom={entry.zoom}
@@ -262,9 +266,9 @@ export function App() {
                 onChanged={(doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }))}
                 onError={reportError}
               />
-            </div>
+            </PaneSlot>
           ))}
-        </div>
+        </PanePanels>
         </StatsSinkContext.Provider>
         {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} onError={reportError} />}
       </section>

@@ -82,6 +82,7 @@ export function CommandMenu({ commands, onClose }: CommandMenuProps) {
           type="search"
           className="command-input"
           placeholder="Search documents and actions"
+          aria-label="Search documents and actions"
           autoFocus
           role="combobox"
           aria-expanded="true"

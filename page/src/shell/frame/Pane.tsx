@@ -6,6 +6,7 @@ import { viewerFor } from "../../viewers/registry";
 import type { DocumentInfo } from "../../viewers/types";
 import { Icon, IconButton } from "../kit";
 import { DropZone } from "./DropZone";
+import { HeaderTools } from "./HeaderTools";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
 import { useScrollMemory } from "./useScrollMemory";
@@ -117,11 +118,9 @@ export function Pane(props: PaneProps) {
           <span className="pane-title" title={doc?.path}>
             {doc ? doc.name : "No document"}
           </span>
-          <div className="headerbar-end">
-            <div className="viewer-toolbar" ref={setOwnToolbar} />
-            {viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}
+          <HeaderTools reserve={72} slotRef={setOwnToolbar} zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}>
             <IconButton label="Close Pane" icon="close" align="end" onClick={props.onClose} />
-          </div>
+          </HeaderTools>
         </header>
       )}
       {/* Focusable from code only: menus that close hand the keyboard back to it. */}

@@ -15,6 +15,8 @@ export interface DocRowProps extends Omit<ComponentProps<"li">, "onSelect"> {
   onClose(): void;
 }
 
+const chipLabels = { L: "Shown in the left pane", R: "Shown in the right pane" };
+
 // forwardRef: the row is the trigger of its context menu.
 export const DocRow = forwardRef<HTMLLIElement, DocRowProps>(function DocRow(
   { doc, subtitle, state, chip, changed, onSelect, onClose, className, ...rest },
@@ -35,7 +37,11 @@ export const DocRow = forwardRef<HTMLLIElement, DocRowProps>(function DocRow(
           {subtitle !== null && <span className="row-subtitle">{subtitle}</span>}
         </span>
         {changed && <span className="row-changed" role="img" aria-label="Changed on disk" />}
-        {chip && <span className="row-chip">{chip}</span>}
+        {chip && (
+          <span className="row-chip" role="img" title={chipLabels[chip]} aria-label={chipLabels[chip]}>
+            {chip}
+          </span>
+        )}
       </button>
       <IconButton
         label="Close"

@@ -28,11 +28,11 @@ export function WindowPanels({ sidebar, children }: { sidebar: ReactNode | null;
           >
             {sidebar}
           </Panel>
-          <Separator className="sidebar-bar" />
+          <Separator className="sidebar-bar" aria-label="Resize Sidebar" />
         </>
       )}
-      {/* The main column never scrolls as a whole; its panes do. */}
-      <Panel id="main" minSize={320} style={{ overflow: "hidden" }}>
+      {/* The main column never scrolls as a whole, not even to show a focused element; its panes do. */}
+      <Panel id="main" minSize={320} style={{ overflow: "clip" }}>
         {children}
       </Panel>
     </Group>

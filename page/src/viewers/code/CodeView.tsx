@@ -10,7 +10,7 @@ import "./code.css";
 export const VIRTUAL_FROM = 50_000;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
-export function CodeView({ text, lang, wrap }: { text: string; lang?: string; wrap: boolean }) {
+export function CodeView({ text, lang, wrap, label }: { text: string; lang?: string; wrap: boolean; label?: string }) {
   const lines = useMemo(() => splitLines(text), [text]);
   const scheme = useColourScheme();
   const tooLarge = text.length > COLOUR_LIMIT;
@@ -32,6 +32,8 @@ export function CodeView({ text, lang, wrap }: { text: string; lang?: string; wr
         className={wrap ? "code-view code-wrap" : "code-view"}
         style={style}
         tabIndex={0}
+        role="document"
+        aria-label={label ?? "Source"}
         onKeyDown={onKeyDown}
         onCopy={onCopy}
       >

@@ -51,7 +51,7 @@ export default function CodeViewer({ doc }: ViewerProps) {
       </ViewerToolbar>
       <LoadedView loaded={loaded}>
         {(text) =>
-          tree && parsed?.ok ? <JsonTree value={parsed.value} /> : <CodeView text={text} lang={lang} wrap={wrap} />
+          tree && parsed?.ok ? <JsonTree value={parsed.value} /> : <CodeView text={text} lang={lang} wrap={wrap} label={doc.name} />
         }
       </LoadedView>
     </>

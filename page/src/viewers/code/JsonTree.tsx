@@ -29,6 +29,12 @@ function Name({ name }: { name?: string | number }) {
   );
 }
 
+/** What a fold button names: the key, the item's index, or the whole value. */
+function nodeName(name?: string | number): string {
+  if (name === undefined) return "root";
+  return typeof name === "number" ? `item ${name}` : JSON.stringify(name);
+}
+
 function Leaf({ value }: { value: unknown }) {
   if (value === null) return <span className="code-json-null">null</span>;
   if (value instanceof JsonNumber) return <span className="code-json-number">{value.source}</span>;
@@ -66,7 +72,7 @@ function Node({ name, value, depth }: { name?: string | number; value: unknown; 
         <button
           type="button"
           className="code-json-caret"
-          aria-label={open ? "Fold" : "Unfold"}
+          aria-label={`${open ? "Fold" : "Unfold"} ${nodeName(name)}`}
           disabled={count === 0}
           onClick={(event) => {
             event.stopPropagation();

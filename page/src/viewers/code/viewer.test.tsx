@@ -226,13 +226,13 @@ describe("code viewer", () => {
   });
 
   it("folds and unfolds a branch; nodes below the second level start folded", async () => {
-    open("nested.json", '{"a":{"b":{"c":1}},"e":[]}');
-    const folds = (await screen.findAllByRole("button", { name: "Fold" }, { timeout: 10_000 })).filter((b) => !b.hasAttribute("disabled"));
-    // The root and "a" are open; the empty "e" has no caret to press.
-    expect(folds).toHaveLength(2);
-    expect(screen.getByRole("button", { name: "Unfold" })).toBeInTheDocument();
+    open("nested.json", '{"a":{"b":{"c":1}},"e":[],"l":[[1]]}');
+    const folds = (await screen.findAllByRole("button", { name: /^Fold/ }, { timeout: 10_000 })).filter((b) => !b.hasAttribute("disabled"));
+    // Each fold button is named after its key; the empty "e" has no caret to press.
+    expect(folds.map((b) => b.getAttribute("aria-label"))).toEqual(["Fold root", 'Fold "a"', 'Fold "l"']);
+    expect(screen.getAllByRole("button", { name: /^Unfold/ }).map((b) => b.getAttribute("aria-label"))).toEqual(['Unfold "b"', "Unfold item 0"]);
     expect(screen.queryByText('"c"')).toBeNull();
-    fireEvent.click(screen.getByRole("button", { name: "Unfold" }));
+    fireEvent.click(screen.getByRole("button", { name: 'Unfold "b"' }));
     expect(screen.getByText('"c"')).toBeInTheDocument();
     fireEvent.click(folds[0]);
     expect(screen.queryByText('"a"')).toBeNull();
@@ -251,5 +251,7 @@ describe("code viewer", () => {
     open("settings.jsonc", '{"a": 1}');
     await waitFor(() => expect(document.querySelector(".code-view")).not.toBeNull(), { timeout: 10_000 });
     expect(screen.queryByRole("radio", { name: "Tree" })).toBeNull();
+    // The focusable view is named after the document.
+    expect(screen.getByRole("document", { name: "settings.jsonc" })).toHaveClass("code-view");
   });
 });

@@ -1,8 +1,8 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { opener } from "../../shell/bridge";
 import { IconButton } from "../../shell/kit";
-import { ContentsMenu, ViewerToolbar } from "../host";
+import { ContentsMenu, ViewerContext, ViewerToolbar } from "../host";
 import { destinationOffset, resolveDestination } from "./destination";
 import { DrawQueue } from "./drawQueue";
 import { computeLayout, measure, pageAt, pageOffset, placeOffset, sameWindow, type PageWindow, type Place } from "./layout";
@@ -23,6 +23,7 @@ const SAVE_MS = 250;
 /** The desk: every page in one scrolling stack, with the toolbar's page controls. */
 export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
   const { engine, pdf, sizes } = opened;
+  const name = useContext(ViewerContext)?.doc.name;
   const count = sizes.length;
   const desk = useRef<HTMLDivElement>(null);
   const [deskWidth, setDeskWidth] = useState(0);
@@ -168,6 +169,8 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
         ref={desk}
         className="pdf-desk"
         tabIndex={0}
+        role="document"
+        aria-label={name ?? "PDF"}
         onScroll={onScroll}
         onKeyDown={onKeyDown}
         onPointerDown={(event) => {
