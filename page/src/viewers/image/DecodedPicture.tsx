@@ -22,8 +22,9 @@ export function DecodedPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">)
     if (!bytes) return;
     let live = true;
     let url: string | null = null;
+    const stop = new AbortController();
     import("./decode")
-      .then((decode) => (decoder === "raw" ? decode.rawPreview(bytes) : decode.decodePsd(bytes)))
+      .then((decode) => (decoder === "raw" ? decode.rawPreview(bytes) : decode.decodePsd(bytes, stop.signal)))
       .then(
         (blob) => {
           const made = URL.createObjectURL(blob);
@@ -35,6 +36,7 @@ export function DecodedPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">)
       );
     return () => {
       live = false;
+      stop.abort();
       if (url) URL.revokeObjectURL(url);
     };
   }, [bytes, decoder]);

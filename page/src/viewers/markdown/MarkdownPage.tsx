@@ -9,6 +9,7 @@ import { linkAction, linkHref } from "./links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "./outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
 import { cleanMarkdown, renderMarkdown } from "./render";
+import { useCheckedSvgPictures } from "./svgPictures";
 import "./markdown.css";
 
 export interface MarkdownPageProps {
@@ -27,6 +28,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
 
   useCodeBlockColouring(content, html);
   useHeadingOutline(content, html, onOutline);
+  useCheckedSvgPictures(content, html);
 
   const onLink = (event: MouseEvent) => {
     if (event.type === "auxclick" && event.button !== 1) return;
