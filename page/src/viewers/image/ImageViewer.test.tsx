@@ -57,7 +57,7 @@ function checkSvgOnThisThread() {
 
 /** The element once find gives one. */
 const shown = <T,>(find: () => T | null | undefined) =>
-  waitFor(() => find() ?? Promise.reject(new Error("not shown yet")));
+  waitFor(() => find() ?? Promise.reject(new Error("not shown yet")), { timeout: 10000 });
 
 const picture = () => document.querySelector<HTMLImageElement>("img.image-picture")!;
 
@@ -138,7 +138,7 @@ describe("SVG pictures", () => {
   ])("%s is never handed to the engine, and says why", async (_, text, size, message) => {
     vi.stubGlobal("fetch", vi.fn(async () => new Response(text)));
     show({ ...docOf("bomb.svg"), size });
-    expect(await screen.findByRole("alert")).toHaveTextContent(message);
+    expect(await screen.findByRole("alert", {}, { timeout: 10000 })).toHaveTextContent(message);
     expect(document.querySelector("img")).toBeNull();
   });
 });

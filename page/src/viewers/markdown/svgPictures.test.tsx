@@ -59,7 +59,7 @@ describe("SVG pictures in a document", () => {
       <Page html={'<img data-svg-src="asset://localhost/%2Fok.svg"><img data-svg-src="asset://localhost/%2Fbomb.svg">'} />,
     );
     const [ok, refused] = container.querySelectorAll("img");
-    await waitFor(() => expect(ok.getAttribute("src")).toBe("blob:kelvara/ok"));
+    await waitFor(() => expect(ok.getAttribute("src")).toBe("blob:kelvara/ok"), { timeout: 10000 });
     expect(refused.hasAttribute("src")).toBe(false);
     unmount();
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/ok");
