@@ -54,6 +54,13 @@ describe("prepareSvg", () => {
     expect(prepareSvg(bytes(source))).toEqual({ refused: reason });
   });
 
+  it("reads a document of many tags and one late reference in one pass", () => {
+    const tags = "<g/>".repeat(500_000);
+    const source = `<!DOCTYPE svg [<!ENTITY a "x">]>${svg(`${tags}&a;`)}`;
+    // Searching afresh from every tag would not finish here.
+    expect(text(prepareSvg(bytes(source)))).toBe(svg(`${tags}x`));
+  });
+
   it("expands up to the budget: references a plain document could hold", () => {
     const source = `<!DOCTYPE svg [<!ENTITY a "${"x".repeat(1000)}">]>${svg("&a;".repeat(1000))}`;
     expect(text(prepareSvg(bytes(source)))).toBe(svg("x".repeat(1_000_000)));

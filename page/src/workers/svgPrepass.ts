@@ -151,11 +151,18 @@ function expand(body: string, entities: Map<string, string>, room: number): stri
 
   const copy = (text: string, depth: number) => {
     let at = 0;
+    // The next "&" and "<", searched again only once passed: one scan of the text.
+    const next = (char: string) => {
+      const found = text.indexOf(char, at);
+      return found === -1 ? Infinity : found;
+    };
+    let amp = -1;
+    let lt = -1;
     while (at < text.length) {
-      const amp = text.indexOf("&", at);
-      const lt = text.indexOf("<", at);
+      if (amp < at) amp = next("&");
+      if (lt < at) lt = next("<");
       // Comments, CDATA and processing instructions keep their ampersands.
-      if (lt !== -1 && (amp === -1 || lt < amp)) {
+      if (lt < amp) {
         const end = text.startsWith("<!--", lt)
           ? past(text, lt, "-->")
           : text.startsWith("<![CDATA[", lt)
@@ -167,7 +174,7 @@ function expand(body: string, entities: Map<string, string>, room: number): stri
         at = end;
         continue;
       }
-      if (amp === -1) {
+      if (amp === Infinity) {
         out.push(text.slice(at));
         return;
       }
