@@ -125,7 +125,7 @@ function webProcessRss(pid) {
   let most = 0;
   for (const child of descendantsOf(pid)) {
     try {
-      if (fs.readFileSync(`/proc/${child}/comm`, 'utf8').trim() !== 'WebKitWebProcess') continue;
+      if (!fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0].endsWith('WebKitWebProcess')) continue;
       const kb = Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${child}/status`, 'utf8'))?.[1] ?? 0);
       most = Math.max(most, kb * 1024);
     } catch {
@@ -176,6 +176,7 @@ describe('hostile documents', T, () => {
     assert.ok(took < 10000, `the page took ${took} ms to answer after ${what}`);
     const rss = webProcessRss(k.pid);
     assert.ok(rss > 0, 'a web process to measure');
+    console.log(`${what}: the page answered in ${took} ms; web process ${Math.round(rss / 2 ** 20)} MB`);
     assert.ok(rss < RSS_BUDGET, `the web process holds ${Math.round(rss / 2 ** 20)} MB after ${what}`);
   }
 
@@ -197,7 +198,7 @@ describe('hostile documents', T, () => {
 
   test('a PDF whose streams inflate to gigabytes shows its pages', async () => {
     await show(files.streams);
-    await waitFor(async () => (await k.script(`return document.querySelector('.pane.active .pdf-count')?.textContent`)) === '1 of 2',
+    await waitFor(async () => (await k.script(`return document.querySelector('.pdf-count')?.textContent`)) === '1 of 2',
       'the counter of the two pages', { timeout: 60000 });
     // Time for the worker to inflate what it is allowed to and give up on the rest.
     await sleep(8000);
