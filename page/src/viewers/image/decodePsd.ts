@@ -1,27 +1,18 @@
-// A Photoshop document turned into a picture: the header checked on the page,
-// the pixels decoded in a worker of their own.
+// A Photoshop document turned into a picture: read, checked and decoded in a
+// worker of its own, which hands back the pixels.
 import { oneShot } from "../../workers/oneShot";
 import type { PsdReply } from "../../workers/psd.worker";
 import { bmpBlob } from "./bmp";
-import { TOO_LARGE, psdFits } from "./psdHeader";
 
-/** The document's flattened picture; aborting ends the worker at once. */
-export async function decodePsd(bytes: ArrayBuffer | Uint8Array, signal?: AbortSignal): Promise<Blob> {
-  const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (!psdFits(data)) throw new Error(TOO_LARGE);
-  // A copy for the worker: the caller keeps its bytes.
-  const copy = data.slice().buffer;
-  const job = oneShot<PsdReply>(
-    new Worker(new URL("../../workers/psd.worker.ts", import.meta.url), { type: "module" }),
-    copy,
-    [copy],
-  );
+/** The flattened picture of the document at url; aborting ends the worker at once. */
+export async function decodePsd(url: string, signal?: AbortSignal): Promise<Blob> {
+  const job = oneShot<PsdReply>(new Worker(new URL("../../workers/psd.worker.ts", import.meta.url), { type: "module" }), url);
   signal?.addEventListener("abort", job.cancel);
   try {
     const reply = await job.promise;
     if ("error" in reply) throw new Error(reply.error);
-    const { width, height, data: rgba } = reply.pixels;
-    return bmpBlob(width, height, rgba);
+    const { width, height, data } = reply.pixels;
+    return bmpBlob(width, height, data);
   } finally {
     signal?.removeEventListener("abort", job.cancel);
   }

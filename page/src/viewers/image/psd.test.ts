@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { decodePsd } from "./decodePsd";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { decodeAt } from "../../workers/psd.worker";
 import { readComposite } from "./psd";
 import { PICTURE_BUDGET, TOO_LARGE, psdFits, readPsdHeader } from "./psdHeader";
 
@@ -55,9 +55,7 @@ describe("Photoshop header", () => {
     expect(PICTURE_BUDGET).toBe(8_192 * 8_192 * 4);
   });
 
-  it("refuses an oversized document before decoding, on the page and in the worker", async () => {
-    // No worker exists here: a document that got past the check would fail otherwise.
-    await expect(decodePsd(psdHeader(1, 16_000, 16_000))).rejects.toThrow(TOO_LARGE);
+  it("refuses an oversized document before decoding", () => {
     expect(() => readComposite(psdHeader(1, 17_000, 17_000))).toThrow(TOO_LARGE);
   });
 });
@@ -77,5 +75,36 @@ describe("readComposite", () => {
 
   it("names a damaged document", () => {
     expect(() => readComposite(psdHeader(1, 2, 2))).toThrow(/^Could not read this Photoshop file\./);
+  });
+});
+
+describe("the Photoshop worker", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  /** Answers as the local-file scheme does, and notes each request's range. */
+  function serve(file: Uint8Array) {
+    const asked: string[] = [];
+    vi.stubGlobal("fetch", vi.fn(async (_url: string, init?: RequestInit) => {
+      const range = new Headers(init?.headers).get("Range");
+      asked.push(range ?? "whole");
+      const m = range && /^bytes=(\d+)-(\d+)$/.exec(range);
+      const body = (m ? file.slice(Number(m[1]), Number(m[2]) + 1) : file) as BlobPart;
+      return new Response(new Blob([body]), { status: m ? 206 : 200 });
+    }));
+    return asked;
+  }
+
+  it("refuses a document over the budget after reading only its header", async () => {
+    const file = new Uint8Array(64 * 1024);
+    file.set(psdHeader(1, 16_000, 16_000));
+    const asked = serve(file);
+    await expect(decodeAt("asset://localhost/%2Fbig.psd")).rejects.toThrow(TOO_LARGE);
+    expect(asked).toEqual(["bytes=0-25"]);
+  });
+
+  it("reads and decodes a document within it", async () => {
+    const asked = serve(flatPsd(1, 1, 8, [[1], [2], [3]]));
+    expect([...(await decodeAt("asset://localhost/%2Fsmall.psd")).data]).toEqual([1, 2, 3, 255]);
+    expect(asked).toEqual(["bytes=0-25", "whole"]);
   });
 });
