@@ -88,8 +88,8 @@ describe("the Photoshop worker", () => {
       const range = new Headers(init?.headers).get("Range");
       asked.push(range ?? "whole");
       const m = range && /^bytes=(\d+)-(\d+)$/.exec(range);
-      const body = (m ? file.slice(Number(m[1]), Number(m[2]) + 1) : file) as BlobPart;
-      return new Response(new Blob([body]), { status: m ? 206 : 200 });
+      const body = (m ? file.slice(Number(m[1]), Number(m[2]) + 1) : file) as unknown as BodyInit;
+      return new Response(body, { status: m ? 206 : 200 });
     }));
     return asked;
   }
