@@ -1,5 +1,6 @@
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { pdfWorkerLimits } from "./src/viewers/pdf/workerLimits";
 
 export default defineConfig({
   base: "/",
@@ -11,7 +12,7 @@ export default defineConfig({
   },
   // Module workers, so grammars and other heavy parts split into chunks
   // loaded on first use.
-  worker: { format: "es" },
+  worker: { format: "es", plugins: () => [pdfWorkerLimits()] },
   test: {
     environment: "jsdom",
     setupFiles: ["./src/testing/setup.ts"],

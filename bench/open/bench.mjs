@@ -382,6 +382,18 @@ async function viewerFigures() {
     console.log(`  picture shown          ${ms(shown).padStart(9)}   convert decode ${ms(floor)} (${ratio(shown, floor)})`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
+  // A 4,000² Photoshop document: decoded in a worker, so the frame gap stays short.
+  const psd = path.join(dir, 'big.psd');
+  if (Number.isNaN(timed('convert', ['-size', '4000x4000', 'plasma:', psd]))) {
+    console.log('4,000² PSD: ImageMagick could not write it');
+  } else {
+    const rs = await runs('4,000² PSD', () => openAndWatch(psd, { shown: IMG_SHOWN }, ['shown']));
+    const shown = pickAt(rs, 'shown');
+    const floor = median(Array.from({ length: RUNS }, () => timed('convert', [psd, 'null:'])));
+    console.log(`4,000² PSD (${(fs.statSync(psd).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  picture shown          ${ms(shown).padStart(9)}   convert decode ${ms(floor)} (${ratio(shown, floor)})`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 }
 

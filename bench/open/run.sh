@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the open figures for a 40 MB log, a 1 MB text and a 5-line text
 # (under Xvfb when there is no display), beside less in a pty; with the
-# argument "viewers", source files, PDFs and a 24-megapixel picture instead.
+# argument "viewers", source files, PDFs, a 24-megapixel picture and a
+# 4,000² Photoshop document instead.
 # Uses build/kelvara, or $KELVARA_BIN. Never fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -2,7 +2,6 @@ import { useEffect, useState } from "react";
 import { LoadingMessage, ViewerMessage } from "../host";
 import { useDocumentBytes } from "../loaders";
 import type { ViewerProps } from "../types";
-import { decoderFor } from "./formats";
 import { PictureView } from "./PictureView";
 
 type Decoded = { bytes: ArrayBuffer } & ({ url: string } | { error: string });
@@ -11,11 +10,10 @@ function messageOf(error: unknown): string {
   return error instanceof Error && error.message ? error.message : String(error);
 }
 
-/** A Photoshop or raw document, turned into an ordinary picture first. */
+/** A raw photo, shown by its largest preview picture. */
 export function DecodedPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">) {
   const loaded = useDocumentBytes(doc);
   const bytes = loaded.state === "ready" ? loaded.value : null;
-  const decoder = decoderFor(doc.ext);
   const [decoded, setDecoded] = useState<Decoded | null>(null);
 
   useEffect(() => {
@@ -23,7 +21,7 @@ export function DecodedPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">)
     let live = true;
     let url: string | null = null;
     import("./decode")
-      .then((decode) => (decoder === "raw" ? decode.rawPreview(bytes) : decode.decodePsd(bytes)))
+      .then((decode) => decode.rawPreview(bytes))
       .then(
         (blob) => {
           const made = URL.createObjectURL(blob);
@@ -37,7 +35,7 @@ export function DecodedPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">)
       live = false;
       if (url) URL.revokeObjectURL(url);
     };
-  }, [bytes, decoder]);
+  }, [bytes]);
 
   if (loaded.state === "error") return <ViewerMessage message={loaded.message} />;
   if (!decoded || decoded.bytes !== bytes) return <LoadingMessage />;

@@ -4,6 +4,7 @@ import { StatsSinkContext, ToolbarSlotContext } from "../host";
 import type { DocumentInfo } from "../types";
 import ImageViewer from "./ImageViewer";
 import { NO_PREVIEW } from "./rawPreview";
+import { prepareSvg } from "../../workers/svgPrepass";
 
 const docOf = (name: string, modified = 7): DocumentInfo => ({
   path: `/home/ann/pics/${name}`,
@@ -34,6 +35,29 @@ function load(img: HTMLImageElement, w: number, h: number) {
   Object.defineProperty(img, "naturalHeight", { value: h, configurable: true });
   fireEvent.load(img);
 }
+
+// Nine levels of ten references: a billion copies of "lol".
+const entityBomb = `<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY l0 "lol">${Array.from({ length: 9 }, (_, i) =>
+  `<!ENTITY l${i + 1} "${`&l${i};`.repeat(10)}">`).join("")}]><svg xmlns="http://www.w3.org/2000/svg"><text>&l9;</text></svg>`;
+
+/** The SVG check's worker, run in this thread: here is no worker. */
+function checkSvgOnThisThread() {
+  class CheckWorker {
+    onmessage: ((event: { data: unknown }) => void) | null = null;
+    onerror: unknown = null;
+    postMessage(data: ArrayBuffer) {
+      queueMicrotask(() => this.onmessage?.({ data: prepareSvg(new Uint8Array(data)) }));
+    }
+    terminate() {}
+  }
+  let n = 0;
+  vi.stubGlobal("Worker", CheckWorker);
+  vi.stubGlobal("URL", Object.assign(URL, { createObjectURL: vi.fn(() => `blob:kelvara/svg${++n}`), revokeObjectURL: vi.fn() }));
+}
+
+/** The element once find gives one. */
+const shown = <T,>(find: () => T | null | undefined) =>
+  waitFor(() => find() ?? Promise.reject(new Error("not shown yet")), { timeout: 10000 });
 
 const picture = () => document.querySelector<HTMLImageElement>("img.image-picture")!;
 
@@ -67,9 +91,10 @@ describe("ImageViewer", () => {
     load(picture(), 100, 100);
     expect(picture()).toHaveClass("image-pixelated");
     expect(picture().style.width).toBe("300px");
+    checkSvgOnThisThread();
     vi.stubGlobal("fetch", vi.fn(async () => new Response('<svg xmlns="http://www.w3.org/2000/svg"/>')));
     show(docOf("nosize.svg"), 3);
-    const svg = document.querySelectorAll<HTMLImageElement>("img.image-picture")[1];
+    const svg = await shown(() => document.querySelectorAll<HTMLImageElement>("img.image-picture")[1]);
     load(svg, 300, 150);
     expect(svg).not.toHaveClass("image-pixelated");
   });
@@ -86,6 +111,11 @@ describe("ImageViewer", () => {
     expect(picture().getAttribute("src")).toMatch(/\?v=8$/);
   });
 
+});
+
+describe("SVG pictures", () => {
+  beforeEach(() => checkSvgOnThisThread());
+
   it.each([
     ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 20"/>', 40, 20, []],
     ['<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"/>', 40, 20, ["40 × 20 pixels"]],
@@ -93,11 +123,23 @@ describe("ImageViewer", () => {
     const fetch = vi.fn(async (_url: string) => new Response(text));
     vi.stubGlobal("fetch", fetch);
     show(docOf("x.svg"));
-    load(picture(), w, h);
-    await waitFor(() => expect(fetch).toHaveBeenCalled());
+    load(await shown(picture), w, h);
     await act(async () => {});
     expect(fetch.mock.calls[0][0]).toMatch(/x\.svg\?v=7$/);
+    expect(picture().getAttribute("src")).toMatch(/^blob:/);
     expect(lines).toEqual(expected);
+  });
+
+  it.each([
+    ["an entity bomb", entityBomb, 1000, "This picture declares entities that expand too far to show safely."],
+    ["an outside entity", '<!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]><svg>&x;</svg>', 1000,
+      "This picture refers to entities outside its file, which are not loaded."],
+    ["a file over the size limit", "<svg/>", 5 * 1024 * 1024, "This picture is too large to show."],
+  ])("%s is never handed to the engine, and says why", async (_, text, size, message) => {
+    vi.stubGlobal("fetch", vi.fn(async () => new Response(text)));
+    show({ ...docOf("bomb.svg"), size });
+    expect(await screen.findByRole("alert", {}, { timeout: 10000 })).toHaveTextContent(message);
+    expect(document.querySelector("img")).toBeNull();
   });
 });
 

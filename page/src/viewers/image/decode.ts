@@ -1,3 +1,3 @@
 // The decoders, loaded only when a Photoshop or raw file is opened.
-export { decodePsd } from "./psd";
+export { decodePsd } from "./decodePsd";
 export { rawPreview } from "./rawPreview";

@@ -29,3 +29,10 @@ export const DAMAGED_PICTURE = "This picture could not be opened. The file may b
 export function loadFailureMessage(ext: string): string {
   return maybeUnsupported.has(ext) ? UNSUPPORTED_FORMAT : DAMAGED_PICTURE;
 }
+
+/** Why an SVG is not shown, by the check's reason. */
+export function svgRefusalMessage(reason: "size" | "expansion" | "external"): string {
+  if (reason === "size") return "This picture is too large to show.";
+  if (reason === "external") return "This picture refers to entities outside its file, which are not loaded.";
+  return "This picture declares entities that expand too far to show safely.";
+}

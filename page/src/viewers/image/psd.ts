@@ -1,54 +1,61 @@
-// The flattened picture of a Photoshop document.
+// The flattened picture of a Photoshop document, as 8-bit RGBA pixels. Runs
+// in a worker: there is no canvas, so pixels are plain arrays.
+import { initializeCanvas, readPsd } from "ag-psd";
+import { PICTURE_BUDGET, TOO_LARGE, psdFits } from "./psdHeader";
 
 export const NO_COMPOSITE =
   "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
 export const CANNOT_DRAW = "Could not draw this picture.";
 
-// The web view draws nothing on a canvas larger than this many pixels.
-const MAX_CANVAS_AREA = 268_435_456;
-
-/**
- * False when the header names a picture too large to draw, so that the
- * composite is never allocated. Anything not a Photoshop header is left to
- * the reader to refuse.
- */
-export function psdSizeDrawable(data: Uint8Array): boolean {
-  if (data.length < 26) return true;
-  if (data[0] !== 0x38 || data[1] !== 0x42 || data[2] !== 0x50 || data[3] !== 0x53) return true;
-  const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
-  const version = view.getUint16(4);
-  if (version !== 1 && version !== 2) return true;
-  const height = view.getUint32(14);
-  const width = view.getUint32(18);
-  return width * height <= MAX_CANVAS_AREA;
+export interface Pixels {
+  width: number;
+  height: number;
+  /** RGBA, row by row from the top. */
+  data: Uint8ClampedArray;
 }
 
-function toPng(canvas: HTMLCanvasElement): Promise<Blob> {
-  return new Promise((resolve, reject) => {
-    try {
-      canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error(CANNOT_DRAW))), "image/png");
-    } catch {
-      reject(new Error(CANNOT_DRAW));
+initializeCanvas(
+  (width, height) => {
+    if (typeof OffscreenCanvas === "undefined") throw new Error(CANNOT_DRAW);
+    return new OffscreenCanvas(width, height) as unknown as HTMLCanvasElement;
+  },
+  (width, height) => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }) as ImageData,
+);
+
+/** Deeper samples brought to 8 bits, as the reader's own canvas drawing does. */
+function toEightBit(source: Uint8ClampedArray | Uint16Array | Float32Array): Uint8ClampedArray {
+  if (source instanceof Uint8ClampedArray) return source;
+  const out = new Uint8ClampedArray(source.length);
+  if (source instanceof Uint16Array) {
+    for (let i = 0; i < source.length; i++) out[i] = source[i] >>> 8;
+  } else {
+    for (let i = 0; i < source.length; i += 4) {
+      out[i] = Math.round(Math.pow(source[i], 1 / 2.2) * 255);
+      out[i + 1] = Math.round(Math.pow(source[i + 1], 1 / 2.2) * 255);
+      out[i + 2] = Math.round(Math.pow(source[i + 2], 1 / 2.2) * 255);
+      out[i + 3] = Math.round(source[i + 3] * 255);
     }
-  });
+  }
+  return out;
 }
 
-/** The document's composite as a PNG. */
-export async function decodePsd(bytes: ArrayBuffer | Uint8Array): Promise<Blob> {
-  const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (!psdSizeDrawable(data)) throw new Error(CANNOT_DRAW);
-  const { readPsd } = await import("ag-psd");
-  let canvas: HTMLCanvasElement | undefined;
+/** The document's composite; a document over the budget is refused before decoding. */
+export function readComposite(data: Uint8Array): Pixels {
+  if (!psdFits(data)) throw new Error(TOO_LARGE);
+  let picture: { width: number; height: number; data: Uint8ClampedArray | Uint16Array | Float32Array } | undefined;
   try {
-    canvas = readPsd(data, { skipLayerImageData: true, skipThumbnail: true }).canvas;
+    picture = readPsd(data, {
+      skipLayerImageData: true,
+      skipThumbnail: true,
+      useImageData: true,
+      // Deeper samples and colour conversions take more than the RGBA result.
+      totalMemoryLimit: 2 * PICTURE_BUDGET,
+    }).imageData as typeof picture;
   } catch (error) {
     const reason = error instanceof Error ? error.message : String(error);
+    if (reason === "Exceeded memory limit") throw new Error(TOO_LARGE);
     throw new Error(`Could not read this Photoshop file. ${reason}`);
   }
-  if (!canvas) throw new Error(NO_COMPOSITE);
-  const png = await toPng(canvas);
-  // Free the composite's pixels now rather than at the next collection.
-  canvas.width = 0;
-  canvas.height = 0;
-  return png;
+  if (!picture) throw new Error(NO_COMPOSITE);
+  return { width: picture.width, height: picture.height, data: toEightBit(picture.data) };
 }

@@ -10,6 +10,7 @@ import { currentHeading, findAnchor, headingItems, scrollToElement } from "./out
 import { parseOffPage, parsesOffPage } from "./offPage";
 import { MarkdownRefused, NOT_RENDERED } from "./parse";
 import { cleanMarkdown, renderMarkdown } from "./render";
+import { useCheckedSvgPictures } from "./svgPictures";
 import "./markdown.css";
 
 export interface MarkdownPageProps {
@@ -34,6 +35,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
   }, [rendered]);
   useCodeBlockColouring(content, key);
   useHeadingOutline(content, key, onOutline);
+  useCheckedSvgPictures(content, key);
 
   const onLink = (event: MouseEvent) => {
     if (event.type === "auxclick" && event.button !== 1) return;

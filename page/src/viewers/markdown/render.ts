@@ -4,6 +4,7 @@ import { assetUrl, inShell } from "../../shell/bridge";
 import { cleanHtml } from "../html/sanitize";
 import { isAbsoluteUrl, resolvePath } from "../paths";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
+import { holdSvgPictures } from "./svgPictures";
 
 const headings = "h1, h2, h3, h4, h5, h6";
 
@@ -35,6 +36,7 @@ export function cleanMarkdown(html: string, folder: string, options: RenderOptio
       placeHeadingIds(body);
       keepOnlyTaskBoxes(body);
       if (localPictures && folder) resolvePictures(body, folder);
+      holdSvgPictures(body);
     },
   });
 }

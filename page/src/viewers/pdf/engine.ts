@@ -9,6 +9,7 @@ import {
   type PDFDocumentLoadingTask,
   type PDFDocumentProxy,
 } from "pdfjs-dist";
+import { CANVAS_MAX_BYTES, MAX_IMAGE_PIXELS } from "./limits";
 import { MAX_ANSWER, readHead, readRange } from "./ranges";
 import { workerPort, workerUrl } from "./worker";
 
@@ -127,6 +128,8 @@ export function openPdf(url: string): PdfLoad {
       wasmUrl: "bundled/",
       enableXfa: false,
       isEvalSupported: false,
+      maxImageSize: MAX_IMAGE_PIXELS,
+      canvasMaxAreaInBytes: CANVAS_MAX_BYTES,
     });
     return task.promise;
   });

@@ -31,6 +31,13 @@ describe("layout", () => {
     expect(layout.scale).toBeLessThan((980 / 612) * 3);
     expect(layout.height).toBeLessThanOrEqual(33_554_000);
   });
+
+  it("lays out a million pages without running out of stack", () => {
+    const sizes = Array(1_000_000).fill(letter);
+    sizes[999_999] = { w: 1224, h: 792 };
+    const layout = computeLayout(sizes, 0, 1);
+    expect(layout.width).toBe(Math.round(1224 * layout.scale) + 48);
+  });
 });
 
 describe("pageAt", () => {

@@ -41,7 +41,9 @@ const MAX_CANVAS_PIXELS = 16_000_000;
 
 export function computeLayout(sizes: readonly PageSize[], deskWidth: number, zoom: number): Layout {
   const n = sizes.length;
-  const maxW = Math.max(0, ...sizes.map((s) => s.w));
+  // A loop, not a spread: the engine takes at most some 65,000 arguments.
+  let maxW = 0;
+  for (const size of sizes) maxW = Math.max(maxW, size.w);
   let scale = zoom * (deskWidth > 0 && maxW > 0 ? Math.max(0.1, Math.min(deskWidth - ROOM, WIDEST_FIT) / maxW) : 1);
   const sumH = sizes.reduce((sum, s) => sum + s.h, 0);
   if (sumH > 0) scale = Math.min(scale, (SHEET_LIMIT - 2 * EDGE - GAP * (n - 1) - n) / sumH);

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { assetUrl } from "../document";
 import type { DocumentInfo } from "../types";
 import { openFailure } from "./errors";
+import { checkPageCount } from "./limits";
 import type { PageSize } from "./layout";
 import { allSizes, pageSize, sameSizes } from "./sizes";
 
@@ -37,6 +38,13 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
       const opening = engine.openPdf(`${assetUrl(path)}?v=${modified}`);
       load = opening;
       const pdf = await opening.promise;
+      try {
+        checkPageCount(pdf);
+      } catch (error) {
+        opening.destroy();
+        load = null;
+        throw error;
+      }
       // The first page's size stands in for every page until all are known,
       // so the first drawing need not wait for a thousand answers.
       const first = await pageSize(pdf, 0);

@@ -1,0 +1,41 @@
+import { useEffect, useState } from "react";
+import { assetUrl } from "../../shell/bridge";
+import { LoadingMessage, ViewerMessage } from "../host";
+import type { ViewerProps } from "../types";
+import { PictureView } from "./PictureView";
+
+type Decoded = { key: string } & ({ url: string } | { error: string });
+
+/** A Photoshop document, read and decoded off the page into an ordinary picture. */
+export function PsdPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">) {
+  // The query makes a change on disk read afresh.
+  const source = `${assetUrl(doc.path)}?v=${doc.modified}`;
+  const [decoded, setDecoded] = useState<Decoded | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    let url: string | null = null;
+    const stop = new AbortController();
+    import("./decode")
+      .then((decode) => decode.decodePsd(source, stop.signal))
+      .then(
+        (blob) => {
+          const made = URL.createObjectURL(blob);
+          if (!live) return URL.revokeObjectURL(made);
+          url = made;
+          setDecoded({ key: source, url: made });
+        },
+        (error: unknown) =>
+          live && setDecoded({ key: source, error: error instanceof Error && error.message ? error.message : String(error) }),
+      );
+    return () => {
+      live = false;
+      stop.abort();
+      if (url) URL.revokeObjectURL(url);
+    };
+  }, [source]);
+
+  if (!decoded || decoded.key !== source) return <LoadingMessage />;
+  if ("error" in decoded) return <ViewerMessage message={decoded.error} />;
+  return <PictureView doc={doc} zoom={zoom} src={decoded.url} />;
+}
