@@ -31,11 +31,11 @@ describe("SVG pictures in a document", () => {
 
   it("hold back local and inline SVGs from the rendered HTML; other pictures keep their source", () => {
     const box = document.createElement("div");
-    box.innerHTML = renderMarkdown(
+    box.append(renderMarkdown(
       '![a](pics/a.svg) ![b](pics/b.png) <img src="data:image/svg+xml,%3Csvg/%3E" alt="c"> <img src="pics/e.png" srcset="asset://localhost/%2Fd.svg 2x" alt="d">',
       "/home/ann/notes",
       { localPictures: true },
-    );
+    ));
     const [a, b, c, d] = box.querySelectorAll("img");
     expect(a.hasAttribute("src")).toBe(false);
     expect(a.getAttribute("data-svg-src")).toBe("asset://localhost/%2Fhome%2Fann%2Fnotes%2Fpics%2Fa.svg");

@@ -27,7 +27,7 @@ function pictureAttribute(el: Element): [string | null, string] | null {
 }
 
 /** Holds back every SVG picture address in the cleaned tree; SVG candidates of a srcset drop the srcset. */
-export function holdSvgPictures(body: HTMLElement): void {
+export function holdSvgPictures(body: ParentNode): void {
   for (const el of body.querySelectorAll("img, image, [srcset]")) {
     const srcset = el.getAttribute("srcset");
     if (srcset && srcset.split(",").some((candidate) => isSvgAddress(candidate.trim().split(/\s+/)[0] ?? "")))
