@@ -75,6 +75,32 @@ describe('two copies on one home', T, () => {
   });
 });
 
+describe('one copy', T, () => {
+  test('a reload and a new window start from what the page wrote just before', T, async () => {
+    const k = await launch();
+    try {
+      await mounted(k);
+      await k.script(`const s = window.__KELVARA__.settings;
+        s.set('preview.appearance', arguments[0]).catch(() => {});
+        s.set('preview.marker', 'before the reload').catch(() => {});
+        window.__e2eOld = 1; location.reload();`, JSON.stringify(DIM));
+      await waitFor(() => k.script('return window.__e2eOld === undefined'), 'the reload');
+      await k.waitForPage();
+      assert.deepEqual(await look(k), DIM);
+      assert.equal(await k.setting('preview.marker'), 'before the reload');
+
+      await k.script(`window.__KELVARA__.settings.set('preview.pop.pop-1', '"/x.txt"').catch(() => {});
+        window.__KELVARA__.invoke('plugin:webview|create_webview_window',
+          { label: 'pop-1', url: '/', title: 'x', width: 640, height: 520, minWidth: 400, minHeight: 300 }).catch(() => {});`);
+      await k.switchToLabel('pop-1');
+      assert.equal(await k.setting('preview.pop.pop-1'), '"/x.txt"');
+      assert.deepEqual(await look(k), DIM);
+    } finally {
+      await k.close();
+    }
+  });
+});
+
 describe('settings an earlier version kept in the web view', T, () => {
   test('the look and the session come over and leave the old storage', T, async () => {
     const home = newHome('kelvara-settings');
