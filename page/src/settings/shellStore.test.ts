@@ -78,14 +78,14 @@ describe("settings inside the shell", () => {
 
 describe("taking over what an earlier version kept in localStorage", () => {
   const LOOK = '{"style":"gnome","scheme":"dim","accent":"green"}';
-  it.each([
+  it.each<{ name: string; store: Record<string, string>; old: Record<string, string>; saved: boolean; after: Record<string, string>; left: Record<string, string> }>([
     {
-      name: "copied where the store lacks it, then removed",
+      name: "copied where the store lacks it, then removed; another client's key stays",
       store: {},
-      old: { "preview.appearance": LOOK, "react-resizable-panels:window": "[20,80]" },
+      old: { "preview.appearance": LOOK, "react-resizable-panels:window": "[20,80]", ph_client: "{}" },
       saved: true,
       after: { "preview.appearance": LOOK, "react-resizable-panels:window": "[20,80]" },
-      left: {},
+      left: { ph_client: "{}" },
     },
     {
       name: "the store's own value wins and the old one still goes",

@@ -1,7 +1,10 @@
 // Settings kept by earlier versions in the web view's localStorage move into
 // the shell's store: what the store lacks is copied, and the old items go
-// once the store has saved them.
+// once the store has saved them. Only the page's own keys and the panel
+// library's move; other clients keep theirs.
 import type { ShellSettings } from "../shell/bridge";
+
+const OWN = ["preview.", "react-resizable-panels:"];
 
 export function takeOverWebStorage(shell: ShellSettings): void {
   const old: [string, string][] = [];
@@ -9,7 +12,7 @@ export function takeOverWebStorage(shell: ShellSettings): void {
     for (let i = 0; i < localStorage.length; i++) {
       const key = localStorage.key(i);
       const text = key === null ? null : localStorage.getItem(key);
-      if (key !== null && text !== null) old.push([key, text]);
+      if (key !== null && text !== null && OWN.some((prefix) => key.startsWith(prefix))) old.push([key, text]);
     }
   } catch {
     return;
