@@ -14,7 +14,7 @@ WebKitUserScript* top_frame_script(const std::string& source) {
                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllow, nullptr);
 }
 
-// One script for every view, rebuilt after each change; never freed.
+// The settings script every view shares, rebuilt after each change.
 WebKitUserScript*& settings_script() {
   static WebKitUserScript* script = nullptr;
   return script;

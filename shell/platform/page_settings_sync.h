@@ -1,5 +1,5 @@
 // The page's settings in the shell: the process's copy, handed to every page
-// before its scripts run and kept in step with the settings file.
+// before its scripts run, and each change saved to the settings file.
 #pragma once
 #include <webkit2/webkit2.h>
 
