@@ -26,7 +26,7 @@ interface Booted {
   fetch: ReturnType<typeof vi.fn>;
 }
 
-function boot(reply: (m: Sent) => Envelope = () => ({ ok: true, value: null }), body = "") {
+function boot(reply: (m: Sent) => Envelope = () => ({ ok: true, value: null }), body = "", settings?: unknown) {
   const dom = new JSDOM(`<!doctype html><html><head></head><body>${body}</body></html>`, {
     url: "kelvara://localhost/",
     runScripts: "outside-only",
@@ -49,6 +49,9 @@ function boot(reply: (m: Sent) => Envelope = () => ({ ok: true, value: null }), 
     .replace("__KELVARA_TOKEN__", JSON.stringify(TOKEN))
     .replace("__KELVARA_MEDIA_PORT__", JSON.stringify(MEDIA_PORT))
     .replace("__KELVARA_MEDIA_TOKEN__", JSON.stringify(MEDIA_TOKEN));
+  // The shell's settings script runs just before.
+  if (settings !== undefined)
+    window.eval(`Object.defineProperty(window, "__KELVARA_SETTINGS__", { value: ${JSON.stringify(settings)}, configurable: true });`);
   window.eval(script);
   return { window, kelvara: window.__KELVARA__, sent, postMessage, fetch } as Booted;
 }
@@ -206,7 +209,7 @@ describe("the global", () => {
     await kelvara.invoke("support_details");
     expect(sent[0].token).toBe(TOKEN);
     expect(seen.join("")).not.toContain(TOKEN);
-    expect(JSON.stringify(kelvara)).toBe('{"label":"main"}');
+    expect(JSON.stringify(kelvara)).toBe('{"label":"main","settings":{}}');
     for (const fn of Object.values(kelvara)) expect(String(fn)).not.toContain(TOKEN);
     for (const key of Object.getOwnPropertyNames(window)) {
       let value: unknown;
@@ -225,6 +228,37 @@ describe("the global", () => {
     expect(() => window.eval('"use strict"; window.__KELVARA__ = {}')).toThrow();
     expect(() => window.eval('"use strict"; delete window.__KELVARA__')).toThrow();
     expect(window.__KELVARA__).toBe(kelvara);
+  });
+});
+
+describe("settings", () => {
+  it("start from the shell's texts, which leave the window", () => {
+    const { window, kelvara } = boot(undefined, "", { "preview.zoom": "1.5", "preview.odd": 2 });
+    expect(kelvara.settings.get("preview.zoom")).toBe("1.5");
+    expect(kelvara.settings.get("preview.odd")).toBeNull();
+    expect(kelvara.settings.keys()).toEqual(["preview.zoom"]);
+    expect(Object.getOwnPropertyNames(window)).not.toContain("__KELVARA_SETTINGS__");
+    expect(Object.isFrozen(kelvara.settings)).toBe(true);
+  });
+
+  it("answer a change at once and send it to the shell, settling with the save", async () => {
+    const { kelvara, sent } = boot(
+      (m) => (m.args.changes as { text: unknown }[])[0].text === "full" ? { ok: false, error: "Could not write." } : { ok: true, value: null },
+      "",
+      { "preview.zoom": "1.5" },
+    );
+    const saved = kelvara.settings.set("preview.sidebar", "false");
+    const removed = kelvara.settings.remove("preview.zoom");
+    expect(kelvara.settings.get("preview.sidebar")).toBe("false");
+    expect(kelvara.settings.get("preview.zoom")).toBeNull();
+    await expect(saved).resolves.toBeUndefined();
+    await expect(removed).resolves.toBeUndefined();
+    await expect(kelvara.settings.set("preview.recent", "full")).rejects.toBe("Could not write.");
+    expect(sent.map((m) => [m.token, m.cmd, m.args])).toEqual([
+      [TOKEN, "__settings", { changes: [{ key: "preview.sidebar", text: "false" }] }],
+      [TOKEN, "__settings", { changes: [{ key: "preview.zoom", text: null }] }],
+      [TOKEN, "__settings", { changes: [{ key: "preview.recent", text: "full" }] }],
+    ]);
   });
 });
 

@@ -11,7 +11,7 @@ const INLINE = [...HTML.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[
 
 const LINUX = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
 
-function paint(stored: string | null | "throws", dark: boolean, userAgent = LINUX) {
+function paint(stored: string | null | "throws", dark: boolean, userAgent = LINUX, inShell?: string | null) {
   const dom = new JSDOM("<!doctype html><html><head></head><body></body></html>", {
     url: "http://localhost/",
     runScripts: "outside-only",
@@ -25,6 +25,10 @@ function paint(stored: string | null | "throws", dark: boolean, userAgent = LINU
     });
   } else if (stored !== null) {
     window.localStorage.setItem("preview.appearance", stored);
+  }
+  if (inShell !== undefined) {
+    const get = (key: string) => (key === "preview.appearance" ? inShell : null);
+    Object.defineProperty(window, "__KELVARA__", { value: { settings: { get } } });
   }
   Object.defineProperty(window, "matchMedia", {
     value: (q: string) => ({ matches: dark && q === "(prefers-color-scheme: dark)" }),
@@ -66,5 +70,17 @@ describe("pre-paint script", () => {
     { agent: "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36", style: "windows" },
   ])("takes the default style $style from the user agent", ({ agent, style }) => {
     expect(paint(null, false, agent)[0]).toBe(style);
+  });
+});
+
+describe("pre-paint script inside the shell", () => {
+  const DIM = '{"style":"windows","scheme":"dim","accent":"green"}';
+  const LIGHT = '{"style":"mac","scheme":"light","accent":"blue"}';
+  it.each([
+    { name: "the shell's store wins over localStorage", shell: DIM, stored: LIGHT, look: ["windows", "green", "dim", "dark"] },
+    { name: "localStorage when the store lacks the look", shell: null, stored: LIGHT, look: ["mac", "blue", "light", "light"] },
+    { name: "neither", shell: null, stored: null, look: ["gnome", "coral", "light", "light"] },
+  ])("$name", ({ shell, stored, look }) => {
+    expect(paint(stored, false, LINUX, shell)).toEqual(look);
   });
 });

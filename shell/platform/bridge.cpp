@@ -9,6 +9,7 @@
 #include "shell/os_error.h"
 #include "shell/platform/envelope.h"
 #include "shell/platform/gref.h"
+#include "shell/platform/page_settings_sync.h"
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/shell_state.h"
 #include "shell/sender_check.h"
@@ -23,6 +24,8 @@ constexpr const char* kTokenHeader = "x-kelvara-token";
 constexpr gsize kReadChunk = 1 << 20;
 // The user script's request for one part of a long text answer.
 constexpr std::string_view kTakeCommand = "__take";
+// The user script's changes to the page's settings.
+constexpr std::string_view kSettingsCommand = "__settings";
 // Texts up to this size travel inside the answer itself.
 constexpr std::size_t kInlineText = 1u << 20;
 
@@ -159,6 +162,10 @@ gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitSc
       message_reply(command, label, window ? window->view : nullptr, reply, jsc_value_get_context(value));
   if (!allowed) {
     answer.reject(acl_text(command));
+    return TRUE;
+  }
+  if (command == kSettingsCommand) {
+    take_settings_changes(args, answer);
     return TRUE;
   }
   Call call;

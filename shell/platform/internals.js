@@ -192,12 +192,45 @@
     return 1;
   };
 
+  // The page's settings: this window's copy answers at once; every change
+  // goes to the shell, which keeps the settings file. The promise settles
+  // once the file holds the change.
+  const items = new Map();
+  const seed = window.__KELVARA_SETTINGS__;
+  delete window.__KELVARA_SETTINGS__;
+  if (seed && typeof seed === "object") {
+    for (const key of Object.keys(seed)) if (typeof seed[key] === "string") items.set(key, seed[key]);
+  }
+  const change = (key, text) => {
+    if (text === null) items.delete(key);
+    else items.set(key, text);
+    return invoke("__settings", { changes: [{ key, text }] }).then(() => undefined);
+  };
+  const settings = Object.freeze({
+    get: (key) => {
+      const text = items.get(String(key));
+      return text === undefined ? null : text;
+    },
+    keys: () => Array.from(items.keys()),
+    set: (key, text) => change(String(key), String(text)),
+    remove: (key) => change(String(key), null),
+  });
+
   const assetUrl = (path) => "asset://localhost/" + encode(path);
   const mediaUrl = (path) =>
     "http://127.0.0.1:" + MEDIA_PORT + "/" + MEDIA_TOKEN + "/" + encode(path);
 
   Object.defineProperty(window, "__KELVARA__", {
-    value: Object.freeze({ invoke, listen, deliver, deliverChannel, label: LABEL, assetUrl, mediaUrl }),
+    value: Object.freeze({
+      invoke,
+      listen,
+      deliver,
+      deliverChannel,
+      label: LABEL,
+      assetUrl,
+      mediaUrl,
+      settings,
+    }),
     writable: false,
     enumerable: false,
     configurable: false,

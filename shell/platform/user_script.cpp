@@ -23,4 +23,13 @@ std::string user_script_source(std::string_view label, std::string_view token, i
   return source;
 }
 
+std::string settings_script_source(const SettingTexts& texts) {
+  Json items = Json::object();
+  for (const auto& [key, text] : texts) items[key] = text;
+  // The texts came through strict JSON, so they are valid UTF-8.
+  std::string literal = items.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return "Object.defineProperty(window, \"__KELVARA_SETTINGS__\", { value: " + literal +
+         ", configurable: true });";
+}
+
 }  // namespace kelvara::platform

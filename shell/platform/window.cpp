@@ -3,6 +3,7 @@
 
 #include "shell/platform/automation.h"
 #include "shell/platform/bridge.h"
+#include "shell/platform/page_settings_sync.h"
 #include "shell/platform/shell_state.h"
 #include "shell/platform/user_script.h"
 #include "shell/platform/view_policy.h"
@@ -45,14 +46,7 @@ void on_window_destroy(GtkWidget* widget, gpointer data) {
 WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   auto& shell = Shell::get();
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  std::string source =
-      user_script_source(window.label, window.token, shell.media_port(), shell.media_token());
-  const char* allow[] = {"kelvara://localhost/*", nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  install_user_scripts(manager, window);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
                                             "user-content-manager", manager, "is-controlled-by-automation",

@@ -90,8 +90,8 @@ describe('E14 a stored look painted before the page module', T, () => {
     const first = await launch({ home });
     try {
       // The page writes its own record after mount; ours must come after it.
-      await waitFor(() => first.script('return localStorage.getItem("preview.appearance") !== null'), 'the mount');
-      await first.script('localStorage.setItem("preview.appearance", arguments[0])', JSON.stringify(DIM));
+      await waitFor(async () => (await first.setting('preview.appearance')) !== null, 'the mount');
+      assert.equal(await first.storeSetting('preview.appearance', JSON.stringify(DIM)), true);
     } catch (e) {
       await end(first);
       throw e;
@@ -104,7 +104,7 @@ describe('E14 a stored look painted before the page module', T, () => {
   });
 
   test('after a restart the window is gnome dim green and the record is kept', async () => {
-    assert.deepEqual(JSON.parse(await k.script('return localStorage.getItem("preview.appearance")')), DIM);
+    assert.deepEqual(JSON.parse(await k.setting('preview.appearance')), DIM);
     const seen = await look(k);
     assert.deepEqual(
       { style: seen.style, scheme: seen.scheme, accent: seen.accent, theme: seen.theme, background: seen.background },
@@ -114,10 +114,12 @@ describe('E14 a stored look painted before the page module', T, () => {
   });
 
   // The served document with its module script removed, in a frame of the page:
-  // same bytes, policy, storage and stylesheet, so whatever it paints comes
-  // from the inline script alone.
+  // same bytes, policy and stylesheet, so whatever it paints comes from the
+  // inline script alone. A frame has no shell global, so the script reads
+  // localStorage there: the stored look is put there for it.
   test('the served document without its module script already paints the stored look', async () => {
     const r = await k.asyncScript(`const done = arguments[0];
+      localStorage.setItem('preview.appearance', window.__KELVARA__.settings.get('preview.appearance'));
       fetch('/').then((r) => r.text()).then((html) => {
         const modules = html.match(/<script type="module"[^>]*><\\/script>/g) || [];
         const order = ['<script>', '<script type="module"', '<link rel="stylesheet"'].map((s) => html.indexOf(s));

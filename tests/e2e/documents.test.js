@@ -15,7 +15,7 @@ import { run } from './lib/x11.js';
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
 
-const recent = async (k) => JSON.parse((await k.script('return localStorage.getItem("preview.recent")')) ?? '[]');
+const recent = async (k) => JSON.parse((await k.setting('preview.recent')) ?? '[]');
 const title = (k) => k.script('return document.querySelector(".headerbar-title .title").textContent');
 
 describe('two text files from the command line', T, () => {

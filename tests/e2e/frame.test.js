@@ -161,7 +161,7 @@ describe('pins and groups made in the sidebar come back after a restart', T, () 
     // An empty pane shows the first pin.
     await waitForPane(k, (t) => t.includes('This is todo speaking.'), 'the pinned document in the pane');
     assert.equal(await k.script('return document.querySelector(".sidebar-files .row.active").title'), todo);
-    const stored = JSON.parse(await k.script('return localStorage.getItem("preview.session")'));
+    const stored = JSON.parse(await k.setting('preview.session'));
     assert.deepEqual([stored.paths, stored.pins, stored.groups.map((g) => [g.name, g.paths])],
       [[notes, report, todo], [todo], [['Work', [notes, report]]]], JSON.stringify(stored));
   });

@@ -28,7 +28,7 @@ describe('E1 launch paths', T, () => {
   after(() => k?.close());
 
   test('the page opens the two files, absolute and spelled through the link, in order', async () => {
-    const recent = async () => JSON.parse((await k.script('return localStorage.getItem("preview.recent")')) ?? '[]');
+    const recent = async () => JSON.parse((await k.setting('preview.recent')) ?? '[]');
     await waitFor(async () => (await recent()).length === 2, 'both paths in the recent list');
     assert.deepEqual(await recent(), [`${link}/a.txt`, `${link}/b.pdf`]);
     // The page took the whole queue at mount.

@@ -247,7 +247,7 @@ describe('a user who had the program before, then a folder in place of telemetry
     }, 'the first start\'s "app_opened"');
     // Requests are told apart by the sender's process; without an id that is all there is.
     assert.equal(opened.pid, k.pid);
-    await k.script('localStorage.setItem("preview.contactEmail", "a@example.org"); return 1;');
+    assert.equal(await k.storeSetting('preview.contactEmail', '"a@example.org"'), true);
     assert.equal(await quitKeeping(k), 0);
     fs.rmSync(telemetryFile(home));
     k = await launch({ home });

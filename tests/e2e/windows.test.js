@@ -91,8 +91,8 @@ describe('E12 theme', T, () => {
     const start = await dark();
     // The page's "system" look answers every colour change with set_theme(null);
     // a fixed look sets the theme once at mount and leaves it to the test.
-    await k.script(`localStorage.setItem('preview.appearance',
-      JSON.stringify({ style: 'gnome', scheme: 'light', accent: 'coral' }));
+    await k.script(`window.__KELVARA__.settings.set('preview.appearance',
+      JSON.stringify({ style: 'gnome', scheme: 'light', accent: 'coral' })).catch(() => {});
       window.__e2eOld = 1; location.reload();`);
     await waitFor(() => k.script('return window.__e2eOld === undefined'), 'the reload');
     await k.waitForPage();

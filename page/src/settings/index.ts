@@ -1,5 +1,13 @@
-// The page's settings: the only code that touches local storage.
-export { readSetting, writeSetting, clearSettings, useSetting, settingsExistedAtStart, type Check } from "./store";
+// The page's settings: the only code that touches local storage or the shell's settings store.
+export {
+  readSetting,
+  writeSetting,
+  clearSettings,
+  useSetting,
+  settingsExistedAtStart,
+  layoutStorage,
+  type Check,
+} from "./store";
 export { inShell, isMac, isWindows, shortcutPrefix, splitTitleBar } from "./platform";
 export {
   styleOptions,

@@ -1,5 +1,6 @@
-// The page's settings in local storage: one JSON item per setting under "preview.".
+// The page's settings: one JSON item per setting under "preview.".
 import { useEffect, useState } from "react";
+import { backing } from "./backing";
 
 const PREFIX = "preview.";
 
@@ -8,7 +9,7 @@ export type Check<T> = (value: unknown) => value is T;
 /** The stored value when it parses and passes check, else fallback. Never writes. */
 export function readSetting<T, F = T>(name: string, fallback: F, check: Check<T>): T | F {
   try {
-    const text = localStorage.getItem(PREFIX + name);
+    const text = backing.get(PREFIX + name);
     if (text === null) return fallback;
     const value: unknown = JSON.parse(text);
     return check(value) ? value : fallback;
@@ -19,33 +20,23 @@ export function readSetting<T, F = T>(name: string, fallback: F, check: Check<T>
 
 export function writeSetting(name: string, value: unknown): void {
   try {
-    localStorage.setItem(PREFIX + name, JSON.stringify(value));
+    backing.set(PREFIX + name, JSON.stringify(value));
   } catch {
     // Storage full or disabled: the setting lives until the page goes.
   }
-}
-
-// Collected before anything is removed: removing inside the index walk skips keys.
-function storedKeys(): string[] {
-  const keys: string[] = [];
-  for (let i = 0; i < localStorage.length; i++) {
-    const key = localStorage.key(i);
-    if (key !== null) keys.push(key);
-  }
-  return keys;
 }
 
 /** Removes every setting whose name begins with prefix. */
 export function clearSettings(prefix: string): void {
   let keys: string[];
   try {
-    keys = storedKeys().filter((key) => key.startsWith(PREFIX + prefix));
+    keys = backing.keys().filter((key) => key.startsWith(PREFIX + prefix));
   } catch {
     return;
   }
   for (const key of keys) {
     try {
-      localStorage.removeItem(key);
+      backing.remove(key);
     } catch {
       // Nothing to do about it.
     }
@@ -55,7 +46,7 @@ export function clearSettings(prefix: string): void {
 /** Whether any setting was stored before this page load: a returning user. */
 export const settingsExistedAtStart: boolean = (() => {
   try {
-    return storedKeys().some((key) => key.startsWith(PREFIX));
+    return backing.keys().some((key) => key.startsWith(PREFIX));
   } catch {
     return false;
   }
@@ -73,3 +64,21 @@ export function useSetting<T, F = T>(
   }, [name, value]);
   return [value, setValue];
 }
+
+/** Storage for the panel library, which keeps its sizes under its own keys. */
+export const layoutStorage = {
+  getItem(key: string): string | null {
+    try {
+      return backing.get(key);
+    } catch {
+      return null;
+    }
+  },
+  setItem(key: string, value: string): void {
+    try {
+      backing.set(key, value);
+    } catch {
+      // As for any setting.
+    }
+  },
+};

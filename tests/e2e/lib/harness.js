@@ -318,6 +318,21 @@ export class Kelvara {
     }
   }
 
+  // One of the page's settings as this copy holds it (null when absent).
+  setting(key) {
+    return this.script('return window.__KELVARA__.settings.get(arguments[0])', key);
+  }
+
+  // Stores a setting as the page does; answers true once the settings file holds it.
+  storeSetting(key, text) {
+    return this.asyncScript(
+      `const [key, text, done] = arguments;
+       window.__KELVARA__.settings.set(key, text).then(() => done(true), (e) => done(String(e)));`,
+      key,
+      text,
+    );
+  }
+
   // A byte-body call (the POST transport).
   invokeBytes(cmd, bytes, headers = {}) {
     return this.asyncScript(

@@ -6,6 +6,8 @@ export {
   invoke,
   assetUrl,
   mediaUrl,
+  shellSettings,
+  type ShellSettings,
   type ShellEvent,
   type ShellGlobal,
   type InvokeArgs,

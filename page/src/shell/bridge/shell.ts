@@ -11,6 +11,14 @@ export interface InvokeOptions {
 
 export type InvokeArgs = object | Uint8Array | ArrayBuffer;
 
+/** The shell's store of the page's settings: reads answer at once, a change settles once it is saved. */
+export interface ShellSettings {
+  get(key: string): string | null;
+  keys(): string[];
+  set(key: string, text: string): Promise<void>;
+  remove(key: string): Promise<void>;
+}
+
 export interface ShellGlobal {
   invoke(cmd: string, args?: InvokeArgs, opts?: InvokeOptions): Promise<unknown>;
   listen(event: string, handler: (e: ShellEvent) => void): () => void;
@@ -19,6 +27,7 @@ export interface ShellGlobal {
   readonly label: string;
   assetUrl(path: string): string;
   mediaUrl(path: string): string;
+  readonly settings?: ShellSettings;
 }
 
 declare global {
@@ -32,6 +41,9 @@ const shell: ShellGlobal | undefined =
 
 /** Whether the page runs inside the Kelvara shell (fixed at load). */
 export const inShell: boolean = shell !== undefined;
+
+/** The shell's settings store; null outside the shell. */
+export const shellSettings: ShellSettings | null = shell?.settings ?? null;
 
 /** The rejection text of every command outside the shell. */
 export const NOT_IN_SHELL = "Not running inside the Kelvara shell.";

@@ -2,13 +2,18 @@
 // The library keeps the sizes under its own key for each set of panels.
 import type { ReactNode } from "react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
+import { layoutStorage } from "../../settings";
 
 const withSidebar = ["sidebar", "main"];
 const withoutSidebar = ["main"];
 
 export function WindowPanels({ sidebar, children }: { sidebar: ReactNode | null; children: ReactNode }) {
   const shown = sidebar !== null;
-  const layout = useDefaultLayout({ id: "window", panelIds: shown ? withSidebar : withoutSidebar });
+  const layout = useDefaultLayout({
+    id: "window",
+    panelIds: shown ? withSidebar : withoutSidebar,
+    storage: layoutStorage,
+  });
   return (
     <Group
       id="window"

@@ -1,0 +1,31 @@
+// Files shared by running copies: whole rewrites through an exclusive
+// temporary file, and a lock file for read-modify-write.
+#pragma once
+#include <string>
+
+namespace kelvara {
+
+// Creates the missing folders of `folder` (0700).
+void make_folders(const std::string& folder);
+
+// Writes `bytes` to a new temporary file beside `path` (created exclusively,
+// 0600), flushes it and renames it over `path`. On failure the temporary file
+// is removed, the old file stands and the answer is the reason.
+std::string write_whole(const std::string& path, const std::string& bytes);
+
+// Holds flock(LOCK_EX) on `path` (created 0600, never through a link) while it lives.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
+
+}  // namespace kelvara
