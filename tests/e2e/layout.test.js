@@ -205,7 +205,7 @@ describe('the split bar', T, () => {
         return w[0] < a - 100 && w;
       }, 'the left pane to narrow');
       assert.ok(dragged[0] >= 240, `the left pane keeps its minimum, not ${dragged[0]}`);
-      await waitFor(() => k.script('return Object.keys(localStorage).some((key) => key.startsWith("react-resizable-panels:panes"))'),
+      await waitFor(() => k.script('return window.__KELVARA__.settings.keys().some((key) => key.startsWith("react-resizable-panels:panes"))'),
         'the stored sizes');
       await quit(k);
       k = await launch({ home, args: [files.pdf, files.md] });

@@ -2,6 +2,7 @@
 // between them. The library keeps the split's sizes under its own key.
 import { Children, Fragment, isValidElement, type ReactNode } from "react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
+import { layoutStorage } from "../../settings";
 
 const one = ["pane-0"];
 const two = ["pane-0", "pane-1"];
@@ -14,7 +15,7 @@ export function PaneSlot({ children }: { children: ReactNode }) {
 export function PanePanels({ children }: { children: ReactNode }) {
   const slots = Children.toArray(children).filter(isValidElement);
   const split = slots.length > 1;
-  const layout = useDefaultLayout({ id: "panes", panelIds: split ? two : one });
+  const layout = useDefaultLayout({ id: "panes", panelIds: split ? two : one, storage: layoutStorage });
   return (
     <Group
       id="panes"
