@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the open figures for a 40 MB log, a 1 MB text and a 5-line text
 # (under Xvfb when there is no display), beside less in a pty; with the
-# argument "viewers", source files, PDFs and a 24-megapixel picture instead.
+# argument "viewers", source files, PDFs and a 24-megapixel picture instead;
+# "select", Ctrl+A on a 1 MB source; "long", files of very long lines (CASES
+# = a pattern of their labels picks some).
 # Uses build/kelvara, or $KELVARA_BIN. Never fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

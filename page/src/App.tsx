@@ -8,6 +8,7 @@ import { IconButton } from "./shell/kit";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
 import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
+import { shownName } from "./shell/frame/fileName";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
@@ -129,7 +130,7 @@ export function App() {
     }
   });
 
-  const title = current?.name ?? "Kelvara";
+  const title = current ? shownName(current.name) : "Kelvara";
   useEffect(() => {
     if (!inShell) return;
     currentWindow()
@@ -199,8 +200,8 @@ export function App() {
             {!sidebarShown && topButtons}
           </div>
           <div className="headerbar-title" data-drag-region>
-            <span className="title" title={current?.path}>
-              {title}
+            <span className="title" title={current ? shownName(current.path) : undefined}>
+              <bdi>{title}</bdi>
             </span>
           </div>
           <div className="headerbar-end" data-drag-region>

@@ -6,6 +6,7 @@ import { viewerFor } from "../../viewers/registry";
 import type { DocumentInfo } from "../../viewers/types";
 import { Icon, IconButton } from "../kit";
 import { DropZone } from "./DropZone";
+import { shownName } from "./fileName";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
 import { useScrollMemory } from "./useScrollMemory";
@@ -113,8 +114,8 @@ export function Pane(props: PaneProps) {
     <div ref={paneRef} className={active ? "pane active" : "pane"} onPointerDownCapture={activate} onFocusCapture={activate}>
       {split && (
         <header className="headerbar pane-bar" aria-label="Pane">
-          <span className="pane-title" title={doc?.path}>
-            {doc ? doc.name : "No document"}
+          <span className="pane-title" title={doc ? shownName(doc.path) : undefined}>
+            {doc ? <bdi>{shownName(doc.name)}</bdi> : "No document"}
           </span>
           <div className="headerbar-end">
             <div className="viewer-toolbar" ref={setOwnToolbar} />

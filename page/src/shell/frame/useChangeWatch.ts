@@ -3,7 +3,7 @@
 import { useEffect, useRef } from "react";
 import type { DocumentInfo } from "../../viewers/types";
 import { invoke } from "../bridge";
-import { fileName } from "./fileName";
+import { fileName, shownName } from "./fileName";
 
 export const WATCH_PERIOD_MS = 2000;
 
@@ -33,7 +33,7 @@ export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchC
           const fresh = await invoke<DocumentInfo>("stat_document", { path });
           if (!gone) latest.current.onChanged(fresh);
         } catch (e) {
-          if (!gone) latest.current.onError(`${fileName(path)}: ${e instanceof Error ? e.message : String(e)}`);
+          if (!gone) latest.current.onError(`${shownName(fileName(path))}: ${e instanceof Error ? e.message : String(e)}`);
         }
       } finally {
         busy = false;

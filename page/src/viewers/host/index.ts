@@ -15,3 +15,5 @@ export { Popover, type PopoverProps } from "./Popover";
 export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
 export { openReport, type ReportProblem } from "./report";
 export { lazyViewer } from "./lazyViewer";
+export { useSelectAll } from "./useSelectAll";
+export { focusInField } from "./selectAll";

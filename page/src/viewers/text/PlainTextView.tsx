@@ -1,8 +1,8 @@
 import { memo, useMemo, useRef } from "react";
+import { useSelectAll } from "../host";
 import { CanvasTextView } from "./CanvasTextView";
 import { chunkText, estimateHeight, hasMoreLines } from "./chunks";
 import { copySelection } from "./selection";
-import { useSelectAll } from "./useSelectAll";
 import "./plain.css";
 
 // Below this a text is one text node; above it, blocks the engine may skip.
@@ -15,7 +15,8 @@ export function PlainTextView({ text, zoom = 1 }: { text: string; zoom?: number 
   const canvas = useMemo(() => hasMoreLines(text, CANVAS_FROM_LINES), [text]);
   const blocks = useMemo(() => (canvas || text.length < CHUNK_FROM ? null : chunkText(text)), [text, canvas]);
   const code = useRef<HTMLElement>(null);
-  const allSelected = useSelectAll(text, canvas || blocks !== null);
+  // Ctrl+A selects the text, never the rest of the window.
+  const allSelected = useSelectAll(text, true);
   if (canvas) return <CanvasTextView text={text} zoom={zoom} allSelected={allSelected} />;
   return (
     <pre className={allSelected ? "plain all-selected" : "plain"}>

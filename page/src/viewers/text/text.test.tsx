@@ -125,6 +125,23 @@ describe("PlainTextView", () => {
   });
 });
 
+describe("select all in the plain text", () => {
+  const keys = (key: string) => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true })));
+
+  it.each([
+    ["a short text", "alpha\nbeta\n"],
+    ["a text in blocks", "lorem ipsum dolor\n".repeat(20000)],
+  ])("Ctrl+A in %s marks only the text, and Ctrl+C writes all of it", (_, text) => {
+    const { container } = render(<PlainTextView text={text} />);
+    document.body.append(Object.assign(document.createElement("p"), { textContent: "OPEN DOCUMENTS" }));
+    keys("a");
+    expect(container.querySelector("pre.plain")).toHaveClass("all-selected");
+    expect(document.getSelection()?.toString() ?? "").toBe("");
+    keys("c");
+    expect(fake.callsOf("plugin:clipboard-manager|write_text").map((c) => c.args)).toEqual([{ text }]);
+  });
+});
+
 describe("text viewer", () => {
   const doc: DocumentInfo = {
     path: "/home/ann/Makefile",
