@@ -4,6 +4,7 @@ import { splitLines } from "./html";
 import { useColourScheme } from "./highlight";
 import { LineBlocks } from "./lineBlocks";
 import { COLOUR_LIMIT } from "./protocol";
+import { selectedSource } from "./rowCopy";
 import { cutLines, type Rows } from "./rows";
 import { useColours } from "./useColours";
 import "./code.css";
@@ -37,6 +38,14 @@ export function CodeView({ text, lang, wrap }: { text: string; lang?: string; wr
         className={"code-view" + (wrap ? " code-wrap" : "") + (allSelected ? " code-all-selected" : "")}
         style={style}
         tabIndex={0}
+        onCopy={(event) => {
+          const lines = linesRef.current;
+          const selection = document.getSelection();
+          const text = lines && selection && selectedSource(selection, lines, rows, blocks.starts);
+          if (text === null || !event.clipboardData) return;
+          event.clipboardData.setData("text/plain", text);
+          event.preventDefault();
+        }}
       >
         <div className="code-lines" ref={linesRef}>
           {elements}

@@ -46,7 +46,8 @@ const now = () => performance.now();
 export class LineBlocks {
   readonly blockCount: number;
   private readonly rows: readonly string[];
-  private readonly starts: Int32Array;
+  /** The first row of each block, then the row count. */
+  readonly starts: Int32Array;
   private readonly elements: (HTMLElement | null)[] = [];
   /** Rows in the DOM per block, counted from its first row. */
   private readonly held: number[];

@@ -142,6 +142,23 @@ describe("colouring in the code view", () => {
     expect(rows.slice(1, 4).map((row) => row.textContent).join("")).toBe(long);
   });
 
+  it("copies a selection across the rows of a cut line without breaks that are not in the file", async () => {
+    const long = Array.from({ length: 1200 }, (_, i) => `w${i}`.padEnd(10, ".")).join("");
+    const { container } = render(<CodeView text={`a = 1\n${long}\nb = 2\n`} wrap={false} />);
+    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(5));
+    const src = [...container.querySelectorAll(".code-src")];
+    const range = document.createRange();
+    range.setStart(src[1].firstChild!, 4990);
+    range.setEnd(src[4].firstChild!, 3);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    const data = new Map<string, string>();
+    const clipboardData = { setData: (type: string, value: string) => data.set(type, value) };
+    fireEvent.copy(container.querySelector(".code-view")!, { clipboardData });
+    expect(data.get("text/plain")).toBe(`${long.slice(4990)}\nb =`);
+    document.getSelection()!.removeAllRanges();
+  });
+
   it.each([
     [1_048_576, "typescript", false, true],
     [1_048_577, "typescript", true, false],
