@@ -33,6 +33,8 @@ export function blockStarts(rows: readonly string[]): Int32Array {
 // Lines added or recoloured by one unit of background work.
 const PLAIN_UNIT = 250;
 const COLOUR_UNIT = 100;
+// And at most about this many characters.
+const UNIT_CHARS = 64 * 1024;
 // A background task ends after the unit that crosses this many milliseconds.
 const TASK_BUDGET = 25;
 // While colours keep coming, far blocks wait for them instead of being
@@ -219,7 +221,12 @@ export class LineBlocks {
     const element = this.elements[block]!;
     const start = this.starts[block];
     const held = this.held[block];
-    const count = Math.min(most, this.size(block) - held);
+    let count = Math.min(most, this.size(block) - held);
+    // Long rows: fewer of them per unit.
+    for (let i = 0, chars = 0; i < count; i++) {
+      chars += this.rows[start + held + i].length;
+      if (chars > UNIT_CHARS) count = Math.max(1, i);
+    }
     if (this.tinted[block] === held) {
       const run = this.colouredRun(start + held, count);
       if (run.count > 0) {
