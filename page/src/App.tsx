@@ -201,7 +201,7 @@ export function App() {
           </div>
           <div className="headerbar-title" data-drag-region>
             <span className="title" title={current ? shownName(current.path) : undefined}>
-              <bdi>{title}</bdi>
+              {current ? <bdi>{title}</bdi> : title}
             </span>
           </div>
           <div className="headerbar-end" data-drag-region>

@@ -10,7 +10,7 @@ import { rowSpan, type Rows } from "./rows";
 /** Rows per block at most: the unit of content-visibility and of virtual mode. */
 export const BLOCK_LINES = 1000;
 /** A block ends after the row that reaches this many characters. */
-export const BLOCK_CHARS = 256 * 1024;
+export const BLOCK_CHARS = 64 * 1024;
 
 /** Where each block starts, in rows; the last entry is the row count. */
 export function blockStarts(rows: readonly string[]): Int32Array {
