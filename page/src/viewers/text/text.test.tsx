@@ -110,6 +110,15 @@ describe("PlainTextView", () => {
     expect(code.textContent).toBe("<b>hi</b>\n");
   });
 
+  it("keeps only the blocks near the view in the document for a text of one very long line", () => {
+    const text = "lorem ipsum ".repeat(800_000);
+    const { container } = render(<PlainTextView text={text} />);
+    expect(container.querySelector("pre.plain")).toHaveClass("canvas");
+    const shown = container.querySelectorAll(".plain-block");
+    expect(shown.length).toBeGreaterThan(0);
+    expect(shown.length).toBeLessThan(20);
+  });
+
   it("lays a large text out in blocks, the first and last always rendered", () => {
     const text = Array.from({ length: 20000 }, (_, i) => `line ${i} lorem ipsum dolor\n`).join("");
     const { container } = render(<PlainTextView text={text} />);
