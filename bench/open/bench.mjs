@@ -4,8 +4,9 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs and a large picture instead (see
-// viewers below); with "long", files of very long lines. Prints figures;
-// never fails.
+// viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// "long", files of very long lines (CASES, a pattern of their labels, picks
+// some). Prints figures; never fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
