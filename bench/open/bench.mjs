@@ -4,7 +4,9 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs and a large picture instead (see
-// viewers below). Prints figures; never fails.
+// viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// "long", files of very long lines (CASES, a pattern of their labels, picks
+// some). Prints figures; never fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -103,16 +105,20 @@ async function dropAndWatch(k, monitor, file) {
       payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
   const end = Date.now() + 180000;
   let b = null;
+  let roundTrip = 0;
   while (Date.now() < end) {
     await sleep(250);
+    const asked = Date.now();
     try {
       b = await k.script('return window.__bench');
     } catch {
+      roundTrip = Math.max(roundTrip, Date.now() - asked);
       continue; // the page was too busy to answer in time
     }
+    roundTrip = Math.max(roundTrip, Date.now() - asked);
     if (b.done) break;
   }
-  return b;
+  return b && { ...b, roundTrip };
 }
 
 async function kelvaraRun(file) {
@@ -341,6 +347,10 @@ async function viewerFigures() {
     console.log(`  colours applied        ${ms(coloured).padStart(9)}   ${colours ? `${ratio(coloured, shown)} plain text` : '(over the colouring limit)'}`);
     if (colours) console.log(`  whole file coloured    ${ms(pickAt(rs, 'all')).padStart(9)}   ${ratio(pickAt(rs, 'all'), shown)} plain text`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}   after the text shows ${ms(pickGapAfter(rs))}`);
+    if (colours) {
+      const sel = await runs(`${label} Ctrl+A`, () => selectAllFigures(file));
+      console.log(`  Ctrl+A, Ctrl+C: longest frame gap ${ms(median(sel.map((r) => r.maxGap)))}`);
+    }
   }
 
   // A long Markdown document: parsed, cleaned and laid out as one page.
@@ -397,5 +407,112 @@ async function viewerFigures() {
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 }
 
+// Ctrl+A, then Ctrl+C, on a source file that is shown and coloured: the
+// longest gap between frames from the keys to a settle time after them.
+async function selectAllFigures(file) {
+  const k = await launch({ home: newHome('kelvara-bench-open') });
+  try {
+    await sleep(3000);
+    const marks = { shown: CODE_SHOWN, all: CODE_ALL_COLOURED };
+    await dropAndWatch(k, viewerMonitor(marks, ['shown', 'all'], 500), file);
+    await k.script(`const b = window.__bench = { maxGap: 0, done: false };
+      let last = performance.now();
+      const end = last + 4000;
+      const frame = () => {
+        const now = performance.now();
+        b.maxGap = Math.max(b.maxGap, now - last);
+        last = now;
+        if (now < end) requestAnimationFrame(frame); else b.done = true;
+      };
+      requestAnimationFrame(frame);`);
+    await k.script(`document.querySelector('.pane.active .code-view')?.focus()`);
+    const CONTROL = '\uE009'; // the WebDriver key code
+    const pressed = Date.now();
+    await k.driver.actions().keyDown(CONTROL).sendKeys('a').sendKeys('c').keyUp(CONTROL).perform();
+    const keys = Date.now() - pressed;
+    let b = null;
+    while (!b?.done) {
+      await sleep(250);
+      try {
+        b = await k.script('return window.__bench');
+      } catch {
+        /* busy */
+      }
+    }
+    return { maxGap: b.maxGap, keys };
+  } finally {
+    await k.close();
+  }
+}
+
+// JavaScript on one line of about `bytes` bytes, as a bundler writes it.
+function oneLineSource(bytes) {
+  const part = (i) => `function f${i}(a,b){var c=a+b*${i % 97};if(c>${i}){return "s${i}"+c}return[a,b,{k:${i},v:!0}]}`;
+  const parts = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const p = part(i);
+    parts.push(p);
+    size += p.length + 1;
+  }
+  return parts.join(';');
+}
+
+async function longLineFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'long-'));
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+  console.log(`long-line figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
+  const MB = 1 << 20;
+  const shownAny = `${CODE_SHOWN} || document.querySelector('.pane.active pre.plain code')?.firstChild || document.querySelector('.pane.active .code-json-row')`;
+  const cases = [
+    ['1 MB one-line .js', 'one-1.js', () => oneLineSource(MB)],
+    ['4 MB one-line .js', 'one-4.js', () => oneLineSource(4 * MB)],
+    ['16 MB one-line .js', 'one-16.js', () => oneLineSource(16 * MB)],
+    ['48 MB one-line .js', 'one-48.js', () => oneLineSource(48 * MB)],
+    ['4 MB minified .js (lines of 20-200 KB)', 'min-4.js', () => {
+      const out = [];
+      for (let i = 0, size = 0; size < 4 * MB; i++) {
+        const line = oneLineSource(20000 + ((i * 37) % 9) * 22000);
+        out.push(line);
+        size += line.length + 1;
+      }
+      return out.join('\n') + '\n';
+    }],
+    ['48 MB one-line text', 'one-48.txt', () => 'lorem ipsum dolor sit amet '.repeat(Math.ceil((48 * MB) / 27))],
+    ['48 MB log', 'lines-48.log', () => 'lorem ipsum dolor sit amet, consectetur adipiscing elit\n'.repeat(Math.ceil((48 * MB) / 57))],
+    ['48 MB one-line .json', 'one-48.json', () => {
+      const rows = [];
+      for (let i = 0, size = 0; size < 48 * MB; i++) {
+        const row = `{"id":${i},"name":"item ${i}","tags":["a","b"],"ok":true}`;
+        rows.push(row);
+        size += row.length + 1;
+      }
+      return `[${rows.join(',')}]`;
+    }],
+  ];
+  for (const [label, name, make] of cases) {
+    if (only && !only.test(label)) continue;
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, make());
+    const rs = await runs(label, () => openAndWatch(file, { shown: shownAny }, ['shown'], 3000));
+    console.log(`${label} (${(fs.statSync(file).size / MB).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  shown                  ${ms(pickAt(rs, 'shown')).padStart(9)}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}   script round trip ${ms(median(rs.map((r) => r?.roundTrip ?? NaN)))}`);
+    fs.rmSync(file, { force: true });
+  }
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
+
 if (MODE === 'viewers') await viewerFigures();
+else if (MODE === 'long') await longLineFigures();
+else if (MODE === 'select') {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'select-'));
+  const file = path.join(dir, '1mb.py');
+  fs.writeFileSync(file, pythonSource(1000000));
+  const sel = await runs('Ctrl+A', () => selectAllFigures(file));
+  console.log(`1 MB Python, Ctrl+A then Ctrl+C (${sel.length} run(s))`);
+  console.log(`  longest frame gap      ${ms(median(sel.map((r) => r.maxGap))).padStart(9)}   keys sent in ${ms(median(sel.map((r) => r.keys)))}`);
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
 else await textFigures();

@@ -2,7 +2,9 @@
 # Prints the open figures for a 40 MB log, a 1 MB text and a 5-line text
 # (under Xvfb when there is no display), beside less in a pty; with the
 # argument "viewers", source files, PDFs, a 24-megapixel picture and a
-# 4,000² Photoshop document instead.
+# 4,000² Photoshop document instead;
+# "select", Ctrl+A on a 1 MB source; "long", files of very long lines (CASES
+# = a pattern of their labels picks some).
 # Uses build/kelvara, or $KELVARA_BIN. Never fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -9,6 +9,7 @@ import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerSt
 import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { HeaderTools } from "./shell/frame/HeaderTools";
+import { shownName } from "./shell/frame/fileName";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
@@ -148,7 +149,7 @@ export function App() {
     }
   });
 
-  const title = current?.name ?? "Kelvara";
+  const title = current ? shownName(current.name) : "Kelvara";
   useEffect(() => {
     if (!inShell) return;
     currentWindow()
@@ -219,8 +220,8 @@ export function App() {
             {!sidebarShown && topButtons}
           </div>
           <div className="headerbar-title" data-drag-region>
-            <span className="title" title={current?.path}>
-              {title}
+            <span className="title" title={current ? shownName(current.path) : undefined}>
+              {current ? <bdi>{title}</bdi> : title}
             </span>
           </div>
           <HeaderTools

@@ -62,6 +62,16 @@ describe('two text files from the command line', T, () => {
     await waitForPane(k, (t) => t.includes('the second file'), 'the marked document');
     assert.equal(await mark(), false);
   });
+
+  test('Ctrl+A then Ctrl+C copies the shown text, not the rest of the window', async () => {
+    await waitForPane(k, (t) => t.includes('the second file'), 'the second file shown');
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('a').sendKeys('c').keyUp(Key.CONTROL).perform();
+    const expected = fs.readFileSync(other);
+    await waitFor(() => {
+      const out = run('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'buffer' });
+      return Buffer.isBuffer(out) && out.equals(expected);
+    }, 'the text alone from xclip', { timeout: 15000, interval: 500 });
+  });
 });
 
 describe('a log of 700,000 lines', T, () => {

@@ -6,9 +6,11 @@ import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { installCapture, readLines, writeText } from './lib/fixtures.js';
-import { statusText } from './lib/page.js';
+import { dropOnPage, statusText } from './lib/page.js';
+import { run } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 180000 };
@@ -66,6 +68,7 @@ describe('viewers', T, () => {
     capture = installCapture(home);
     beacon = await startBeacon();
     const dir = home.files;
+    files.dir = dir;
     files.pdf = path.join(dir, 'chapters.pdf');
     execFileSync('/usr/bin/python3', [path.join(here, 'fixtures', 'make_pdf.py'), files.pdf, PDF_LINK]);
     files.psd = path.join(dir, 'layers.psd');
@@ -178,5 +181,44 @@ export function add(a: Point, b: Point): Point {
     'coloured spans', { timeout: 60000 });
     assert.ok(colours.length >= 3, `only ${colours.join(', ')}`);
     assert.equal(await k.script(`return document.querySelectorAll('.pane.active .code-line').length`), 6);
+  });
+
+  test('Ctrl+A then Ctrl+C in a source file copies the whole file', async () => {
+    await show(files.ts);
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('a').sendKeys('c').keyUp(Key.CONTROL).perform();
+    const expected = fs.readFileSync(files.ts);
+    await waitFor(() => {
+      const out = run('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'buffer' });
+      return Buffer.isBuffer(out) && out.equals(expected);
+    }, 'the source from xclip', { timeout: 15000, interval: 500 });
+  });
+
+  test('a 4 MB source on one line shows while the page keeps answering', async () => {
+    const part = (i) => `function f${i}(a,b){return a+b*${i}}`;
+    const parts = [];
+    for (let i = 0, size = 0; size < 4 << 20; i++) {
+      parts.push(part(i));
+      size += parts[i].length + 1;
+    }
+    const file = writeText(files.dir, 'bundle.min.js', parts.join(';'));
+    await dropOnPage(k, [file]);
+    // Each answer of the page, in a bound far above what it should take, until the line shows.
+    let slowest = 0;
+    await waitFor(async () => {
+      const asked = Date.now();
+      try {
+        return await k.script(`return document.querySelector('.headerbar-title .title')?.title === arguments[0]
+          && document.querySelector('.pane.active .code-line[data-n="1"] .code-src')?.textContent.startsWith('function f0(a,b)')`, file);
+      } finally {
+        slowest = Math.max(slowest, Date.now() - asked);
+      }
+    }, 'the one-line source shown', { timeout: 60000, interval: 250 });
+    for (let i = 0; i < 8; i++) {
+      const asked = Date.now();
+      await k.script('return 1');
+      slowest = Math.max(slowest, Date.now() - asked);
+      await sleep(250);
+    }
+    assert.ok(slowest < 10000, `the page took ${slowest} ms to answer`);
   });
 });

@@ -7,6 +7,7 @@ import type { DocumentInfo } from "../../viewers/types";
 import { Icon, IconButton } from "../kit";
 import { DropZone } from "./DropZone";
 import { HeaderTools } from "./HeaderTools";
+import { shownName } from "./fileName";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
 import { useScrollMemory } from "./useScrollMemory";
@@ -115,8 +116,8 @@ export function Pane(props: PaneProps) {
     <div ref={paneRef} className={active ? "pane active" : "pane"} onPointerDownCapture={activate} onFocusCapture={activate}>
       {split && (
         <header className="headerbar pane-bar" aria-label="Pane">
-          <span className="pane-title" title={doc?.path}>
-            {doc ? doc.name : "No document"}
+          <span className="pane-title" title={doc ? shownName(doc.path) : undefined}>
+            {doc ? <bdi>{shownName(doc.name)}</bdi> : "No document"}
           </span>
           <HeaderTools reserve={72} slotRef={setOwnToolbar} zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}>
             <IconButton label="Close Pane" icon="close" align="end" onClick={props.onClose} />

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { DocumentInfo } from "../../viewers/types";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner } from "./banner";
 import { closeDocuments, upsertDocument, type FrameState } from "./documents";
-import { fileName } from "./fileName";
+import { fileName, shownName } from "./fileName";
 import { showBeside, showPath, toggleSplit, type PaneState } from "./panes";
 import { mergeRecent } from "./recent";
 
@@ -126,5 +126,19 @@ describe("fileName", () => {
     ["plain", "plain"],
   ])("%s gives %s", (path, name) => {
     expect(fileName(path)).toBe(name);
+  });
+});
+
+describe("shownName", () => {
+  it.each([
+    ["invoice-\u202Efdp.txt", "invoice-<U+202E>fdp.txt"],
+    ["\u202A\u202B\u202C\u202D", "<U+202A><U+202B><U+202C><U+202D>"],
+    ["a\u2066b\u2067c\u2068d\u2069", "a<U+2066>b<U+2067>c<U+2068>d<U+2069>"],
+    ["\u200Ex\u200F\u061C", "<U+200E>x<U+200F><U+061C>"],
+    ["/home/ann/\u202Egnp.exe", "/home/ann/<U+202E>gnp.exe"],
+    ["\u05E9\u05DC\u05D5\u05DD.txt", "\u05E9\u05DC\u05D5\u05DD.txt"],
+    ["plain.txt", "plain.txt"],
+  ])("%j shows as %j", (name, shown) => {
+    expect(shownName(name)).toBe(shown);
   });
 });

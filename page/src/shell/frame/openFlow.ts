@@ -1,6 +1,6 @@
 // The one open flow every source of paths feeds.
 import type { DocumentInfo } from "../../viewers/types";
-import { fileName } from "./fileName";
+import { fileName, shownName } from "./fileName";
 
 export interface OpenFlowHost {
   /** The latest document list, read afresh for every path. */
@@ -35,7 +35,7 @@ export async function openPaths(host: OpenFlowHost, paths: readonly string[], be
       opened.push(doc.path);
       host.succeeded(since);
     } catch (e) {
-      host.failed(`${fileName(path)}: ${asText(e)}`);
+      host.failed(`${shownName(fileName(path))}: ${asText(e)}`);
     }
   }
   if (opened.length === 0) return opened;

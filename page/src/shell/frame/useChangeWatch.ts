@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import type { DocumentInfo } from "../../viewers/types";
 import { invoke } from "../bridge";
-import { fileName } from "./fileName";
+import { fileName, shownName } from "./fileName";
 
 export const WATCH_PERIOD_MS = 2000;
 
@@ -36,7 +36,7 @@ export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchC
           failed = null;
           if (!gone) latest.current.onChanged(fresh);
         } catch (e) {
-          const text = `${fileName(path)}: ${e instanceof Error ? e.message : String(e)}`;
+          const text = `${shownName(fileName(path))}: ${e instanceof Error ? e.message : String(e)}`;
           if (gone || text === failed) return;
           failed = text;
           latest.current.onError(text);

@@ -2,6 +2,7 @@
 import { forwardRef, type ComponentProps } from "react";
 import { viewerFor } from "../../viewers/registry";
 import type { DocumentInfo } from "../../viewers/types";
+import { shownName } from "../frame/fileName";
 import { Icon, IconButton } from "../kit";
 
 export interface DocRowProps extends Omit<ComponentProps<"li">, "onSelect"> {
@@ -28,13 +29,13 @@ export const DocRow = forwardRef<HTMLLIElement, DocRowProps>(function DocRow(
         type="button"
         className={state ? `row ${state}` : "row"}
         aria-pressed={state === "active"}
-        title={doc.path}
+        title={shownName(doc.path)}
         onClick={(e) => onSelect(e.altKey)}
       >
         <Icon name={viewerFor(doc)?.icon ?? "document"} />
         <span>
-          <span className="row-title">{doc.name}</span>
-          {subtitle !== null && <span className="row-subtitle">{subtitle}</span>}
+          <bdi className="row-title">{shownName(doc.name)}</bdi>
+          {subtitle !== null && <bdi className="row-subtitle">{shownName(subtitle)}</bdi>}
         </span>
         {changed && <span className="row-changed" role="img" aria-label="Changed on disk" />}
         {chip && (
@@ -45,7 +46,7 @@ export const DocRow = forwardRef<HTMLLIElement, DocRowProps>(function DocRow(
       </button>
       <IconButton
         label="Close"
-        aria-label={`Close ${doc.name}`}
+        aria-label={`Close ${shownName(doc.name)}`}
         icon="close"
         iconSize={12}
         tip="left"

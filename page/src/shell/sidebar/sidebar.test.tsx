@@ -76,6 +76,16 @@ describe("the sidebar's sections", () => {
     expect(subtitles()).toEqual([]);
   });
 
+  it("shows a name's bidirectional controls as marks, isolated from what stands around it", () => {
+    const path = "/w/invoice-\u202Efdp.txt";
+    render(<Harness docs={[path]} initial={{ pins: [], groups: [] }} />);
+    const title = document.querySelector(".doc-row .row-title")!;
+    expect(title.tagName).toBe("BDI");
+    expect(title.textContent).toBe("invoice-<U+202E>fdp.txt");
+    expect(document.querySelector(".doc-row .row")).toHaveAttribute("title", "/w/invoice-<U+202E>fdp.txt");
+    expect(screen.getByRole("button", { name: "Close invoice-<U+202E>fdp.txt" })).toBeInTheDocument();
+  });
+
   it("filters by name: a folded group opens while filtering, counts all its paths, and folds back", () => {
     render(<Harness />);
     expect(row("/w/c.md")).toBeNull();

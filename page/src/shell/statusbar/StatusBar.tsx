@@ -4,6 +4,7 @@ import { formatSize } from "../../viewers/format";
 import { dirname } from "../../viewers/paths";
 import type { DocumentInfo } from "../../viewers/types";
 import { clipboard, invoke, opener } from "../bridge";
+import { shownName } from "../frame/fileName";
 import { IconButton } from "../kit";
 import { isMac, isWindows } from "../../settings";
 
@@ -71,7 +72,7 @@ export function StatusBar({ doc, kind, stats, onError }: StatusBarProps) {
   return (
     <footer className="outputbar statusbar" aria-label="Document">
       <div className="statusbar-info">
-        <span title={doc.path}>{kind}</span>
+        <span title={shownName(doc.path)}>{kind}</span>
         <span>{formatSize(doc.size)}</span>
         {doc.modified !== 0 && <span>Modified {formatTime(doc.modified)}</span>}
         {stats.length > 0 && <span className="divider" />}

@@ -1,12 +1,15 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
+import { useSelectAll } from "../host";
 import { splitLines } from "./html";
 import { useColourScheme } from "./highlight";
 import { LineBlocks } from "./lineBlocks";
 import { COLOUR_LIMIT } from "./protocol";
+import { selectedSource } from "./rowCopy";
+import { cutLines, type Rows } from "./rows";
 import { useColours } from "./useColours";
 import "./code.css";
 
-/** Above this many lines only the blocks in or near view hold their lines. */
+/** Above this many rows only the blocks in or near view hold their lines. */
 export const VIRTUAL_FROM = 50_000;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
@@ -14,12 +17,15 @@ export function CodeView({ text, lang, wrap, label }: { text: string; lang?: str
   const lines = useMemo(() => splitLines(text), [text]);
   const scheme = useColourScheme();
   const tooLarge = text.length > COLOUR_LIMIT;
-  const virtual = lines.length > VIRTUAL_FROM;
+  const rows = useMemo(() => cutLines(lines), [lines]);
+  const virtual = rows.text.length > VIRTUAL_FROM;
   const linesRef = useRef<HTMLDivElement>(null);
-  const blocks = useLineBlocks(lines, virtual, wrap);
+  const blocks = useLineBlocks(lines, rows, virtual, wrap);
   useColours(blocks, tooLarge ? undefined : lang, scheme);
   useNearBlocks(linesRef, blocks);
-  const { onKeyDown, onCopy } = useCopyAll(text, linesRef);
+  // Ctrl+A marks the whole text and Ctrl+C writes it: a DOM range over
+  // every line would make the engine lay all of them out.
+  const allSelected = useSelectAll(text, true);
   const style = { "--code-digits": String(lines.length).length } as CSSProperties;
   const elements = [];
   for (let b = 0; b < blocks.blockCount; b++) {
@@ -29,13 +35,19 @@ export function CodeView({ text, lang, wrap, label }: { text: string; lang?: str
     <>
       {tooLarge && lang && <p className="code-note">This file is large, so it is shown without colours.</p>}
       <div
-        className={wrap ? "code-view code-wrap" : "code-view"}
+        className={"code-view" + (wrap ? " code-wrap" : "") + (allSelected ? " code-all-selected" : "")}
         style={style}
         tabIndex={0}
         role="document"
         aria-label={label ?? "Source"}
-        onKeyDown={onKeyDown}
-        onCopy={onCopy}
+        onCopy={(event) => {
+          const lines = linesRef.current;
+          const selection = document.getSelection();
+          const text = lines && selection && selectedSource(selection, lines, rows, blocks.starts);
+          if (text === null || !event.clipboardData) return;
+          event.clipboardData.setData("text/plain", text);
+          event.preventDefault();
+        }}
       >
         <div className="code-lines" ref={linesRef}>
           {elements}
@@ -52,12 +64,12 @@ const Block = memo(function Block({ index, blocks, className }: { index: number;
 });
 
 /** The line blocks of these lines, from the first one (the top of the view) filled at once. */
-function useLineBlocks(lines: string[], virtual: boolean, wrap: boolean): LineBlocks {
+function useLineBlocks(lines: string[], rows: Rows, virtual: boolean, wrap: boolean): LineBlocks {
   // Without an intersection observer every block counts as near.
   const blocks = useMemo(
-    () => new LineBlocks(lines, virtual, wrap, typeof IntersectionObserver === "undefined" ? undefined : new Set([0])),
+    () => new LineBlocks(lines, rows, virtual, wrap, typeof IntersectionObserver === "undefined" ? undefined : new Set([0])),
     // wrap reaches existing blocks through setWrap.
-    [lines, virtual],
+    [lines, rows, virtual],
   );
   useLayoutEffect(() => blocks.setWrap(wrap), [blocks, wrap]);
   useEffect(() => {
@@ -98,39 +110,4 @@ function useNearBlocks(linesRef: React.RefObject<HTMLDivElement | null>, blocks:
     for (const block of container.children) observer.observe(block);
     return () => observer.disconnect();
   }, [linesRef, blocks]);
-}
-
-/**
- * Ctrl+A selects the whole code; a copy while that selection stands writes
- * the whole text, also the lines not in the page (virtual mode).
- */
-function useCopyAll(text: string, linesRef: React.RefObject<HTMLDivElement | null>) {
-  const all = useRef(false);
-  useEffect(() => {
-    const clear = () => {
-      all.current = false;
-    };
-    document.addEventListener("pointerdown", clear);
-    return () => document.removeEventListener("pointerdown", clear);
-  }, []);
-  const onKeyDown = (event: KeyboardEvent) => {
-    const lines = linesRef.current;
-    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "a" && lines) {
-      event.preventDefault();
-      const selection = document.getSelection();
-      const range = document.createRange();
-      range.selectNodeContents(lines);
-      selection?.removeAllRanges();
-      selection?.addRange(range);
-      all.current = true;
-    } else if (!event.ctrlKey && !event.metaKey) {
-      all.current = false;
-    }
-  };
-  const onCopy = (event: React.ClipboardEvent) => {
-    if (!all.current || !event.clipboardData) return;
-    event.clipboardData.setData("text/plain", text);
-    event.preventDefault();
-  };
-  return { onKeyDown, onCopy };
 }

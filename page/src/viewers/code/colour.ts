@@ -4,7 +4,7 @@
 import { createHighlighterCore, type GrammarState, type HighlighterCore } from "@shikijs/core";
 import { createJavaScriptRegexEngine } from "@shikijs/engine-javascript";
 import { grammars } from "./grammars";
-import { escapeHtml, lineHtml, tokensHtml } from "./html";
+import { lineHtml, sourceHtml, tokensHtml } from "./html";
 import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
 
 // The tokenizer gives up on a line after this long and leaves the rest of it
@@ -95,7 +95,7 @@ export async function colourSlices(
     state = result.grammarState;
     onSlice(
       from,
-      slice.map((line, i) => lineHtml(from + i + 1, result.tokens[i] ? tokensHtml(result.tokens[i]) : escapeHtml(line))),
+      slice.map((line, i) => lineHtml(from + i + 1, result.tokens[i] ? tokensHtml(result.tokens[i]) : sourceHtml(line))),
     );
   }
   return true;

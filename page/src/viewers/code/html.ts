@@ -18,6 +18,22 @@ export function escapeHtml(text: string): string {
   return text.replace(/[&<>]/g, (c) => (c === "&" ? "&amp;" : c === "<" ? "&lt;" : "&gt;"));
 }
 
+// Marks, embeddings, overrides and isolates: invisible, yet they reorder
+// what the reader sees around them.
+const BIDI_CONTROLS = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+/**
+ * Source text as markup: escaped, and each bidirectional control shown by
+ * its code point in an isolated span, where it still copies but reorders
+ * nothing outside it.
+ */
+export function sourceHtml(text: string): string {
+  return escapeHtml(text).replace(BIDI_CONTROLS, (c) => {
+    const point = "U+" + c.charCodeAt(0).toString(16).toUpperCase().padStart(4, "0");
+    return `<span class="code-bidi" data-cp="${point}">${c}</span>`;
+  });
+}
+
 const hexColour = /^#[0-9a-f]{3,8}$/i;
 
 /** The inline style of a token, "" when it has none. */
@@ -38,21 +54,22 @@ export function tokenStyle(token: Token): string {
 export function tokensHtml(tokens: readonly Token[]): string {
   let html = "";
   for (const token of tokens) {
-    const text = escapeHtml(token.content);
+    const text = sourceHtml(token.content);
     const style = tokenStyle(token);
     html += style ? `<span style="${style}">${text}</span>` : text;
   }
   return html;
 }
 
-/** One numbered line block around content that is already markup. */
+/** One numbered line block around content that is already markup; n 0 for a row that goes on with a cut line. */
 export function lineHtml(n: number, content: string): string {
-  return `<div class="code-line" data-n="${n}"><span class="code-src">${content}</span></div>`;
+  const row = n === 0 ? `<div class="code-line code-cont">` : `<div class="code-line" data-n="${n}">`;
+  return `${row}<span class="code-src">${content}</span></div>`;
 }
 
-/** Plain line blocks for lines[from, to), numbered from from + 1. */
-export function plainHtml(lines: readonly string[], from: number, to: number): string {
+/** Plain line blocks for rows[from, to), numbered from from + 1 or by their numbers. */
+export function plainHtml(rows: readonly string[], from: number, to: number, numbers?: Int32Array): string {
   let html = "";
-  for (let i = from; i < to; i++) html += lineHtml(i + 1, escapeHtml(lines[i]));
+  for (let i = from; i < to; i++) html += lineHtml(numbers ? numbers[i] : i + 1, sourceHtml(rows[i]));
   return html;
 }

@@ -8,8 +8,25 @@ export class JsonNumber {
 
 export type JsonParse = { ok: true; value: unknown } | { ok: false; message: string };
 
-// An integer literal of 16 or more digits may not survive as a double.
-const longInteger = /(?<![\d.])\d{16,}(?![\d.eE])/;
+/**
+ * Whether the text holds an integer literal of 16 or more digits, which may
+ * not survive as a double: a run of digits with no "." before it and none of
+ * ".", "e", "E" after it. A scan, since a regular expression with look-behind
+ * takes seconds over a large text.
+ */
+export function hasLongInteger(text: string): boolean {
+  let run = 0;
+  for (let i = 0; i <= text.length; i++) {
+    const c = i < text.length ? text.charCodeAt(i) : 0;
+    if (c >= 48 && c <= 57) {
+      run++;
+      continue;
+    }
+    if (run >= 16 && text.charCodeAt(i - run - 1) !== 46 && c !== 46 && c !== 101 && c !== 69) return true;
+    run = 0;
+  }
+  return false;
+}
 
 type Reviver = (this: unknown, key: string, value: unknown, context?: { source?: string }) => unknown;
 
@@ -27,7 +44,7 @@ export function parseJson(text: string): JsonParse {
   try {
     let value = JSON.parse(text);
     // Engines that offer each value's source text let long integers keep their digits.
-    if (longInteger.test(text)) value = JSON.parse(text, keepSource as never);
+    if (hasLongInteger(text)) value = JSON.parse(text, keepSource as never);
     result = { ok: true, value };
   } catch (error) {
     result = { ok: false, message: (error as Error).message };

@@ -1,16 +1,40 @@
-// The lines inside the 1,000-line blocks of the code view, put in and
+// The lines inside the blocks of the code view (1,000 rows, fewer when the
+// rows are long), put in and
 // coloured outside React. Styling thousands of line elements costs the page
 // far more than building them, so a block near the view is filled at once,
 // and everything else goes in by small units in tasks of a bounded length,
 // each task paying for the style of what it added.
 import { plainHtml } from "./html";
+import { rowSpan, type Rows } from "./rows";
 
-/** Lines per block: the unit of content-visibility and of virtual mode. */
+/** Rows per block at most: the unit of content-visibility and of virtual mode. */
 export const BLOCK_LINES = 1000;
+/** A block ends after the row that reaches this many characters. */
+export const BLOCK_CHARS = 64 * 1024;
+
+/** Where each block starts, in rows; the last entry is the row count. */
+export function blockStarts(rows: readonly string[]): Int32Array {
+  const starts = [0];
+  let count = 0;
+  let chars = 0;
+  for (let i = 0; i < rows.length; i++) {
+    count++;
+    chars += rows[i].length;
+    if ((count === BLOCK_LINES || chars >= BLOCK_CHARS) && i + 1 < rows.length) {
+      starts.push(i + 1);
+      count = 0;
+      chars = 0;
+    }
+  }
+  starts.push(rows.length);
+  return Int32Array.from(starts);
+}
 
 // Lines added or recoloured by one unit of background work.
 const PLAIN_UNIT = 250;
 const COLOUR_UNIT = 100;
+// And at most about this many characters.
+const UNIT_CHARS = 64 * 1024;
 // A background task ends after the unit that crosses this many milliseconds.
 const TASK_BUDGET = 25;
 // While colours keep coming, far blocks wait for them instead of being
@@ -23,8 +47,11 @@ const now = () => performance.now();
 
 export class LineBlocks {
   readonly blockCount: number;
+  private readonly rows: readonly string[];
+  /** The first row of each block, then the row count. */
+  readonly starts: Int32Array;
   private readonly elements: (HTMLElement | null)[] = [];
-  /** Lines in the DOM per block, counted from its first line. */
+  /** Rows in the DOM per block, counted from its first row. */
   private readonly held: number[];
   /** Of those, how many (again from the first) carry colours. */
   private readonly tinted: number[];
@@ -37,21 +64,28 @@ export class LineBlocks {
   private timerDelay = 0;
   private stopped = false;
 
-  /** virtual: blocks away from the view hold no lines; near undefined: every block is near. */
+  /**
+   * lines: the source lines, which colours come for; shown: the rows that
+   * show them. virtual: blocks away from the view hold no lines; near
+   * undefined: every block is near.
+   */
   constructor(
     readonly lines: string[],
+    private readonly shown: Rows,
     readonly virtual: boolean,
     private wrap: boolean,
     near?: ReadonlySet<number>,
   ) {
-    this.blockCount = Math.ceil(lines.length / BLOCK_LINES);
+    this.rows = shown.text;
+    this.starts = blockStarts(this.rows);
+    this.blockCount = this.starts.length - 1;
     this.held = new Array<number>(this.blockCount).fill(0);
     this.tinted = new Array<number>(this.blockCount).fill(0);
     this.near = near;
   }
 
   private size(block: number): number {
-    return Math.min(BLOCK_LINES, this.lines.length - block * BLOCK_LINES);
+    return this.starts[block + 1] - this.starts[block];
   }
 
   private isNear(block: number): boolean {
@@ -104,7 +138,18 @@ export class LineBlocks {
   }
 
   addColours(from: number, html: readonly string[]) {
-    for (let i = 0; i < html.length; i++) this.colours[from + i] = html[i];
+    const cut = this.shown.cut;
+    for (let i = 0; i < html.length; i++) {
+      if (!cut) {
+        this.colours[from + i] = html[i];
+        continue;
+      }
+      const row = cut.firstRow[from + i];
+      const span = rowSpan(this.shown, from + i);
+      // A cut line is never coloured: its rows count as done, plain.
+      if (span === 1) this.colours[row] = html[i];
+      else for (let r = row; r < row + span; r++) this.colours[r] = plainHtml(this.rows, r, r + 1, cut.numbers);
+    }
     this.lastSlice = now();
     this.schedule();
   }
@@ -174,9 +219,14 @@ export class LineBlocks {
   /** Appends up to `most` lines to a block: coloured when they can be, else plain. */
   private append(block: number, most: number): boolean {
     const element = this.elements[block]!;
-    const start = block * BLOCK_LINES;
+    const start = this.starts[block];
     const held = this.held[block];
-    const count = Math.min(most, this.size(block) - held);
+    let count = Math.min(most, this.size(block) - held);
+    // Long rows: fewer of them per unit.
+    for (let i = 0, chars = 0; i < count; i++) {
+      chars += this.rows[start + held + i].length;
+      if (chars > UNIT_CHARS) count = Math.max(1, i);
+    }
     if (this.tinted[block] === held) {
       const run = this.colouredRun(start + held, count);
       if (run.count > 0) {
@@ -186,7 +236,7 @@ export class LineBlocks {
         return true;
       }
     }
-    element.insertAdjacentHTML("beforeend", plainHtml(this.lines, start + held, start + held + count));
+    element.insertAdjacentHTML("beforeend", plainHtml(this.rows, start + held, start + held + count, this.shown.cut?.numbers));
     this.held[block] += count;
     return true;
   }
@@ -195,7 +245,7 @@ export class LineBlocks {
   private recolour(block: number, most: number): HTMLElement | false {
     const element = this.elements[block]!;
     const at = this.tinted[block];
-    const run = this.colouredRun(block * BLOCK_LINES + at, Math.min(most, this.held[block] - at));
+    const run = this.colouredRun(this.starts[block] + at, Math.min(most, this.held[block] - at));
     if (run.count === 0) return false;
     let old = element.children[at];
     old.insertAdjacentHTML("beforebegin", run.html);
@@ -228,11 +278,11 @@ export class LineBlocks {
   }
 
   private rowGuess(block: number): number {
-    const from = block * BLOCK_LINES;
+    const from = this.starts[block];
     const to = from + this.size(block);
     if (!this.wrap) return to - from;
     let rows = 0;
-    for (let i = from; i < to; i++) rows += Math.max(1, Math.ceil(this.lines[i].length / CHARS_PER_ROW));
+    for (let i = from; i < to; i++) rows += Math.max(1, Math.ceil(this.rows[i].length / CHARS_PER_ROW));
     return rows;
   }
 
@@ -252,7 +302,7 @@ export class LineBlocks {
       if (!element) continue;
       const held = this.held[block];
       if (held < this.size(block)) {
-        const colourNext = this.tinted[block] === held && this.colours[block * BLOCK_LINES + held] !== undefined;
+        const colourNext = this.tinted[block] === held && this.colours[this.starts[block] + held] !== undefined;
         if (colourNext || plainToo) {
           this.append(block, colourNext ? COLOUR_UNIT : PLAIN_UNIT);
           return element.lastElementChild as HTMLElement;

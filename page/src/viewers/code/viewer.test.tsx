@@ -56,6 +56,22 @@ vi.setConfig({ testTimeout: 30_000 });
 // Lines go in by slices of a few milliseconds each; a busy machine needs longer.
 const SLICES = { timeout: 10_000 };
 
+describe("select all in the code view", () => {
+  it("Ctrl+A marks the whole code without a DOM range; Ctrl+C writes the whole text", async () => {
+    const text = Array.from({ length: 3000 }, (_, i) => `let a${i} = ${i};`).join("\n") + "\n";
+    const { container } = render(<CodeView text={text} wrap={false} />);
+    const keys = (key: string) =>
+      act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true })));
+    keys("a");
+    expect(container.querySelector(".code-view")).toHaveClass("code-all-selected");
+    expect(document.getSelection()?.rangeCount ?? 0).toBe(0);
+    keys("c");
+    expect(fake.callsOf("plugin:clipboard-manager|write_text").map((c) => c.args)).toEqual([{ text }]);
+    act(() => void window.dispatchEvent(new PointerEvent("pointerdown")));
+    expect(container.querySelector(".code-view")).not.toHaveClass("code-all-selected");
+  });
+});
+
 describe("colouring in the code view", () => {
   const text = Array.from({ length: 1200 }, (_, i) => `let a${i} = ${i};`).join("\n");
 
@@ -105,6 +121,42 @@ describe("colouring in the code view", () => {
         '<div class="code-line" data-n="2"><span class="code-src">y</span></div></div>',
     );
     warn.mockRestore();
+  });
+
+  it("shows a very long line cut into rows that stay plain, and colours the lines after it", async () => {
+    const long = "q".repeat(12_000);
+    const { container } = render(<CodeView text={`let a = 1;\n${long}\nlet b = 2;\n`} lang="typescript" wrap={false} />);
+    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(5));
+    const job = jobs().at(-1);
+    expect(job.lines).toEqual(["let a = 1;", long, "let b = 2;"]);
+    colourWorker().reply({ type: "slice", id: job.id, from: 0, html: marked(job.id, 0, 3) });
+    await waitFor(() => expect(container.querySelectorAll("b")).toHaveLength(2), SLICES);
+    const rows = [...container.querySelectorAll<HTMLElement>(".code-line")];
+    expect(rows.map((row) => [row.dataset.n ?? "", row.classList.contains("code-cont"), row.textContent!.length])).toEqual([
+      ["1", false, 4],
+      ["2", false, 5000],
+      ["", true, 5000],
+      ["", true, 2000],
+      ["3", false, 4],
+    ]);
+    expect(rows.slice(1, 4).map((row) => row.textContent).join("")).toBe(long);
+  });
+
+  it("copies a selection across the rows of a cut line without breaks that are not in the file", async () => {
+    const long = Array.from({ length: 1200 }, (_, i) => `w${i}`.padEnd(10, ".")).join("");
+    const { container } = render(<CodeView text={`a = 1\n${long}\nb = 2\n`} wrap={false} />);
+    await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(5));
+    const src = [...container.querySelectorAll(".code-src")];
+    const range = document.createRange();
+    range.setStart(src[1].firstChild!, 4990);
+    range.setEnd(src[4].firstChild!, 3);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    const data = new Map<string, string>();
+    const clipboardData = { setData: (type: string, value: string) => data.set(type, value) };
+    fireEvent.copy(container.querySelector(".code-view")!, { clipboardData });
+    expect(data.get("text/plain")).toBe(`${long.slice(4990)}\nb =`);
+    document.getSelection()!.removeAllRanges();
   });
 
   it.each([

@@ -16,3 +16,5 @@ export { focusDocument, moveInMenu, restoreFocus } from "./focus";
 export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
 export { openReport, type ReportProblem } from "./report";
 export { lazyViewer } from "./lazyViewer";
+export { useSelectAll } from "./useSelectAll";
+export { focusInField } from "./selectAll";

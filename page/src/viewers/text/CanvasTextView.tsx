@@ -1,5 +1,5 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
-import { useIsActive } from "../host";
+import { focusInField, useIsActive } from "../host";
 import {
   blockWindow,
   canvasHeight,
@@ -13,7 +13,6 @@ import {
   toText,
 } from "./canvas";
 import { chunkText, estimateHeight, type TextBlock } from "./chunks";
-import { focusInField } from "./selectAll";
 import { copySelection } from "./selection";
 
 // Text rendered beyond the viewport on each side, in px.

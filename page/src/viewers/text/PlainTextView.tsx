@@ -1,21 +1,24 @@
 import { memo, useMemo, useRef } from "react";
+import { useSelectAll } from "../host";
 import { CanvasTextView } from "./CanvasTextView";
 import { chunkText, estimateHeight, hasMoreLines } from "./chunks";
 import { copySelection } from "./selection";
-import { useSelectAll } from "./useSelectAll";
 import "./plain.css";
 
 // Below this a text is one text node; above it, blocks the engine may skip.
 const CHUNK_FROM = 256 * 1024;
-// Above this many lines only the blocks near the viewport are laid out.
+// Above this many lines, or characters, only the blocks near the viewport
+// are in the document.
 const CANVAS_FROM_LINES = 50_000;
+const CANVAS_FROM_CHARS = 8 * 1024 * 1024;
 
 /** A text shown as it is, wrapped, in one selectable column. */
 export function PlainTextView({ text, zoom = 1 }: { text: string; zoom?: number }) {
-  const canvas = useMemo(() => hasMoreLines(text, CANVAS_FROM_LINES), [text]);
+  const canvas = useMemo(() => text.length > CANVAS_FROM_CHARS || hasMoreLines(text, CANVAS_FROM_LINES), [text]);
   const blocks = useMemo(() => (canvas || text.length < CHUNK_FROM ? null : chunkText(text)), [text, canvas]);
   const code = useRef<HTMLElement>(null);
-  const allSelected = useSelectAll(text, canvas || blocks !== null);
+  // Ctrl+A selects the text, never the rest of the window.
+  const allSelected = useSelectAll(text, true);
   if (canvas) return <CanvasTextView text={text} zoom={zoom} allSelected={allSelected} />;
   return (
     <pre className={allSelected ? "plain all-selected" : "plain"}>

@@ -26,9 +26,11 @@ export function chunkText(text: string, size = BLOCK_SIZE): TextBlock[] {
     if (text.length - start <= size) {
       end = text.length;
     } else {
-      const feed = text.lastIndexOf("\n", start + size - 1);
-      if (feed >= start) {
-        end = feed + 1;
+      // Searched within the window only: lastIndexOf on the whole text would
+      // scan back to its start for every block of a text without line feeds.
+      const feed = text.substring(start, start + size).lastIndexOf("\n");
+      if (feed !== -1) {
+        end = start + feed + 1;
       } else {
         end = start + size;
         // Never split a surrogate pair.

@@ -110,6 +110,15 @@ describe("PlainTextView", () => {
     expect(code.textContent).toBe("<b>hi</b>\n");
   });
 
+  it("keeps only the blocks near the view in the document for a text of one very long line", () => {
+    const text = "lorem ipsum ".repeat(800_000);
+    const { container } = render(<PlainTextView text={text} />);
+    expect(container.querySelector("pre.plain")).toHaveClass("canvas");
+    const shown = container.querySelectorAll(".plain-block");
+    expect(shown.length).toBeGreaterThan(0);
+    expect(shown.length).toBeLessThan(20);
+  });
+
   it("lays a large text out in blocks, the first and last always rendered", () => {
     const text = Array.from({ length: 20000 }, (_, i) => `line ${i} lorem ipsum dolor\n`).join("");
     const { container } = render(<PlainTextView text={text} />);
@@ -122,6 +131,23 @@ describe("PlainTextView", () => {
       expect(block).toHaveClass("skippable");
       expect(block.style.containIntrinsicSize).toMatch(/^auto \d+px$/);
     }
+  });
+});
+
+describe("select all in the plain text", () => {
+  const keys = (key: string) => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true })));
+
+  it.each([
+    ["a short text", "alpha\nbeta\n"],
+    ["a text in blocks", "lorem ipsum dolor\n".repeat(20000)],
+  ])("Ctrl+A in %s marks only the text, and Ctrl+C writes all of it", (_, text) => {
+    const { container } = render(<PlainTextView text={text} />);
+    document.body.append(Object.assign(document.createElement("p"), { textContent: "OPEN DOCUMENTS" }));
+    keys("a");
+    expect(container.querySelector("pre.plain")).toHaveClass("all-selected");
+    expect(document.getSelection()?.toString() ?? "").toBe("");
+    keys("c");
+    expect(fake.callsOf("plugin:clipboard-manager|write_text").map((c) => c.args)).toEqual([{ text }]);
   });
 });
 

@@ -1,5 +1,6 @@
-// Select all over a chunked text: a state, not a DOM range, since most of
-// the text is not laid out (or not even in the document).
+// Select all over a viewer's whole text: a state, not a DOM range, since a
+// range over a large text makes the engine lay out all of it (and parts of
+// it may not even be in the document).
 
 export type SelectAllInput =
   | { kind: "pointer" }

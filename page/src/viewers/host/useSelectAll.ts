@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { clipboard, inShell } from "../../shell/bridge";
-import { useIsActive } from "../host";
+import { useIsActive } from "./useIsActive";
 import { focusInField, selectAllStep } from "./selectAll";
 
 function writeClipboard(text: string) {
@@ -8,7 +8,7 @@ function writeClipboard(text: string) {
   void done?.catch(() => undefined);
 }
 
-/** Ctrl+A over a whole chunked text while its pane is active; Ctrl+C then copies it all. */
+/** Ctrl+A over a whole text while its pane is active; Ctrl+C then copies it all. */
 export function useSelectAll(text: string, enabled: boolean): boolean {
   const isActive = useIsActive();
   const [selected, setSelected] = useState(false);
