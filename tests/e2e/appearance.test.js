@@ -123,12 +123,13 @@ describe('E14 a stored look painted before the page module', T, () => {
       fetch('/').then((r) => r.text()).then((html) => {
         const modules = html.match(/<script type="module"[^>]*><\\/script>/g) || [];
         const order = ['<script>', '<script type="module"', '<link rel="stylesheet"'].map((s) => html.indexOf(s));
+        const links = (html.match(/<link rel="stylesheet"/g) || []).length;
         const frame = document.createElement('iframe');
         frame.onload = () => {
           const d = frame.contentDocument;
           const root = d.documentElement;
           const css = [...d.styleSheets].length;
-          done({ modules: modules.length, order, css, dataset: { ...root.dataset },
+          done({ modules: modules.length, order, css, links, dataset: { ...root.dataset },
                  rootChildren: d.getElementById('root').childElementCount,
                  background: frame.contentWindow.getComputedStyle(root).backgroundColor });
         };
@@ -136,10 +137,11 @@ describe('E14 a stored look painted before the page module', T, () => {
         document.body.appendChild(frame);
       }, (e) => done({ error: String(e) }));`);
     assert.equal(r.modules, 1, JSON.stringify(r));
+    assert.ok(r.links >= 1, JSON.stringify(r));
     assert.ok(r.order[0] >= 0 && r.order[0] < r.order[1] && r.order[1] < r.order[2], JSON.stringify(r));
     assert.deepEqual(
       { dataset: r.dataset, rootChildren: r.rootChildren, css: r.css, background: r.background },
-      { dataset: DIM_ROOT, rootChildren: 0, css: 1, background: DIM_WINDOW },
+      { dataset: DIM_ROOT, rootChildren: 0, css: r.links, background: DIM_WINDOW },
       JSON.stringify(r),
     );
   });

@@ -26,6 +26,7 @@ export async function decodeAt(url: string): Promise<Pixels> {
 scope.onmessage = ({ data }) => {
   decodeAt(data).then(
     (pixels) => scope.postMessage({ pixels }, [pixels.data.buffer as ArrayBuffer]),
-    (error: unknown) => scope.postMessage({ error: error instanceof Error ? error.message : String(error) }, []),
+    // Read and decode failures read as the loaders' do; the size refusal is a sentence of its own.
+    (error: unknown) => scope.postMessage({ error: error instanceof Error && error.message === TOO_LARGE ? TOO_LARGE : String(error) }, []),
   );
 };
