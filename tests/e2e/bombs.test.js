@@ -5,8 +5,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
-import { descendantsOf, launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor, webProcessRss } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
+import { showDocument } from './lib/page.js';
 
 const T = { timeout: 240000 };
 const H = { timeout: 90000 };
@@ -121,20 +122,6 @@ function hugePsd() {
   return data;
 }
 
-function webProcessRss(pid) {
-  let most = 0;
-  for (const child of descendantsOf(pid)) {
-    try {
-      if (!fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0].endsWith('WebKitWebProcess')) continue;
-      const kb = Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${child}/status`, 'utf8'))?.[1] ?? 0);
-      most = Math.max(most, kb * 1024);
-    } catch {
-      /* ended meanwhile */
-    }
-  }
-  return most;
-}
-
 describe('hostile documents', T, () => {
   let k;
   const files = {};
@@ -155,15 +142,7 @@ describe('hostile documents', T, () => {
     await k?.close();
   });
 
-  async function show(file) {
-    await waitFor(
-      () => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
-        if (row) row.click();
-        return !!row && document.querySelector('.headerbar-title .title')?.title === arguments[0];`, file),
-      `${path.basename(file)} to be shown`,
-      { timeout: 30000 },
-    );
-  }
+  const show = (file) => showDocument(k, file, { timeout: 30000 });
 
   const alertText = () => k.script(`const a = document.querySelector('.pane.active [role=alert]');
     return a ? a.textContent : null;`);

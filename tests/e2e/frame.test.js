@@ -7,10 +7,10 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { alive, launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { readLines, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
-import { paneText, waitForPane } from './lib/page.js';
+import { paneText, quitAndWait, waitForPane } from './lib/page.js';
 import { run } from './lib/x11.js';
 
 const T = { timeout: 180000 };
@@ -84,17 +84,7 @@ async function rightClickRow(k, file) {
   await waitFor(() => k.script('return !!document.querySelector(\'[role="menu"]\')'), 'the row menu');
 }
 
-// Ends a run through quit_app and waits for WebKit's helpers before the next
-// start reads the same profile.
-async function quit(k) {
-  const kids = k.descendants();
-  await k.fire('quit_app');
-  assert.equal(await k.waitForExit(), 0, k.logs());
-  await k.close({ keepHome: true });
-  await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
-    for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
-  });
-}
+const quit = quitAndWait;
 
 describe('pins and groups made in the sidebar come back after a restart', T, () => {
   let home;

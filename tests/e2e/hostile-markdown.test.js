@@ -2,30 +2,16 @@
 // marks, and custom properties that would carry web addresses into image-set().
 // The page keeps answering, the web process stays small, nothing reaches the web.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import net from 'node:net';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
-import { writeText } from './lib/fixtures.js';
+import { launch, newHome, sleep, waitFor, webProcessRss } from './lib/harness.js';
+import { startBeacon, writeText } from './lib/fixtures.js';
+import { showDocument } from './lib/page.js';
 
 const T = { timeout: 240000 };
 const H = { timeout: 90000 };
 // Far above what the page needs for these files, far below what the bombs took.
 const RSS_BUDGET = 1536 * 1024 * 1024;
 const ANSWER_WITHIN = 10000;
-
-// A loopback listener standing in for the web: it counts connections and answers nothing.
-function startBeacon() {
-  const hits = [];
-  const server = net.createServer((socket) => {
-    hits.push(Date.now());
-    socket.destroy();
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ port: server.address().port, hits, close: () => server.close() }));
-  });
-}
 
 // 400 boxes inside each other, each with wide blurred shadows: about 32 KB;
 // and as many with the most shadow a document may keep.
@@ -52,21 +38,6 @@ Text after the boxes.
 `;
 }
 
-// The web process's resident size, from /proc.
-function webProcessRss(k) {
-  let most = 0;
-  for (const pid of k.descendants()) {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (m) most = Math.max(most, Number(m[1]) * 1024);
-    } catch {
-      /* ended meanwhile */
-    }
-  }
-  return most;
-}
-
 describe('hostile Markdown', T, () => {
   let k;
   let beacon;
@@ -87,14 +58,7 @@ describe('hostile Markdown', T, () => {
     beacon?.close();
   });
 
-  async function show(file) {
-    await waitFor(
-      () => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
-        if (row) row.click();
-        return !!row && document.querySelector('.headerbar-title .title')?.title === arguments[0];`, file),
-      `${path.basename(file)} to be shown`,
-    );
-  }
+  const show = (file) => showDocument(k, file);
 
   // What the pane shows once the viewer is done: its message or the rendered block.
   const shown = () => k.script(`const pane = document.querySelector('.pane.active .page');
@@ -125,7 +89,7 @@ describe('hostile Markdown', T, () => {
       if (typeof shadow === 'string') assert.equal(kept.shadow, shadow);
       else assert.match(kept.shadow, shadow);
       assert.match(kept.contain, /paint/);
-      const rss = webProcessRss(k);
+      const rss = webProcessRss(k.pid);
       assert.ok(rss > 0 && rss < RSS_BUDGET, `web process at ${Math.round(rss / 1048576)} MB`);
     });
   }
@@ -140,7 +104,7 @@ describe('hostile Markdown', T, () => {
       assert.match(result.message ?? '', sentence);
       assert.doesNotMatch(result.message, /report this to|marked|call stack/i);
       await answersSoon();
-      assert.ok(webProcessRss(k) < RSS_BUDGET);
+      assert.ok(webProcessRss(k.pid) < RSS_BUDGET);
     });
   }
 

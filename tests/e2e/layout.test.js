@@ -8,7 +8,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { alive, launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { quitAndWait } from './lib/page.js';
 import { visibleWindows, xdotool } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -66,15 +67,7 @@ async function show(k, file) {
   await k.script(`[...document.querySelectorAll('.sidebar-files .doc-row .row')].find((b) => b.title === arguments[0]).click()`, file);
 }
 
-async function quit(k) {
-  const kids = k.descendants();
-  await k.fire('quit_app');
-  assert.equal(await k.waitForExit(), 0, k.logs());
-  await k.close({ keepHome: true });
-  await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
-    for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
-  });
-}
+const quit = quitAndWait;
 
 describe('header bars at the default and the minimum window size', T, () => {
   let k;

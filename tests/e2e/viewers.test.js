@@ -2,32 +2,19 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
-import { installCapture, readLines, writeText } from './lib/fixtures.js';
-import { dropOnPage, statusText } from './lib/page.js';
+import { installCapture, readLines, startBeacon, writeText } from './lib/fixtures.js';
+import { dropOnPage, showDocument, statusText } from './lib/page.js';
 import { run } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 180000 };
 const H = { timeout: 90000 };
 const PDF_LINK = 'https://example.invalid/pdf-link';
-
-// A loopback listener standing in for the web: it counts connections and answers nothing.
-function startBeacon() {
-  const hits = [];
-  const server = net.createServer((socket) => {
-    hits.push(Date.now());
-    socket.destroy();
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ port: server.address().port, hits, close: () => server.close() }));
-  });
-}
 
 // A real README with remote references of every kind put in front, where they are in view.
 function hostileReadme(port) {
@@ -88,15 +75,7 @@ export function add(a: Point, b: Point): Point {
     beacon?.close();
   });
 
-  // Shows the open document `file` by its sidebar row.
-  async function show(file) {
-    await waitFor(
-      () => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
-        if (row) row.click();
-        return !!row && document.querySelector('.headerbar-title .title')?.title === arguments[0];`, file),
-      `${path.basename(file)} to be shown`,
-    );
-  }
+  const show = (file) => showDocument(k, file);
 
   const pdfWord = (n) => k.driver.findElement({
     xpath: `//div[contains(@class,"pdf-page")][@data-page="${n}"]//div[contains(@class,"pdf-text")]/span[starts-with(.,"Pelican${n}")]`,

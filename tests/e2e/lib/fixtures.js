@@ -3,6 +3,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
+import net from 'node:net';
 import path from 'node:path';
 
 export function have(tool) {
@@ -123,4 +124,16 @@ export function readLines(file) {
   } catch {
     return [];
   }
+}
+
+// A loopback listener standing in for the web: it counts connections and answers nothing.
+export function startBeacon() {
+  const hits = [];
+  const server = net.createServer((socket) => {
+    hits.push(Date.now());
+    socket.destroy();
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ port: server.address().port, hits, close: () => server.close() }));
+  });
 }

@@ -84,6 +84,21 @@ export function descendantsOf(pid) {
   return out;
 }
 
+// The largest resident size of the web processes under pid, from /proc.
+export function webProcessRss(pid) {
+  let most = 0;
+  for (const child of descendantsOf(pid)) {
+    try {
+      if (!fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0].endsWith('WebKitWebProcess')) continue;
+      const kb = Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${child}/status`, 'utf8'))?.[1] ?? 0);
+      most = Math.max(most, kb * 1024);
+    } catch {
+      /* ended meanwhile */
+    }
+  }
+  return most;
+}
+
 export function alive(pid) {
   try {
     process.kill(pid, 0);

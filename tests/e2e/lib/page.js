@@ -1,6 +1,8 @@
 // Reads the main window's page: the shown pane, the banner, the status bar,
 // and drags files onto the window from the drag-source helper.
-import { sleep, waitFor } from './harness.js';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { alive, sleep, waitFor } from './harness.js';
 import { geometry, visibleWindows, waitForWindow, xdotool } from './x11.js';
 
 // The focused pane's visible text ('' when there is none).
@@ -59,4 +61,27 @@ export async function openInDialog(k, file) {
   await sleep(300);
   xdotool('key', 'Return');
   await waitFor(() => !visibleWindows(k.pid).includes(dialog), 'the dialog to close');
+}
+
+// Shows the open document `file` by its sidebar row, once the header names it.
+export function showDocument(k, file, opts) {
+  return waitFor(
+    () => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
+      if (row) row.click();
+      return !!row && document.querySelector('.headerbar-title .title')?.title === arguments[0];`, file),
+    `${path.basename(file)} to be shown`,
+    opts,
+  );
+}
+
+// Ends a run through quit_app and waits for WebKit's helpers before the next
+// start reads the same profile.
+export async function quitAndWait(k) {
+  const kids = k.descendants();
+  await k.fire('quit_app');
+  assert.equal(await k.waitForExit(), 0, k.logs());
+  await k.close({ keepHome: true });
+  await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
+    for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
+  });
 }
