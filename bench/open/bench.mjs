@@ -444,6 +444,7 @@ async function screenRun(argv) {
     }
     await sleep(50);
     idle = treePss(proc.pid);
+    pss = Math.max(Number.isFinite(pss) ? pss : 0, idle);
     const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+)/m);
     if (!m) throw new Error('the screen watcher gave no answer');
     const at = (x) => (Number(x) > 0 ? Number(x) - start : NaN);
@@ -474,7 +475,7 @@ async function screenFigures() {
   const pdf = path.join(dir, 'pages-42.pdf');
   execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
   const jpeg = path.join(dir, 'big.jpg');
-  execFileSync('convert', ['-size', '6000x4000', 'plasma:', '-quality', '90', jpeg]);
+  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
   const [log] = makeFiles(dir);
   const source = path.join(dir, 'module.py');
   fs.writeFileSync(source, pythonSource(1000000));
@@ -493,6 +494,20 @@ async function screenFigures() {
   }
   console.log(`screen figures: spawn to the state on screen (X framebuffer every 50 ms, held ${STABLE_MS} ms),`);
   console.log(`median of ${RUNS} run(s) after a warm-up, cases interleaved, fresh HOME each run; PSS summed over the process tree, when the screen holds still / peak`);
+  const table = (rounds) => {
+    const sec = (x) => (Number.isFinite(x) ? `${(x / 1000).toFixed(2)} s` : 'n/a');
+    const pick = (rs, key) => median(rs.map((r) => r[key]));
+    const pss = (rs) => (rs.length ? `${mib(pick(rs, 'idle'))} / ${mib(pick(rs, 'pss'))}` : 'n/a');
+    console.log(`after ${rounds} counted round(s):`);
+    console.log('| case | kelvara shown | peer | peer shown | ratio | kelvara painted | peer painted | PSS kelvara | PSS peer |');
+    console.log('|---|---|---|---|---|---|---|---|---|');
+    for (const c of cases) {
+      const [ks, ps] = [pick(c.k, 'shown'), pick(c.p, 'shown')];
+      const peer = c.peerArgv ? c.peer : `${c.peer} (not installed)`;
+      console.log(`| ${c.label} | ${sec(ks)} | ${peer} | ${sec(ps)} | ${ratio(ks, ps)} | ${sec(pick(c.k, 'painted'))} | ` +
+        `${sec(pick(c.p, 'painted'))} | ${pss(c.k)} | ${pss(c.p)} |`);
+    }
+  };
   for (let round = 0; round <= RUNS; round++) {
     for (const c of cases) {
       for (const [who, argv, into] of [['kelvara', [kelvara, ...c.args], c.k], [c.peer, c.peerArgv, c.p]]) {
@@ -505,17 +520,7 @@ async function screenFigures() {
         }
       }
     }
-  }
-  const sec = (x) => (Number.isFinite(x) ? `${(x / 1000).toFixed(2)} s` : 'n/a');
-  const pick = (rs, key) => median(rs.map((r) => r[key]));
-  const pss = (rs) => (rs.length ? `${mib(pick(rs, 'idle'))} / ${mib(pick(rs, 'pss'))}` : 'n/a');
-  console.log('| case | kelvara shown | peer | peer shown | ratio | kelvara painted | peer painted | PSS kelvara | PSS peer |');
-  console.log('|---|---|---|---|---|---|---|---|---|');
-  for (const c of cases) {
-    const [ks, ps] = [pick(c.k, 'shown'), pick(c.p, 'shown')];
-    const peer = c.peerArgv ? c.peer : `${c.peer} (not installed)`;
-    console.log(`| ${c.label} | ${sec(ks)} | ${peer} | ${sec(ps)} | ${ratio(ks, ps)} | ${sec(pick(c.k, 'painted'))} | ` +
-      `${sec(pick(c.p, 'painted'))} | ${pss(c.k)} | ${pss(c.p)} |`);
+    if (round > 0) table(round);
   }
   fs.rmSync(home.root, { recursive: true, force: true });
 }

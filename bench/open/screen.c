@@ -3,7 +3,8 @@
  * STABLE_MS (or at TIMEOUT_MS), prints one line of epoch milliseconds:
  *   painted <first frame unlike the first grab> shown <first frame like the
  *   final one> final <the frame the screen held>
- * "like" allows a few changed cells (a blinking caret). Prints "ready" on
+ * "like" allows a few changed cells (a blinking caret); a screen without
+ * detail (an empty window) does not count as held or shown. Prints "ready" on
  * stdout after the first grab, so the caller can spawn the program then.
  * Usage: screen STABLE_MS TIMEOUT_MS */
 #include <X11/Xlib.h>
@@ -16,7 +17,7 @@
 #include <string.h>
 #include <time.h>
 
-enum { CELL = 8, CELL_DIFF = 6, FEW_CELLS = 12, PERIOD_MS = 50 };
+enum { CELL = 8, CELL_DIFF = 6, FEW_CELLS = 12, PERIOD_MS = 50, DETAIL = 400 };
 
 static double now_ms(void) {
   struct timespec ts;
@@ -81,6 +82,21 @@ static int changed(const unsigned char *a, const unsigned char *b) {
   return n;
 }
 
+/* Cells unlike their right-hand neighbour: a blank window has only its edge. */
+static int detail(const unsigned char *a) {
+  int n = 0;
+  for (int y = 0; y < ch; y++)
+    for (int x = 0; x + 1 < cw; x++) {
+      const unsigned char *c = a + ((size_t)y * cw + x) * 3;
+      for (int k = 0; k < 3; k++)
+        if (abs(c[k] - c[k + 3]) > CELL_DIFF) {
+          n++;
+          break;
+        }
+    }
+  return n;
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
   double stable = atof(argv[1]), timeout = atof(argv[2]);
@@ -111,7 +127,8 @@ int main(int argc, char **argv) {
     if (changed(frames[n], frames[n - 1]) > FEW_CELLS) last_change = times[n];
     n++;
     if (times[n - 1] - start > timeout) break;
-    if (last_change > 0 && times[n - 1] - last_change >= stable && changed(frames[n - 1], frames[0]) > FEW_CELLS)
+    if (last_change > 0 && times[n - 1] - last_change >= stable && changed(frames[n - 1], frames[0]) > FEW_CELLS &&
+        detail(frames[n - 1]) > DETAIL)
       break;
   }
   const unsigned char *final = frames[n - 1];
@@ -119,11 +136,13 @@ int main(int argc, char **argv) {
   for (size_t i = 1; i < n && painted < 0; i++)
     if (changed(frames[i], frames[0]) > FEW_CELLS) painted = times[i];
   for (size_t i = 1; i < n && shown < 0; i++)
-    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS) shown = times[i];
+    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS && detail(frames[i]) > DETAIL)
+      shown = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
-      fprintf(stderr, "%.0f prev %d first %d final %d\n", times[i] - times[0], changed(frames[i], frames[i - 1]),
-              changed(frames[i], frames[0]), changed(frames[i], final));
+      fprintf(stderr, "%.0f prev %d first %d final %d detail %d\n", times[i] - times[0],
+              changed(frames[i], frames[i - 1]), changed(frames[i], frames[0]), changed(frames[i], final),
+              detail(frames[i]));
   printf("painted %.1f shown %.1f final %.1f\n", painted, shown, last_change);
   fflush(stdout);
   XCloseDisplay(d);
