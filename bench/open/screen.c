@@ -17,7 +17,7 @@
 #include <string.h>
 #include <time.h>
 
-enum { CELL = 8, CELL_DIFF = 6, FEW_CELLS = 12, PERIOD_MS = 50, DETAIL = 400 };
+enum { CELL = 8, CELL_DIFF = 6, FEW_CELLS = 12, PERIOD_MS = 50 };
 
 static double now_ms(void) {
   struct timespec ts;
@@ -82,17 +82,20 @@ static int changed(const unsigned char *a, const unsigned char *b) {
   return n;
 }
 
-/* Cells unlike their right-hand neighbour: a blank window has only its edge. */
-static int detail(const unsigned char *a) {
+static int unlike(const unsigned char *a, const unsigned char *b) {
+  for (int k = 0; k < 3; k++)
+    if (abs(a[k] - b[k]) > CELL_DIFF) return 1;
+  return 0;
+}
+
+/* Cells unlike their right-hand neighbour, both painted over the empty
+ * screen `base`: an empty window has none. */
+static int detail(const unsigned char *a, const unsigned char *base) {
   int n = 0;
   for (int y = 0; y < ch; y++)
     for (int x = 0; x + 1 < cw; x++) {
-      const unsigned char *c = a + ((size_t)y * cw + x) * 3;
-      for (int k = 0; k < 3; k++)
-        if (abs(c[k] - c[k + 3]) > CELL_DIFF) {
-          n++;
-          break;
-        }
+      size_t i = ((size_t)y * cw + x) * 3;
+      if (unlike(a + i, base + i) && unlike(a + i + 3, base + i + 3) && unlike(a + i, a + i + 3)) n++;
     }
   return n;
 }
@@ -128,7 +131,7 @@ int main(int argc, char **argv) {
     n++;
     if (times[n - 1] - start > timeout) break;
     if (last_change > 0 && times[n - 1] - last_change >= stable && changed(frames[n - 1], frames[0]) > FEW_CELLS &&
-        detail(frames[n - 1]) > DETAIL)
+        detail(frames[n - 1], frames[0]) > FEW_CELLS)
       break;
   }
   const unsigned char *final = frames[n - 1];
@@ -136,13 +139,13 @@ int main(int argc, char **argv) {
   for (size_t i = 1; i < n && painted < 0; i++)
     if (changed(frames[i], frames[0]) > FEW_CELLS) painted = times[i];
   for (size_t i = 1; i < n && shown < 0; i++)
-    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS && detail(frames[i]) > DETAIL)
+    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS && detail(frames[i], frames[0]) > FEW_CELLS)
       shown = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
       fprintf(stderr, "%.0f prev %d first %d final %d detail %d\n", times[i] - times[0],
               changed(frames[i], frames[i - 1]), changed(frames[i], frames[0]), changed(frames[i], final),
-              detail(frames[i]));
+              detail(frames[i], frames[0]));
   printf("painted %.1f shown %.1f final %.1f\n", painted, shown, last_change);
   fflush(stdout);
   XCloseDisplay(d);
