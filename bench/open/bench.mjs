@@ -6,8 +6,10 @@
 // files, a long Markdown document, PDFs and a large picture instead (see
 // viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
-// some). Prints figures; never fails.
-import { execFileSync, spawnSync } from 'node:child_process';
+// some). With the argument "screen": the time from spawning the program to
+// the state on screen, read from the X framebuffer, beside the desktop's own
+// viewers (see screenFigures below). Prints figures; never fails.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -504,7 +506,146 @@ async function longLineFigures() {
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 }
 
-if (MODE === 'viewers') await viewerFigures();
+// Screen: each run spawns the program with a fresh HOME while a watcher
+// grabs the screen every 50 ms; "shown" is the first grab that looks like the
+// state the screen then holds for STABLE_MS, "painted" the first grab unlike
+// the empty screen. Peers run in the same way, interleaved with kelvara; the
+// first round is a warm-up and is not counted. PSS is the summed PSS of the
+// program and its children once the screen holds still.
+const STABLE_MS = Number(process.env.STABLE_MS || 3000);
+const SCREEN_TIMEOUT_MS = 60000;
+const tools = process.env.BENCH_TOOLS || path.join(here, '..', '..', 'build', 'bench');
+
+function treePss(pid) {
+  let total = 0;
+  for (const p of [pid, ...descendantsOf(pid)]) {
+    try {
+      const m = fs.readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (m) total += Number(m[1]);
+    } catch {
+      /* ended or not readable */
+    }
+  }
+  return total;
+}
+
+function screenEnv(home) {
+  const env = { ...process.env };
+  for (const k of Object.keys(env)) {
+    if (k.startsWith('XDG_') || k.startsWith('KELVARA_') || k === 'WAYLAND_DISPLAY' || k === 'GTK_THEME') delete env[k];
+  }
+  return { ...env, ...home.env, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', LC_ALL: 'C.UTF-8' };
+}
+
+async function screenRun(argv) {
+  const home = newHome('kelvara-bench-screen');
+  const watcher = spawn(path.join(tools, 'screen'), [String(STABLE_MS), String(SCREEN_TIMEOUT_MS)], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  let out = '';
+  watcher.stdout.on('data', (d) => {
+    out += d;
+  });
+  let proc = null;
+  let pss = NaN;
+  let idle = NaN;
+  try {
+    while (!out.includes('ready')) {
+      if (watcher.exitCode !== null) throw new Error('the screen watcher did not start');
+      await sleep(10);
+    }
+    const start = Date.now();
+    proc = spawn(argv[0], argv.slice(1), { env: screenEnv(home), cwd: home.files, stdio: 'ignore' });
+    // Sampled until the screen holds still: the peak.
+    while (!/^painted /m.test(out) && watcher.exitCode === null) {
+      pss = Math.max(Number.isFinite(pss) ? pss : 0, treePss(proc.pid));
+      await sleep(200);
+    }
+    await sleep(50);
+    idle = treePss(proc.pid);
+    pss = Math.max(Number.isFinite(pss) ? pss : 0, idle);
+    const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+)/m);
+    if (!m) throw new Error('the screen watcher gave no answer');
+    const at = (x) => (Number(x) > 0 ? Number(x) - start : NaN);
+    return { painted: at(m[1]), shown: at(m[2]), pss, idle };
+  } finally {
+    watcher.kill('SIGKILL');
+    if (proc) {
+      for (const p of descendantsOf(proc.pid)) {
+        try {
+          process.kill(p, 'SIGKILL');
+        } catch {
+          /* gone */
+        }
+      }
+      proc.kill('SIGKILL');
+    }
+    await sleep(700); // the screen empties again
+    fs.rmSync(home.root, { recursive: true, force: true });
+  }
+}
+
+const installed = (bin) => spawnSync('sh', ['-c', `command -v ${bin}`]).status === 0;
+
+async function screenFigures() {
+  const kelvara = process.env.KELVARA_BIN;
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'screen-'));
+  const pdf = path.join(dir, 'pages-42.pdf');
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
+  const jpeg = path.join(dir, 'big.jpg');
+  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
+  const [log] = makeFiles(dir);
+  const source = path.join(dir, 'module.py');
+  fs.writeFileSync(source, pythonSource(1000000));
+  const bare = path.join(tools, 'bare');
+  const cases = [
+    { label: 'window painted, no file', args: [], peer: 'bare WebKitGTK', peerArgv: fs.existsSync(bare) ? [bare] : null },
+    { label: '42-page PDF, first page', args: [pdf], peer: 'evince', peerArgv: ['evince', pdf] },
+    { label: '24 MP JPEG shown', args: [jpeg], peer: 'eog', peerArgv: ['eog', jpeg] },
+    { label: '40 MB log, first screen', args: [log.file], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', log.file] },
+    { label: '1 MB Python, first screen', args: [source], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', source] },
+  ];
+  for (const c of cases) {
+    if (c.peerArgv && c.peerArgv[0] !== bare && !installed(c.peerArgv[0])) c.peerArgv = null;
+    c.k = [];
+    c.p = [];
+  }
+  console.log(`screen figures: spawn to the state on screen (X framebuffer every 50 ms, held ${STABLE_MS} ms),`);
+  console.log(`median of ${RUNS} run(s) after a warm-up, cases interleaved, fresh HOME each run; PSS summed over the process tree, when the screen holds still / peak`);
+  const table = (rounds) => {
+    const sec = (x) => (Number.isFinite(x) ? `${(x / 1000).toFixed(2)} s` : 'n/a');
+    const pick = (rs, key) => median(rs.map((r) => r[key]));
+    const pss = (rs) => (rs.length ? `${mib(pick(rs, 'idle'))} / ${mib(pick(rs, 'pss'))}` : 'n/a');
+    console.log(`after ${rounds} counted round(s):`);
+    console.log('| case | kelvara shown | peer | peer shown | ratio | kelvara painted | peer painted | PSS kelvara | PSS peer |');
+    console.log('|---|---|---|---|---|---|---|---|---|');
+    for (const c of cases) {
+      const [ks, ps] = [pick(c.k, 'shown'), pick(c.p, 'shown')];
+      const peer = c.peerArgv ? c.peer : `${c.peer} (not installed)`;
+      console.log(`| ${c.label} | ${sec(ks)} | ${peer} | ${sec(ps)} | ${ratio(ks, ps)} | ${sec(pick(c.k, 'painted'))} | ` +
+        `${sec(pick(c.p, 'painted'))} | ${pss(c.k)} | ${pss(c.p)} |`);
+    }
+  };
+  for (let round = 0; round <= RUNS; round++) {
+    for (const c of cases) {
+      for (const [who, argv, into] of [['kelvara', [kelvara, ...c.args], c.k], [c.peer, c.peerArgv, c.p]]) {
+        if (!argv) continue;
+        try {
+          const r = await screenRun(argv);
+          if (round > 0) into.push(r);
+        } catch (e) {
+          console.log(`${c.label}, ${who}: run ${round} failed: ${e.message.split('\n')[0]}`);
+        }
+      }
+    }
+    if (round > 0) table(round);
+  }
+  fs.rmSync(home.root, { recursive: true, force: true });
+}
+
+if (MODE === 'screen') await screenFigures();
+else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'long') await longLineFigures();
 else if (MODE === 'select') {
   const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'select-'));

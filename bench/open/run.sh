@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Prints the open figures for a 40 MB log, a 1 MB text and a 5-line text
-# (under Xvfb when there is no display), beside less in a pty; with the
-# argument "viewers", source files, PDFs, a 24-megapixel picture and a
-# 4,000² Photoshop document instead;
-# "select", Ctrl+A on a 1 MB source; "long", files of very long lines (CASES
-# = a pattern of their labels picks some).
-# Uses build/kelvara, or $KELVARA_BIN. Never fails.
+# Usage: bench/open/run.sh [viewers|select|long|screen]   (RUNS=n for medians of n runs)
+# No argument: the open figures for a 40 MB log, a 1 MB text and a 5-line
+# text, beside less in a pty. "viewers": source files, PDFs, a 24-megapixel
+# picture and a 4,000² Photoshop document instead. "select": Ctrl+A on a 1 MB
+# source. "long": files of very long lines (CASES = a pattern of their labels
+# picks some). "screen": spawn to the state on screen, read from the
+# framebuffer, beside a bare WebKitGTK window, evince, eog and
+# gnome-text-editor (installed from Debian when missing and run as root).
+# Runs under Xvfb when there is no display. Uses build/kelvara, or
+# $KELVARA_BIN. Never fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 [ -d "$root/tests/e2e/node_modules" ] || (cd "$root/tests/e2e" && npm ci --no-audit --no-fund >/dev/null)
 export KELVARA_BIN="${KELVARA_BIN:-$root/build/kelvara}"
+if [ "${1:-}" = screen ]; then
+  tools="$root/build/bench"
+  mkdir -p "$tools"
+  cc -O2 -o "$tools/screen" "$root/bench/open/screen.c" $(pkg-config --cflags --libs x11 xext) ||
+    echo "screen watcher: could not build"
+  cc -O2 -o "$tools/bare" "$root/bench/startup/bare.c" $(pkg-config --cflags --libs webkit2gtk-4.1) ||
+    echo "bare window: could not build"
+  missing=()
+  for p in evince eog gnome-text-editor; do command -v "$p" >/dev/null || missing+=("$p"); done
+  if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+      { apt-get update >/dev/null 2>&1 &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1; } ||
+      echo "could not install ${missing[*]}: their figures are left out"
+  fi
+fi
 cd "$root"
 if [ -n "${DISPLAY:-}" ]; then
   node bench/open/bench.mjs "$@"

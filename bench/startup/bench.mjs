@@ -1,9 +1,10 @@
 // Start-up figures: median time from exec to the page's first contentful paint
 // for kelvara and for a bare WebKitGTK window, their ratio, and the summed PSS
-// of each with an idle window. Prints figures; never fails.
+// of each with an idle window; then the timeline of one start
+// (KELVARA_TRACE=1). Prints figures; never fails.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { descendantsOf, launch, sleep, waitFor } from '../../tests/e2e/lib/harness.js';
+import { descendantsOf, launch, newHome, sleep, waitFor } from '../../tests/e2e/lib/harness.js';
 
 const RUNS = Number(process.env.RUNS || 10);
 const IDLE_MS = 3000;
@@ -95,3 +96,34 @@ console.log(`  ratio        ${Number.isFinite(k.ms / b.ms) ? (k.ms / b.ms).toFix
 console.log(`summed PSS with an idle window (program and its WebKit processes), median`);
 console.log(`  kelvara      ${mib(k.pss).padStart(9)}`);
 console.log(`  bare WebKit  ${mib(b.pss).padStart(9)}`);
+
+// One start outside the driver, as a user starts it: its timeline until the
+// first frame (or 30 s), then a second to catch what follows.
+async function traced() {
+  const home = newHome('kelvara-bench-trace');
+  const env = { ...process.env, ...home.env, KELVARA_TRACE: '1', NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11' };
+  delete env.KELVARA_AUTOMATION;
+  const proc = spawn(process.env.KELVARA_BIN, [], { env, cwd: home.files, stdio: ['ignore', 'ignore', 'pipe'] });
+  let err = '';
+  proc.stderr.on('data', (d) => {
+    err += d;
+  });
+  try {
+    await waitFor(() => /ms {2}first frame$/m.test(err), 'the first frame', { timeout: 30000 }).catch(() => {});
+    await sleep(1000);
+  } finally {
+    for (const p of descendantsOf(proc.pid)) {
+      try {
+        process.kill(p, 'SIGKILL');
+      } catch {
+        /* gone */
+      }
+    }
+    proc.kill('SIGKILL');
+    fs.rmSync(home.root, { recursive: true, force: true });
+  }
+  return err.split('\n').filter((l) => l.startsWith('kelvara trace'));
+}
+
+console.log('timeline of one start, ms since exec (KELVARA_TRACE=1)');
+for (const line of await traced()) console.log(`  ${line.slice('kelvara trace '.length)}`);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the bare window and prints the start-up figures (under Xvfb when there
-# is no display). Uses build/kelvara, or $KELVARA_BIN. Never fails.
+# Usage: bench/startup/run.sh   (RUNS=n starts each, default 10)
+# Builds the bare window and prints the start-up figures and the timeline of
+# one traced start (under Xvfb when there is no display). Uses build/kelvara,
+# or $KELVARA_BIN. Never fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="$root/build/bench"

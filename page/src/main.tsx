@@ -7,6 +7,7 @@ import { App } from "./App";
 import { chooseFrame } from "./boot/frame";
 import { waitForFont } from "./boot/fontWait";
 import { markPlatform } from "./boot/platformMark";
+import { CommitMark, traceMark } from "./boot/traceMarks";
 import { listenForViolations } from "./boot/violations";
 import { PopOutWindow } from "./PopOutWindow";
 import { ErrorBoundary, installErrorHooks } from "./reports";
@@ -18,12 +19,15 @@ if (inShell) listenForViolations();
 installErrorHooks();
 
 void waitForFont(document.fonts).then(() => {
+  traceMark("font wait over");
   const Frame = chooseFrame(inShell, windowLabel()) === "pop-out" ? PopOutWindow : App;
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary>
         <Frame />
+        <CommitMark />
       </ErrorBoundary>
     </StrictMode>,
   );
 });
+traceMark("main");

@@ -13,6 +13,7 @@
 #include "shell/platform/automation.h"
 #include "shell/platform/setup_step.h"
 #include "shell/platform/shell_state.h"
+#include "shell/platform/trace.h"
 #include "shell/process_start.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   using namespace kelvara;
   using namespace kelvara::platform;
   fix_stdio();
+  trace_mark("main entered");
   install_sigpipe_handler();
   install_terminate_handler();
   (void)executable_for_restart();
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     fatal("Failed to start: cannot open display " + (display.empty() ? std::string("(none set)") : display));
   }
   gdk_set_program_class("kelvara");  // WM_CLASS "kelvara", "kelvara"
+  trace_mark("GTK ready");
   shell_init(std::move(context), automation);
   PluginRegistry& plugins = Shell::get().plugins();
   register_opener_plugin(plugins);

@@ -6,6 +6,7 @@
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/schemes.h"
 #include "shell/platform/shell_state.h"
+#include "shell/platform/trace.h"
 #include "shell/serve_page.h"
 
 namespace kelvara::platform {
@@ -28,8 +29,12 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   auto& state = shell_state();
-  finish_with_answer(request, serve_page(state.context.config, state.context.assets, path,
-                                         Shell::get().media_origin()));
+  HttpAnswer answer = serve_page(state.context.config, state.context.assets, path, Shell::get().media_origin());
+  if (trace_on()) {
+    const std::string* encoding = answer.header("Content-Encoding");
+    trace_request(path, answer.body_length(), encoding ? *encoding : "");
+  }
+  finish_with_answer(request, std::move(answer));
 }
 
 }  // namespace

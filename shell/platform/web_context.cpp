@@ -1,6 +1,7 @@
 #include "shell/platform/web_context.h"
 
 #include "shell/data_folder.h"
+#include "shell/platform/trace.h"
 
 namespace kelvara::platform {
 
@@ -26,6 +27,7 @@ WebKitWebContext* create_web_context() {
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+  trace_context(context);
   return context;
 }
 

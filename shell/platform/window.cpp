@@ -5,6 +5,7 @@
 #include "shell/platform/bridge.h"
 #include "shell/platform/page_settings_sync.h"
 #include "shell/platform/shell_state.h"
+#include "shell/platform/trace.h"
 #include "shell/platform/user_script.h"
 #include "shell/platform/view_policy.h"
 #include "shell/sender_check.h"
@@ -51,6 +52,7 @@ WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
                                             "user-content-manager", manager, "is-controlled-by-automation",
                                             automation ? TRUE : FALSE, nullptr));
+  trace_view(view, manager);
   g_object_unref(manager);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   g_object_set(settings, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
@@ -114,6 +116,7 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   std::string uri = "kelvara://localhost/" + std::string(path);
   webkit_web_view_load_uri(window->view, uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(gtk));
+  trace_mark("first window shown");
   gtk_widget_grab_focus(GTK_WIDGET(window->view));
   return window;
 }

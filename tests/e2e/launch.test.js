@@ -183,3 +183,30 @@ describe('E13 quit', T, () => {
     assert.equal(await k.waitForExit(), 0);
   });
 });
+
+describe('start-up timeline under KELVARA_TRACE=1', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    fs.writeFileSync(path.join(home.files, 'note.txt'), 'traced start\n');
+    k = await launch({ home, args: ['note.txt'], env: { KELVARA_TRACE: '1' } });
+  }, H);
+  after(() => k?.close());
+
+  test('every milestone is printed once on stderr, in order, from exec to the first document frame', async () => {
+    const log = path.join(k.home.run, 'program.log');
+    const marks = () =>
+      [...fs.readFileSync(log, 'utf8').matchAll(/^kelvara trace +([\d.]+) ms {2}(.+)$/gm)].map((m) => [m[2], Number(m[1])]);
+    await waitFor(() => marks().some(([name]) => name === 'first document frame'), 'the first document frame mark');
+    const seen = marks();
+    const order = ['exec', 'GTK ready', 'web process launching', 'page request served', 'page document start',
+      'main module evaluated', 'first React commit', 'first frame', 'first document frame'];
+    const at = order.map((name) => {
+      const found = seen.filter(([n]) => n === name);
+      assert.equal(found.length, 1, `"${name}" printed once in ${JSON.stringify(seen)}`);
+      return found[0][1];
+    });
+    assert.deepEqual([...at].sort((a, b) => a - b), at, `milestones in order: ${JSON.stringify(seen)}`);
+    assert.ok(seen.some(([n]) => /^served \/assets\/index-\w+\.js \d+ B/.test(n)), 'the main script with its bytes');
+  });
+});
