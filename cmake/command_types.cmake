@@ -4,13 +4,12 @@
 # types, so only the type check depends on it.
 set(KELVARA_COMMANDS_JSON "${CMAKE_SOURCE_DIR}/context/commands.json")
 set(KELVARA_COMMAND_TYPES "${CMAKE_SOURCE_DIR}/page/src/generated/commands.ts")
-set(_stamp "${CMAKE_BINARY_DIR}/command-types.stamp")
+# The output itself is touched, so a removed file is made again.
 add_custom_command(
-  OUTPUT "${_stamp}"
-  BYPRODUCTS "${KELVARA_COMMAND_TYPES}"
+  OUTPUT "${KELVARA_COMMAND_TYPES}"
   COMMAND kelvara-gen --commands "${KELVARA_COMMANDS_JSON}" --types "${KELVARA_COMMAND_TYPES}"
-  COMMAND "${CMAKE_COMMAND}" -E touch "${_stamp}"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${KELVARA_COMMAND_TYPES}"
   DEPENDS kelvara-gen "${KELVARA_COMMANDS_JSON}"
   COMMENT "Generating the page's command types"
   VERBATIM)
-add_custom_target(kelvara_command_types ALL DEPENDS "${_stamp}")
+add_custom_target(kelvara_command_types ALL DEPENDS "${KELVARA_COMMAND_TYPES}")
