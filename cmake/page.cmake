@@ -33,6 +33,8 @@ add_custom_command(
 
 file(GLOB_RECURSE _page_sources CONFIGURE_DEPENDS
   "${_page}/src/*" "${_page}/public/*")
+# Generated types serve the type check only; Vite does not read them.
+list(FILTER _page_sources EXCLUDE REGEX "^${_page}/src/generated/")
 file(GLOB _page_config CONFIGURE_DEPENDS
   "${_page}/index.html" "${_page}/*.ts" "${_page}/*.mts" "${_page}/tsconfig*.json")
 

@@ -29,7 +29,6 @@ import { AppearanceContext, SettingsMenu } from "./shell/settings-menu";
 import { kindLabel, StatusBar, useStatsLines } from "./shell/statusbar";
 import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
-import type { DocumentInfo } from "./viewers/types";
 import { useSession } from "./shell/session/useSession";
 import { Sidebar } from "./shell/sidebar/Sidebar";
 import { SidebarButtons } from "./shell/sidebar/SidebarButtons";
@@ -83,7 +82,7 @@ export function App() {
   const host = useMemo<OpenFlowHost>(
     () => ({
       documents: () => frameRef.current.documents,
-      stat: (path) => invoke<DocumentInfo>("stat_document", { path }),
+      stat: (path) => invoke("stat_document", { path }),
       add: (doc) => {
         reportOpened(doc, viewerFor(doc)?.id ?? null);
         update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }));

@@ -38,7 +38,7 @@ async function end(k, { quit = false, keepHome = false } = {}) {
   if (!keepHome && !process.env.KELVARA_E2E_KEEP) fs.rmSync(k.home.root, { recursive: true, force: true });
 }
 
-describe('E14 desktop scheme on a fresh profile', T, () => {
+describe('desktop colour scheme on a fresh profile', T, () => {
   const cases = [
     { name: 'GTK_THEME=Adwaita:dark', env: { GTK_THEME: 'Adwaita:dark' }, scheme: 'dark', darkDesktop: true },
     { name: 'no GTK_THEME', env: {}, scheme: 'light', darkDesktop: false },
@@ -60,7 +60,7 @@ describe('E14 desktop scheme on a fresh profile', T, () => {
   }
 });
 
-describe('E14 a desktop dark only through the settings portal', T, () => {
+describe('a desktop dark only through the settings portal', T, () => {
   let portal;
   let k;
   before(async () => {
@@ -83,7 +83,7 @@ describe('E14 a desktop dark only through the settings portal', T, () => {
   });
 });
 
-describe('E14 a stored look painted before the page module', T, () => {
+describe('a stored look painted before the page module', T, () => {
   let k;
   before(async () => {
     const home = newHome();
@@ -153,7 +153,7 @@ const dist = path.join(repoRoot, 'page', 'dist');
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const canHold = fs.existsSync(path.join(dist, 'index.html')) && fs.existsSync(miniBrowser);
 
-describe('E14 pre-paint while the module is held', { ...T, skip: !canHold && 'no page/dist or MiniBrowser' }, () => {
+describe('pre-paint while the module is held', { ...T, skip: !canHold && 'no page/dist or MiniBrowser' }, () => {
   const HOLD = 4000;
   let server;
   let origin;

@@ -42,7 +42,7 @@ async function checkContract(k, where) {
   );
 }
 
-describe('E6 commands', T, () => {
+describe('own commands: rejection texts and fixed answers', T, () => {
   let k;
   before(async () => {
     k = await launch();
@@ -65,7 +65,7 @@ describe('E6 commands', T, () => {
   });
 });
 
-describe('E7 sender and navigation', T, () => {
+describe('sender check and locked navigation', T, () => {
   let k;
   before(async () => {
     k = await launch();

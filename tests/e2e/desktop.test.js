@@ -12,7 +12,7 @@ import { geometry, run, visibleWindows, waitForWindow, xdotool } from './lib/x11
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
 
-describe('E9 drag and drop', T, () => {
+describe('drag and drop of files', T, () => {
   let k;
   let source;
   let files;
@@ -50,7 +50,7 @@ describe('E9 drag and drop', T, () => {
   });
 });
 
-describe('E10 dialogs and clipboard', T, () => {
+describe('dialogs and clipboard', T, () => {
   let k;
   before(async () => {
     k = await launch();
@@ -89,7 +89,7 @@ describe('E10 dialogs and clipboard', T, () => {
   });
 });
 
-describe('E11 opener', T, () => {
+describe('opener: links, files and the file manager', T, () => {
   let k;
   let fm;
   let capture;
@@ -154,7 +154,7 @@ describe('E11 opener', T, () => {
   });
 });
 
-describe('E9 drags without a readable local file', T, () => {
+describe('drags without a readable local file', T, () => {
   let k;
   let home;
   let source;

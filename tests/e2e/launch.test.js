@@ -12,7 +12,7 @@ const H = { timeout: 90000 };
 
 const isMain = (name) => name === 'Kelvara';
 
-describe('E1 launch paths', T, () => {
+describe('file arguments at start-up', T, () => {
   let k;
   let link;
   before(async () => {
@@ -46,7 +46,7 @@ describe('E1 launch paths', T, () => {
   });
 });
 
-describe('E1 no display', T, () => {
+describe('start-up without a display', T, () => {
   test('start-up without a display takes the fatal path with a start-up message', () => {
     const home = newHome();
     const env = { ...process.env, ...home.env, GDK_BACKEND: 'x11', LC_ALL: 'C.UTF-8' };
@@ -58,7 +58,7 @@ describe('E1 no display', T, () => {
   });
 });
 
-describe('E2 window facts', T, () => {
+describe('main window size, class, icon and version', T, () => {
   let k;
   let win;
   before(async () => {
@@ -92,7 +92,7 @@ function cmdline(pid) {
 
 // exec keeps the pid and the kernel's start time (it is set at fork), so the
 // new run shows in the command line, a new main window and new WebKit children.
-describe('E13 restart', T, () => {
+describe('restart through the process plugin', T, () => {
   let k;
   before(async () => {
     const home = newHome();
@@ -126,7 +126,7 @@ describe('E13 restart', T, () => {
   });
 });
 
-describe('E13 failed restart', T, () => {
+describe('a restart that cannot run the program', T, () => {
   let k;
   let copy;
   before(async () => {
@@ -166,7 +166,7 @@ describe('E13 failed restart', T, () => {
   });
 });
 
-describe('E13 quit', T, () => {
+describe('quitting with a pop-out open', T, () => {
   let k;
   before(async () => {
     k = await launch();

@@ -20,7 +20,7 @@ function directive(policy, name) {
   return part === undefined ? undefined : part.slice(name.length).trim();
 }
 
-describe('E3 policy', T, () => {
+describe('content-security policy of the page', T, () => {
   let k;
   before(async () => {
     k = await launch();
@@ -71,7 +71,7 @@ describe('E3 policy', T, () => {
   });
 });
 
-describe('E4 local files', T, () => {
+describe('local files through the asset scheme', T, () => {
   let k;
   let f;
   before(async () => {
@@ -173,7 +173,7 @@ function request(url, { method = 'GET', headers = {} } = {}) {
   });
 }
 
-describe('E5 media', T, () => {
+describe('audio and video through the loopback responder', T, () => {
   let k;
   let wav;
   let webm;

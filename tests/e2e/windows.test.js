@@ -13,7 +13,7 @@ function popOut(k, label, title = label) {
   });
 }
 
-describe('E8 windows and events', T, () => {
+describe('pop-out windows and events', T, () => {
   let wm;
   let k;
   before(async () => {
@@ -70,7 +70,7 @@ describe('E8 windows and events', T, () => {
   });
 });
 
-describe('E12 theme', T, () => {
+describe('window theme in every window', T, () => {
   let k;
   before(async () => {
     k = await launch();

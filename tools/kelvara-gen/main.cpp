@@ -3,6 +3,7 @@
 //
 //   kelvara-gen --config FILE --acl FILE --dist DIR --icon PNG --internals JS
 //               --settings FILE --out DIR [--cache DIR]
+//   kelvara-gen --commands FILE --types FILE
 //
 // Every output is rewritten only when its bytes change.
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include "acl.h"
 #include "app_config.h"
 #include "brotli_pack.h"
+#include "command_table.h"
 #include "emit_assets.h"
+#include "emit_command_types.h"
 #include "emit_context.h"
 #include "files.h"
 #include "gen_error.h"
@@ -47,6 +50,15 @@ int run(int argc, char** argv) {
     std::string a = argv[i];
     if (a.rfind("--", 0) != 0 || i + 1 >= argc) throw kgen::GenError("bad argument " + a);
     args[a.substr(2)] = argv[++i];
+  }
+  if (args.count("commands")) {
+    if (!args.count("types")) throw kgen::GenError("missing --types");
+    const kgen::CommandTable table = kgen::read_command_table(
+        kgen::parse_strict(kgen::read_file(args["commands"]), "commands.json"));
+    const fs::path types = fs::absolute(args["types"]);
+    fs::create_directories(types.parent_path());
+    kgen::write_if_changed(types, kgen::emit_command_types(table));
+    return 0;
   }
   for (const char* need : {"config", "acl", "dist", "icon", "internals", "settings", "out"})
     if (!args.count(need)) throw kgen::GenError(std::string("missing --") + need);

@@ -58,14 +58,14 @@ let config: Promise<SupportConfig | null> | null = null;
 /** The shell's support settings, asked once per page load; null means mail only. */
 export function supportConfig(): Promise<SupportConfig | null> {
   if (!inShell) return Promise.resolve(null);
-  config ??= invoke<SupportConfig | null>("support_config").catch(() => null);
+  config ??= invoke("support_config").catch(() => null);
   return config;
 }
 
 export async function reportDetails(open: { label: string; ext: string } | null): Promise<ReportDetail[]> {
   const [ver, arch] = await Promise.all([
     version(),
-    invoke<{ arch: string }>("support_details").then((d) => d.arch, () => "unknown"),
+    invoke("support_details").then((d) => d.arch, () => "unknown"),
   ]);
   const document = open === null ? "None" : open.ext !== "" ? `${open.label} (.${open.ext})` : open.label;
   return [
@@ -80,7 +80,7 @@ export async function failureDetails(problem: ReportProblem | null): Promise<Rep
   const viewer = problem.ext !== "" ? `${problem.viewer} (.${problem.ext})` : problem.viewer;
   const rows: ReportDetail[] = [{ label: "Viewer", value: viewer, property: "failure_viewer" }];
   try {
-    const error = await invoke<string>("clean_error", { text: problem.error, path: problem.path });
+    const error = await invoke("clean_error", { text: problem.error, path: problem.path });
     rows.push({ label: "Error", value: error, property: "failure_error" });
   } catch {
     // Without a cleaned text the error is left out rather than sent raw.
@@ -170,7 +170,7 @@ let uploaded: { png: string; url: string } | null = null;
 
 async function uploadOnce(png: string): Promise<string> {
   if (uploaded?.png === png) return uploaded.url;
-  const url = await invoke<string>("upload_report_image", { pngBase64: png });
+  const url = await invoke("upload_report_image", { pngBase64: png });
   uploaded = { png, url };
   return url;
 }

@@ -1,5 +1,5 @@
 // The page's side of usage statistics: the four shell commands behind one door.
-import { inShell, invoke } from "../shell/bridge";
+import { inShell, invoke, type Args } from "../shell/bridge";
 import { settingsExistedAtStart } from "../settings";
 import type { DocumentInfo } from "../viewers/types";
 
@@ -11,7 +11,7 @@ export interface TelemetryStatus {
 }
 
 /** Sends a usage event; fire and forget, a refusal is only logged. */
-export function trackUsage(event: { event: string } & Record<string, unknown>): void {
+export function trackUsage(event: Args<"track">["event"]): void {
   if (!inShell) return;
   invoke("track", { event }).catch((e: unknown) => console.warn(`track: ${String(e)}`));
 }
@@ -19,15 +19,15 @@ export function trackUsage(event: { event: string } & Record<string, unknown>): 
 /** The stored status, or null outside the shell or when the shell cannot tell. */
 export function startTelemetry(): Promise<TelemetryStatus | null> {
   if (!inShell) return Promise.resolve(null);
-  return invoke<TelemetryStatus>("telemetry_start", { existing: settingsExistedAtStart }).catch((e: unknown) => {
+  return invoke("telemetry_start", { existing: settingsExistedAtStart }).catch((e: unknown) => {
     console.warn(`telemetry_start: ${String(e)}`);
     return null;
   });
 }
 
-export const setTelemetry = (on: boolean) => invoke<TelemetryStatus>("set_telemetry", { on });
+export const setTelemetry = (on: boolean) => invoke("set_telemetry", { on });
 
-export const dismissTelemetryNotice = () => invoke<TelemetryStatus>("dismiss_telemetry_notice");
+export const dismissTelemetryNotice = () => invoke("dismiss_telemetry_notice");
 
 // Paths whose "document_opened" went out; a path leaves when its document closes.
 const reported = new Set<string>();

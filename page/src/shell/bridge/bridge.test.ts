@@ -17,6 +17,7 @@ describe("bridge inside the shell", () => {
     const bytes = new Uint8Array([1, 2]);
     await expect(bridge.invoke("save_part", bytes, { headers: { "x-name": "a.pdf" } })).resolves.toBe(12);
     expect(fake.calls[0]).toEqual({ cmd: "save_part", args: bytes, opts: { headers: { "x-name": "a.pdf" } } });
+    // @ts-expect-error: a name outside the command table fails the type check
     await expect(bridge.invoke("nope")).rejects.toBe("Command nope not found");
   });
 

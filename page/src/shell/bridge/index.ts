@@ -12,6 +12,10 @@ export {
   type ShellGlobal,
   type InvokeArgs,
   type InvokeOptions,
+  type PluginCommand,
+  type CommandName,
+  type Args,
+  type Answer,
 } from "./shell";
 export {
   listen,

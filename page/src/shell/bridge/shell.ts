@@ -1,4 +1,7 @@
 // The one place that reads the shell's injected global.
+import type { Answer, Args, CommandName, Commands } from "../../generated/commands";
+
+export type { Answer, Args, CommandName } from "../../generated/commands";
 
 export interface ShellEvent<T = unknown> {
   event: string;
@@ -53,15 +56,28 @@ export function windowLabel(): string {
   return shell ? shell.label : "main";
 }
 
+/** A command of one of the shell's plugins: "plugin:<name>|<command>". */
+export type PluginCommand = `plugin:${string}|${string}`;
+
+// What follows the name: a byte body comes with its headers; arguments may be
+// left out only by a command that takes none.
+type CallRest<K extends CommandName> = Commands[K] extends { headers: infer H }
+  ? [args: Args<K>, opts: InvokeOptions & { headers: H }]
+  : Record<string, never> extends Args<K>
+    ? [args?: Args<K>, opts?: InvokeOptions]
+    : [args: Args<K>, opts?: InvokeOptions];
+
 /** Calls a shell command; rejects with the shell's plain message text. */
+export function invoke<K extends CommandName>(cmd: K, ...rest: CallRest<K>): Promise<Answer<K>>;
 export function invoke<T = unknown>(
-  cmd: string,
+  cmd: PluginCommand,
   args?: InvokeArgs,
   opts?: InvokeOptions,
-): Promise<T> {
+): Promise<T>;
+export function invoke(cmd: string, args?: InvokeArgs, opts?: InvokeOptions): Promise<unknown> {
   if (!shell) return Promise.reject(NOT_IN_SHELL);
   try {
-    return shell.invoke(cmd, args, opts) as Promise<T>;
+    return shell.invoke(cmd, args, opts);
   } catch (e) {
     return Promise.reject(e instanceof Error ? e.message : String(e));
   }

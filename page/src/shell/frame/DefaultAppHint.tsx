@@ -21,7 +21,7 @@ export function DefaultAppHint({ onDefaults }: { onDefaults: () => void }) {
         setShown(true);
         return;
       }
-      invoke<FileTypeGroups>("file_types").then(
+      invoke("file_types").then(
         (state) => !gone && setShown(!anyOurs(state)),
         () => !gone && setShown(null),
       );

@@ -28,7 +28,7 @@ export function useOpenedFiles(open: (paths: string[]) => void): void {
   useEffect(() => {
     if (!inShell) return;
     const take = () => {
-      void invoke<string[]>("take_opened_files").then((paths) => {
+      void invoke("take_opened_files").then((paths) => {
         if (paths.length > 0) latest.current(paths);
       });
     };

@@ -22,7 +22,7 @@ export function useBackgroundCheck(frame: () => FrameState, state: FrameState, e
       running = true;
       try {
         for (const doc of notShown(frame())) {
-          const time = await invoke<number | null>("document_modified", { path: doc.path }).catch(() => null);
+          const time = await invoke("document_modified", { path: doc.path }).catch(() => null);
           if (gone) return;
           if (time === null || time === doc.modified) continue;
           // Shown or closed meanwhile: the pane follows it, or it is gone.

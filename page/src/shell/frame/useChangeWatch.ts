@@ -29,10 +29,10 @@ export function useChangeWatch(doc: DocumentInfo | null, callbacks: ChangeWatchC
       if (busy) return;
       busy = true;
       try {
-        const time = await invoke<number | null>("document_modified", { path }).catch(() => null);
+        const time = await invoke("document_modified", { path }).catch(() => null);
         if (gone || time === null || time === modified) return;
         try {
-          const fresh = await invoke<DocumentInfo>("stat_document", { path });
+          const fresh = await invoke("stat_document", { path });
           failed = null;
           if (!gone) latest.current.onChanged(fresh);
         } catch (e) {

@@ -7,7 +7,7 @@ export { type Loaded, useLoader, failureText } from "./useLoader";
 type Doc = Pick<DocumentInfo, "path" | "modified">;
 
 function readText(path: string): Promise<string> {
-  return invoke<string>("read_text", { path });
+  return invoke("read_text", { path });
 }
 
 async function readBytes(path: string): Promise<ArrayBuffer> {
