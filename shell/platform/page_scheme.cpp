@@ -5,7 +5,7 @@
 #include "shell/platform/bridge.h"
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/schemes.h"
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 #include "shell/serve_page.h"
 
 namespace kelvara::platform {
@@ -27,9 +27,9 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     bridge_post(request, path.size() > kIpcPrefix.size() ? path.substr(kIpcPrefix.size()) : "");
     return;
   }
-  auto& state = shell_state();
-  finish_with_answer(request, serve_page(state.context.config, state.context.assets, path,
-                                         Shell::get().media_origin()));
+  Shell& shell = Shell::get();
+  finish_with_answer(request,
+                     serve_page(shell.context().config, shell.context().assets, path, shell.media_origin()));
 }
 
 }  // namespace
