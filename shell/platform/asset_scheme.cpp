@@ -8,7 +8,7 @@
 #include "shell/platform/gref.h"
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/schemes.h"
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 #include "shell/serve_file.h"
 
 namespace kelvara::platform {
@@ -32,7 +32,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) file.range = range;
   }
   auto held = shared_gobject(request);
-  shell_state().app.pools.blocking.post([held, file = std::move(file)] {
+  Shell::get().app().pools.blocking.post([held, file = std::move(file)] {
     auto answer = std::make_shared<HttpAnswer>(serve_file(file));
     Shell::get().post_main([held, answer] { finish_with_answer(held.get(), std::move(*answer)); });
   });

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/platform/gowned.h"
+
 namespace kelvara::platform {
 
 namespace {
@@ -18,11 +20,10 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer) {
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "kelvara");
-  webkit_application_info_set_version(info, 0, 2, 1);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  GOwned<WebKitApplicationInfo> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), "kelvara");
+  webkit_application_info_set_version(info.get(), 0, 2, 1);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), nullptr);
 }
 

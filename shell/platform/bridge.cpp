@@ -8,10 +8,10 @@
 #include "shell/answer_parts.h"
 #include "shell/os_error.h"
 #include "shell/platform/envelope.h"
+#include "shell/platform/gowned.h"
 #include "shell/platform/gref.h"
 #include "shell/platform/page_settings_sync.h"
 #include "shell/platform/scheme_answer.h"
-#include "shell/platform/shell_state.h"
 #include "shell/sender_check.h"
 #include "shell/serve_file.h"
 
@@ -53,43 +53,35 @@ bool sender_allowed(const ShellWindow* window, std::string_view token) {
 // A string answer goes back as the envelope object itself: the page gets the
 // string without parsing a second copy of it, and a string has no key order
 // to lose. Null when the text is no JSON string.
-// {ok: true, value}; takes value.
-JSCValue* ok_object(JSCContext* context, JSCValue* value) {
-  JSCValue* answer = jsc_value_new_object(context, nullptr, nullptr);
-  JSCValue* yes = jsc_value_new_boolean(context, TRUE);
-  jsc_value_object_set_property(answer, "ok", yes);
-  jsc_value_object_set_property(answer, "value", value);
-  g_object_unref(yes);
-  g_object_unref(value);
+// {ok: true, value}.
+GOwned<JSCValue> ok_object(JSCContext* context, GOwned<JSCValue> value) {
+  GOwned<JSCValue> answer(jsc_value_new_object(context, nullptr, nullptr));
+  GOwned<JSCValue> yes(jsc_value_new_boolean(context, TRUE));
+  jsc_value_object_set_property(answer.get(), "ok", yes.get());
+  jsc_value_object_set_property(answer.get(), "value", value.get());
   return answer;
 }
 
-JSCValue* string_answer(JSCContext* context, const std::string& text) {
+GOwned<JSCValue> string_answer(JSCContext* context, const std::string& text) {
   if (text.empty() || text.front() != '"') return nullptr;
-  JSCValue* value = jsc_value_new_from_json(context, text.c_str());
-  if (!value) return nullptr;
-  if (!jsc_value_is_string(value)) {
-    g_object_unref(value);
-    return nullptr;
-  }
-  return ok_object(context, value);
+  GOwned<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
+  if (!value || !jsc_value_is_string(value.get())) return nullptr;
+  return ok_object(context, std::move(value));
 }
 
 // A UTF-8 text as a page string, NULs included.
-JSCValue* text_value(JSCContext* context, std::string_view text) {
-  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
+GOwned<JSCValue> text_value(JSCContext* context, std::string_view text) {
+  GOwned<GBytes> bytes(g_bytes_new_static(text.data(), text.size()));
+  return adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
 }
 
 // A text answer: inside the answer when short, else held for the page to
 // take in parts ({"ok":true,"take":id,"parts":n}).
-JSCValue* text_answer(JSCContext* context, const std::string& owner, std::string text) {
+GOwned<JSCValue> text_answer(JSCContext* context, const std::string& owner, std::string text) {
   if (text.size() <= kInlineText) return ok_object(context, text_value(context, text));
   auto held = answer_parts().hold(owner, std::move(text), now_ms());
   Json envelope = {{"ok", true}, {"take", held.id}, {"parts", held.parts}};
-  return jsc_value_new_string(context, envelope.dump().c_str());
+  return adopt(jsc_value_new_string(context, envelope.dump().c_str()));
 }
 
 // One part of a held text answer, or a rejection when it is gone.
@@ -100,10 +92,10 @@ void answer_part(const std::string& owner, const Json& args, WebKitScriptMessage
   std::optional<std::string> part;
   if (id != args.end() && id->is_string() && index != args.end() && index->is_number_unsigned())
     part = answer_parts().take(owner, id->get<std::string>(), index->get<std::size_t>(), now_ms());
-  JSCValue* value = part ? ok_object(context, text_value(context, *part))
-                         : jsc_value_new_string(context, envelope(false, "The answer is no longer there.").c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  GOwned<JSCValue> value =
+      part ? ok_object(context, text_value(context, *part))
+           : adopt(jsc_value_new_string(context, envelope(false, "The answer is no longer there.").c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
 }
 
 Reply message_reply(const std::string& command, const std::string& label, WebKitWebView* view,
@@ -114,32 +106,30 @@ Reply message_reply(const std::string& command, const std::string& label, WebKit
   auto held_context = shared_gobject(context);
   return Reply(command, Shell::get(), [held_reply, held_context, view](bool ok, const std::string& text) {
     if (!Shell::get().find_by_view(view)) return;  // the window is gone
-    JSCValue* value = ok ? string_answer(held_context.get(), text) : nullptr;
+    GOwned<JSCValue> value = ok ? string_answer(held_context.get(), text) : nullptr;
     // Other answers travel as the envelope text: a string keeps the answer's
     // key order, where an object would arrive sorted.
-    if (!value) value = jsc_value_new_string(held_context.get(), envelope(ok, text).c_str());
+    if (!value) value = adopt(jsc_value_new_string(held_context.get(), envelope(ok, text).c_str()));
     if (!value) return;
-    webkit_script_message_reply_return_value(held_reply.get(), value);
-    g_object_unref(value);
+    webkit_script_message_reply_return_value(held_reply.get(), value.get());
   }, [held_reply, held_context, view, label](std::string text) {
     if (!Shell::get().find_by_view(view)) return;
-    JSCValue* value = text_answer(held_context.get(), label, std::move(text));
-    webkit_script_message_reply_return_value(held_reply.get(), value);
-    g_object_unref(value);
+    GOwned<JSCValue> value = text_answer(held_context.get(), label, std::move(text));
+    webkit_script_message_reply_return_value(held_reply.get(), value.get());
   });
 }
 
 gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  const std::string label = static_cast<const char*>(data);
+  const std::string label = *static_cast<const std::string*>(data);
   ShellWindow* window = Shell::get().find(label);
   if (window && webkit_web_view_get_user_content_manager(window->view) != manager) window = nullptr;
 
   std::string token, command;
   Json args = Json::object();
   bool well_formed = false;
-  if (gchar* text = jsc_value_to_string(value)) {
-    if (auto message = parse_strict(text); message && message->is_object()) {
+  if (GOwned<gchar> text{jsc_value_to_string(value)}) {
+    if (auto message = parse_strict(text.get()); message && message->is_object()) {
       auto t = message->find("token");
       auto c = message->find("cmd");
       if (c != message->end() && c->is_string()) command = c->get<std::string>();
@@ -150,7 +140,6 @@ gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitSc
         if (a != message->end() && !a->is_null()) args = *a;
       }
     }
-    g_free(text);
   }
 
   const bool allowed = well_formed && sender_allowed(window, token);
@@ -172,8 +161,8 @@ gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitSc
   call.name = command;
   call.payload = std::move(args);
   call.label = label;
-  auto& state = shell_state();
-  route_call(state.app, state.plugins, call, answer, true);
+  Shell& shell = Shell::get();
+  route_call(shell.app(), shell.plugins(), call, answer, true);
   return TRUE;
 }
 
@@ -184,10 +173,7 @@ struct PostCall {
   std::string command;
   std::map<std::string, std::string> headers;
   Bytes body;
-  GInputStream* stream = nullptr;
-  ~PostCall() {
-    if (stream) g_object_unref(stream);
-  }
+  GOwned<GInputStream> stream;
 };
 
 void dispatch_post(std::unique_ptr<PostCall> post) {
@@ -206,36 +192,34 @@ void dispatch_post(std::unique_ptr<PostCall> post) {
   call.payload = std::move(post->body);
   call.headers = std::move(post->headers);
   call.label = window->label;
-  auto& state = shell_state();
-  route_call(state.app, state.plugins, call, answer, true);
+  Shell& shell = Shell::get();
+  route_call(shell.app(), shell.plugins(), call, answer, true);
 }
 
 void read_more(std::unique_ptr<PostCall> post);
 
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PostCall> post(static_cast<PostCall*>(data));
-  GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  GOwned<GError> error;
+  GOwned<GBytes> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, out(error)));
   if (!bytes) {
     std::string message = error ? error->message : "read failed";
-    g_clear_error(&error);
     finish_with_text(post->request.get(), 400, "text/plain; charset=utf-8", message);
     return;
   }
   gsize size = 0;
-  auto* chunk = static_cast<const unsigned char*>(g_bytes_get_data(bytes, &size));
+  auto* chunk = static_cast<const unsigned char*>(g_bytes_get_data(bytes.get(), &size));
   if (size == 0) {
-    g_bytes_unref(bytes);
     dispatch_post(std::move(post));
     return;
   }
   post->body.insert(post->body.end(), chunk, chunk + size);
-  g_bytes_unref(bytes);
+  bytes.reset();
   read_more(std::move(post));
 }
 
 void read_more(std::unique_ptr<PostCall> post) {
-  GInputStream* stream = post->stream;
+  GInputStream* stream = post->stream.get();
   g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, nullptr, on_body_read,
                                   post.release());
 }
@@ -254,8 +238,8 @@ void attach_bridge(ShellWindow& window) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(window.view);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandler, nullptr);
   g_signal_connect_data(manager, "script-message-with-reply-received::kelvara", G_CALLBACK(on_message),
-                        g_strdup(window.label.c_str()), [](gpointer p, GClosure*) { g_free(p); },
-                        GConnectFlags(0));
+                        new std::string(window.label),
+                        [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
 }
 
 void bridge_post(WebKitURISchemeRequest* request, std::string_view encoded_command) {
@@ -275,7 +259,7 @@ void bridge_post(WebKitURISchemeRequest* request, std::string_view encoded_comma
   post->command = std::move(command);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
     soup_message_headers_foreach(headers, collect_header, &post->headers);
-  post->stream = webkit_uri_scheme_request_get_http_body(request);
+  post->stream = adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!post->stream) {
     dispatch_post(std::move(post));
     return;

@@ -2,7 +2,8 @@
 // function call, never inside the script text.
 #include <memory>
 
-#include "shell/platform/shell_state.h"
+#include "shell/platform/gowned.h"
+#include "shell/platform/shell.h"
 #include "shell/sender_check.h"
 
 namespace kelvara::platform {
@@ -16,15 +17,11 @@ using Done = std::function<void(int reached)>;
 
 void on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  GOwned<GError> error;
+  GOwned<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
   int reached = 0;
-  if (value) {
-    if (jsc_value_is_number(value)) reached = jsc_value_to_int32(value);
-    g_object_unref(value);
-  }
-  g_clear_error(&error);
+  if (value && jsc_value_is_number(value.get())) reached = jsc_value_to_int32(value.get());
   if (*done) (*done)(reached);
 }
 
@@ -38,6 +35,7 @@ void deliver(WebKitWebView* view, const std::string& message, Done done) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&builder, "{sv}", "m", g_variant_new_string(message.c_str()));
+  // Floating: the call takes it.
   GVariant* arguments = g_variant_builder_end(&builder);
   webkit_web_view_call_async_javascript_function(view, kDeliver, -1, arguments, nullptr, nullptr, nullptr,
                                                  on_delivered, new Done(std::move(done)));

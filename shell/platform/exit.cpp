@@ -14,32 +14,31 @@ namespace {
 
 constexpr auto kHookDeadline = std::chrono::seconds(3);
 
-gboolean quit_now(gpointer data) {
-  auto& state = shell_state();
-  state.quitting = true;
-  state.exit_status = GPOINTER_TO_INT(data);
-  std::vector<GtkWidget*> windows;
-  for (auto& [label, window] : state.windows) windows.push_back(GTK_WIDGET(window->window));
-  for (GtkWidget* window : windows) gtk_widget_destroy(window);
-  gtk_main_quit();
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 void Shell::request_quit(int status) {
+  auto quit_now = [](gpointer data) -> gboolean {
+    auto& state = Shell::get().state();
+    state.quitting = true;
+    state.exit_status = GPOINTER_TO_INT(data);
+    std::vector<GtkWidget*> windows;
+    for (auto& [label, window] : state.windows) windows.push_back(GTK_WIDGET(window->window));
+    for (GtkWidget* window : windows) gtk_widget_destroy(window);
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  };
   g_idle_add_full(G_PRIORITY_DEFAULT, quit_now, GINT_TO_POINTER(status), nullptr);
 }
 
 void Shell::add_exit_hook(std::function<void()> hook, std::function<void()> undo) {
-  auto& state = shell_state();
+  auto& state = this->state();
   std::lock_guard lock(state.hooks_mutex);
   state.exit_hooks.push_back(std::move(hook));
   if (undo) state.exit_hook_undos.push_back(std::move(undo));
 }
 
 void Shell::undo_exit_hooks() {
-  auto& state = shell_state();
+  auto& state = this->state();
   std::vector<std::function<void()>> undos;
   {
     std::lock_guard lock(state.hooks_mutex);
@@ -50,7 +49,7 @@ void Shell::undo_exit_hooks() {
 
 // The hooks stay registered: a failed restart runs them again at the exit.
 void Shell::run_exit_hooks() {
-  auto& state = shell_state();
+  auto& state = this->state();
   std::vector<std::function<void()>> hooks;
   {
     std::lock_guard lock(state.hooks_mutex);
@@ -75,7 +74,7 @@ void Shell::run_exit_hooks() {
 }
 
 void Shell::exit_now(int status) {
-  shell_state().pools.stop();
+  state().pools.stop();
   run_exit_hooks();
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   std::fflush(nullptr);

@@ -1,6 +1,6 @@
 #include "shell/platform/gref.h"
 
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 
 namespace kelvara::platform {
 
@@ -13,7 +13,7 @@ struct Pending {
 
 void release_on_main(gpointer object, void (*unref)(gpointer)) {
   if (!object) return;
-  if (on_main_thread()) {
+  if (Shell::get().on_main_thread()) {
     unref(object);
     return;
   }

@@ -12,7 +12,7 @@
 #include "shell/fatal.h"
 #include "shell/platform/automation.h"
 #include "shell/platform/setup_step.h"
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 #include "shell/platform/trace.h"
 #include "shell/process_start.h"
 
@@ -84,5 +84,5 @@ int main(int argc, char** argv) {
 
   schedule_setup(std::move(paths));
   gtk_main();
-  Shell::get().exit_now(shell_state().exit_status);
+  Shell::get().exit_now(Shell::get().exit_status());
 }

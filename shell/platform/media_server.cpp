@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/platform/shell_state.h"
+#include "shell/platform/gowned.h"
+#include "shell/platform/shell.h"
 #include "shell/sender_check.h"
 #include "shell/serve_file.h"
 
@@ -22,6 +23,7 @@ struct Responder {
   GMainContext* context = nullptr;
   SoupServer* server = nullptr;
   std::string token;
+  int port = 0;
   std::string host;  // "127.0.0.1:<port>"
 };
 
@@ -87,7 +89,7 @@ void plain(SoupServerMessage* message, guint status) {
 
 // Back on the responder's thread once the pool has answered.
 struct Answered {
-  SoupServerMessage* message;
+  GOwned<SoupServerMessage> message;
   HttpAnswer answer;
   bool head;
 };
@@ -116,28 +118,26 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
   if (const char* range = soup_message_headers_get_one(request_headers, "Range")) file.range = range;
   file.cors = false;
 
-  g_object_ref(message);
   g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
                      g_object_set_data(G_OBJECT(m), "kelvara-gone", GINT_TO_POINTER(1));
                    }), nullptr);
   soup_server_message_pause(message);
-  shell_state().app.pools.blocking.post([message, file = std::move(file), head] {
-    auto* answered = new Answered{message, serve_file(file), head};
+  // Held until the answer is written or dropped.
+  auto* held = static_cast<SoupServerMessage*>(g_object_ref(message));
+  Shell::get().app().pools.blocking.post([held, file = std::move(file), head] {
+    auto* answered = new Answered{adopt(held), serve_file(file), head};
     g_main_context_invoke_full(
         g_responder->context, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* a = static_cast<Answered*>(data);
-          if (g_object_get_data(G_OBJECT(a->message), "kelvara-gone")) return G_SOURCE_REMOVE;
-          send_answer(a->message, std::move(a->answer), a->head);
-          soup_server_message_unpause(a->message);
+          SoupServerMessage* message = a->message.get();
+          if (g_object_get_data(G_OBJECT(message), "kelvara-gone")) return G_SOURCE_REMOVE;
+          send_answer(message, std::move(a->answer), a->head);
+          soup_server_message_unpause(message);
           return G_SOURCE_REMOVE;
         },
         answered,
-        [](gpointer data) {
-          auto* a = static_cast<Answered*>(data);
-          g_object_unref(a->message);
-          delete a;
-        });
+        [](gpointer data) { delete static_cast<Answered*>(data); });
   });
 }
 
@@ -151,10 +151,9 @@ void* responder_thread(void* data) {
   g_main_context_push_thread_default(context);
   SoupServer* server = soup_server_new("server-header", nullptr, nullptr);
   soup_server_add_handler(server, nullptr, on_request, nullptr, nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  GOwned<GError> error;
+  if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, out(error))) {
     started->port_or_error.set_value(std::string("could not listen on the loopback: ") + error->message);
-    g_error_free(error);
     return nullptr;
   }
   int port = 0;
@@ -193,10 +192,15 @@ bool start_media_server(std::string* error) {
     if (error) *error = outcome;
     return false;
   }
-  auto& state = shell_state();
-  state.media_port = std::stoi(outcome.substr(3));
-  state.media_token = g_responder->token;
+  g_responder->port = std::stoi(outcome.substr(3));
   return true;
+}
+
+int media_server_port() { return g_responder ? g_responder->port : 0; }
+
+const std::string& media_server_token() {
+  static const std::string none;
+  return g_responder ? g_responder->token : none;
 }
 
 }  // namespace kelvara::platform

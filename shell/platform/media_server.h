@@ -6,8 +6,11 @@
 
 namespace kelvara::platform {
 
-// Starts the responder on its own thread and records its port and token in
-// the shell. Fails with a message in *error.
+// Starts the responder on its own thread. Fails with a message in *error.
 bool start_media_server(std::string* error);
+
+// The responder's port and token; 0 and empty before it started.
+int media_server_port();
+const std::string& media_server_token();
 
 }  // namespace kelvara::platform

@@ -5,7 +5,7 @@
 #include "shell/platform/bridge.h"
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/schemes.h"
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 #include "shell/platform/trace.h"
 #include "shell/serve_page.h"
 
@@ -28,8 +28,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     bridge_post(request, path.size() > kIpcPrefix.size() ? path.substr(kIpcPrefix.size()) : "");
     return;
   }
-  auto& state = shell_state();
-  HttpAnswer answer = serve_page(state.context.config, state.context.assets, path, Shell::get().media_origin());
+  Shell& shell = Shell::get();
+  HttpAnswer answer = serve_page(shell.context().config, shell.context().assets, path, shell.media_origin());
   if (trace_on()) {
     const std::string* encoding = answer.header("Content-Encoding");
     trace_request(path, answer.body_length(), encoding ? *encoding : "");

@@ -1,6 +1,7 @@
 #include "shell/platform/page_settings_sync.h"
 
-#include "shell/platform/shell_state.h"
+#include "shell/platform/gowned.h"
+#include "shell/platform/shell.h"
 #include "shell/platform/user_script.h"
 
 namespace kelvara::platform {
@@ -15,15 +16,15 @@ WebKitUserScript* top_frame_script(const std::string& source) {
 }
 
 // The settings script every view shares, rebuilt after each change.
-WebKitUserScript*& settings_script() {
-  static WebKitUserScript* script = nullptr;
+GOwned<WebKitUserScript>& settings_script() {
+  static GOwned<WebKitUserScript> script;
   return script;
 }
 
 WebKitUserScript* current_settings_script() {
-  WebKitUserScript*& script = settings_script();
-  if (!script) script = top_frame_script(settings_script_source(page_settings().items()));
-  return script;
+  GOwned<WebKitUserScript>& script = settings_script();
+  if (!script) script = adopt(top_frame_script(settings_script_source(page_settings().items())));
+  return script.get();
 }
 
 std::optional<std::vector<SettingChange>> read_changes(const Json& args) {
@@ -56,10 +57,9 @@ PageSettings& page_settings() {
 void install_user_scripts(WebKitUserContentManager* manager, const ShellWindow& window) {
   auto& shell = Shell::get();
   webkit_user_content_manager_add_script(manager, current_settings_script());
-  WebKitUserScript* own =
-      top_frame_script(user_script_source(window.label, window.token, shell.media_port(), shell.media_token()));
-  webkit_user_content_manager_add_script(manager, own);
-  webkit_user_script_unref(own);
+  GOwned<WebKitUserScript> own(
+      top_frame_script(user_script_source(window.label, window.token, shell.media_port(), shell.media_token())));
+  webkit_user_content_manager_add_script(manager, own.get());
 }
 
 void take_settings_changes(const Json& args, const Reply& answer) {
@@ -70,15 +70,13 @@ void take_settings_changes(const Json& args, const Reply& answer) {
   }
   page_settings().change(*changes);
   // A later load (a reload, a new window) starts from the settings as they are now.
-  WebKitUserScript*& script = settings_script();
-  if (script) webkit_user_script_unref(script);
-  script = nullptr;
+  settings_script().reset();
   for (ShellWindow* window : Shell::get().windows()) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(window->view);
     webkit_user_content_manager_remove_all_scripts(manager);
     install_user_scripts(manager, *window);
   }
-  shell_state().app.pools.blocking.post([answer] {
+  Shell::get().app().pools.blocking.post([answer] {
     std::string error = page_settings().save_pending();
     if (error.empty()) answer.resolve(nullptr);
     else answer.reject(error);

@@ -5,29 +5,27 @@
 #include <string>
 
 #include "shell/platform/body_stream.h"
+#include "shell/platform/gowned.h"
 
 namespace kelvara::platform {
 
 namespace {
 
 // Literal bodies become one memory stream; file ranges a bounded stream.
-GInputStream* stream_for(std::vector<BodySegment> body) {
+GOwned<GInputStream> stream_for(std::vector<BodySegment> body) {
   bool literal = true;
   std::size_t total = 0;
   for (const auto& segment : body) {
     if (segment.file) literal = false;
     total += segment.literal.size();
   }
-  if (!literal) return body_stream_new(std::move(body));
+  if (!literal) return adopt(body_stream_new(std::move(body)));
   auto* text = new std::string();
   text->reserve(total);
   for (const auto& segment : body) text->append(segment.literal);
-  GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); },
-                                             text);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  return stream;
+  GOwned<GBytes> bytes(g_bytes_new_with_free_func(
+      text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+  return adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 }  // namespace
@@ -38,10 +36,11 @@ void finish_with_answer(WebKitURISchemeRequest* request, HttpAnswer answer) {
   if (const std::string* type = answer.header("Content-Type")) content_type = *type;
   const bool has_length = answer.header("Content-Length") != nullptr;
 
-  GInputStream* stream = stream_for(std::move(answer.body));
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
-  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  GOwned<GInputStream> stream = stream_for(std::move(answer.body));
+  GOwned<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   bool has_type = false;
@@ -52,11 +51,9 @@ void finish_with_answer(WebKitURISchemeRequest* request, HttpAnswer answer) {
   if (!has_type) soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   if (!has_length) soup_message_headers_append(headers, "Content-Length", std::to_string(length).c_str());
   // The response owns the headers from here on.
-  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
 
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void finish_with_text(WebKitURISchemeRequest* request, int status, std::string_view content_type,

@@ -4,7 +4,7 @@
 #include "reports/crash.h"
 #include "shell/fatal.h"
 #include "shell/platform/media_server.h"
-#include "shell/platform/shell_state.h"
+#include "shell/platform/shell.h"
 
 namespace kelvara::platform {
 

@@ -2,6 +2,7 @@
 
 #include "shell/fatal.h"
 #include "shell/platform/automation.h"
+#include "shell/platform/media_server.h"
 #include "shell/platform/schemes.h"
 #include "shell/platform/shell_state.h"
 #include "shell/platform/web_context.h"
@@ -33,40 +34,43 @@ void shell_init(ApplicationContext context, bool automation) {
   if (automation) enable_automation(g_state->web_context);
 }
 
-ShellState& shell_state() {
-  if (!g_state) fatal("the shell is used before it was set up");
-  return *g_state;
-}
-
-bool on_main_thread() { return g_state && std::this_thread::get_id() == g_state->main_thread; }
-
 Shell& Shell::get() {
   static Shell shell;
   return shell;
 }
 
-App& Shell::app() { return shell_state().app; }
-const ApplicationContext& Shell::context() const { return shell_state().context; }
-PluginRegistry& Shell::plugins() { return shell_state().plugins; }
-WebKitWebContext* Shell::web_context() { return shell_state().web_context; }
-bool Shell::automation() const { return shell_state().automation; }
+ShellState& Shell::state() const {
+  if (!g_state) fatal("the shell is used before it was set up");
+  return *g_state;
+}
+
+bool Shell::on_main_thread() const {
+  return g_state && std::this_thread::get_id() == g_state->main_thread;
+}
+
+App& Shell::app() { return state().app; }
+const ApplicationContext& Shell::context() const { return state().context; }
+PluginRegistry& Shell::plugins() { return state().plugins; }
+WebKitWebContext* Shell::web_context() { return state().web_context; }
+bool Shell::automation() const { return state().automation; }
+int Shell::exit_status() const { return state().exit_status; }
 
 ShellWindow* Shell::find(std::string_view label) {
-  auto& windows = shell_state().windows;
+  auto& windows = state().windows;
   auto it = windows.find(label);
   return it == windows.end() ? nullptr : it->second.get();
 }
 
 ShellWindow* Shell::find_by_view(WebKitWebView* view) {
   if (!view) return nullptr;
-  for (auto& [label, window] : shell_state().windows)
+  for (auto& [label, window] : state().windows)
     if (window->view == view) return window.get();
   return nullptr;
 }
 
 std::vector<ShellWindow*> Shell::windows() {
   std::vector<ShellWindow*> out;
-  for (auto& [label, window] : shell_state().windows) out.push_back(window.get());
+  for (auto& [label, window] : state().windows) out.push_back(window.get());
   return out;
 }
 
@@ -81,9 +85,9 @@ void Shell::post_main(std::function<void()> task) {
 }
 
 std::string Shell::media_origin() const {
-  return "http://127.0.0.1:" + std::to_string(shell_state().media_port);
+  return "http://127.0.0.1:" + std::to_string(media_server_port());
 }
-int Shell::media_port() const { return shell_state().media_port; }
-const std::string& Shell::media_token() const { return shell_state().media_token; }
+int Shell::media_port() const { return media_server_port(); }
+const std::string& Shell::media_token() const { return media_server_token(); }
 
 }  // namespace kelvara::platform

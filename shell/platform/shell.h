@@ -22,6 +22,8 @@ struct ShellWindow {
   std::string token;  // the view's command token
 };
 
+struct ShellState;
+
 struct WindowRequest {
   WindowConfig config;      // label, url (page-relative), title, sizes
   std::optional<int> x, y;  // position when given
@@ -68,7 +70,17 @@ class Shell final : public Host {
   [[noreturn]] void exit_now(int status);
 
   bool automation() const;
+  // The status the event loop ended with.
+  int exit_status() const;
+  bool on_main_thread() const;
+
+ private:
+  // Only the shell's own members reach its state.
+  ShellState& state() const;
 };
+
+// Builds the shell's state and the web context. Main thread, after gtk_init.
+void shell_init(ApplicationContext context, bool automation);
 
 // Each plugin registers its "plugin:<name>|<command>" handlers.
 void register_window_plugin(PluginRegistry& registry);

@@ -1,4 +1,5 @@
-// The shell's state behind the Shell facade: one instance for the process.
+// The shell's state behind the Shell facade: one instance for the process,
+// reached only from Shell's own members.
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -24,8 +25,6 @@ struct ShellState {
   bool automation = false;
   bool quitting = false;
   int exit_status = 0;
-  int media_port = 0;
-  std::string media_token;
   std::thread::id main_thread;
   std::mutex hooks_mutex;
   std::vector<std::function<void()>> exit_hooks;
@@ -34,10 +33,5 @@ struct ShellState {
   ShellState(ApplicationContext c, Host& host)
       : context(std::move(c)), app(context, host, pools) {}
 };
-
-// Builds the state and the web context. Main thread, after gtk_init.
-void shell_init(ApplicationContext context, bool automation);
-ShellState& shell_state();
-bool on_main_thread();
 
 }  // namespace kelvara::platform

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "shell/platform/gowned.h"
 #include "shell/platform/shell.h"
 
 namespace kelvara::platform {
@@ -45,20 +46,16 @@ void apply_desktop() {
 // The portal's value: 0 no preference, 1 dark, 2 light; nested in variants
 // by the older Read method.
 void take_portal_value(GVariant* value) {
-  GVariant* inner = g_variant_ref(value);
-  while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* next = g_variant_get_variant(inner);
-    g_variant_unref(inner);
-    inner = next;
-  }
-  if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) {
-    const guint32 scheme = g_variant_get_uint32(inner);
+  GOwned<GVariant> inner(g_variant_ref(value));
+  while (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT))
+    inner = adopt(g_variant_get_variant(inner.get()));
+  if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) {
+    const guint32 scheme = g_variant_get_uint32(inner.get());
     state().portal_dark = scheme == 1 ? std::optional(true)
                           : scheme == 2 ? std::optional(false)
                                         : std::nullopt;
     apply_desktop();
   }
-  g_variant_unref(inner);
 }
 
 void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -66,25 +63,25 @@ void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gcha
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
   const gchar* ns = nullptr;
   const gchar* key = nullptr;
-  GVariant* value = nullptr;
-  g_variant_get(parameters, "(&s&sv)", &ns, &key, &value);
-  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) take_portal_value(value);
-  g_variant_unref(value);
+  GVariant* raw = nullptr;
+  g_variant_get(parameters, "(&s&sv)", &ns, &key, &raw);
+  GOwned<GVariant> value(raw);
+  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) take_portal_value(value.get());
 }
 
 // Read once, synchronously, before the first page paints; a portal that is
 // not running is not started for it (changes still arrive when it appears).
-std::optional<GVariant*> read_setting(GDBusConnection* bus, const char* method) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+// Null when there is no answer.
+GOwned<GVariant> read_setting(GDBusConnection* bus, const char* method) {
+  GOwned<GError> error;
+  // The floating parameters go to the call.
+  GOwned<GVariant> reply(g_dbus_connection_call_sync(
       bus, kPortal, kPortalPath, kSettings, method, g_variant_new("(ss)", kAppearance, kColorScheme),
-      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, &error);
-  if (reply == nullptr) {
-    const bool unknown = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-    g_error_free(error);
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, out(error)));
+  if (!reply) {
+    const bool unknown = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
     // Portals before version 2 have only Read.
     if (unknown && g_strcmp0(method, "ReadOne") == 0) return read_setting(bus, "Read");
-    return std::nullopt;
   }
   return reply;
 }
@@ -96,12 +93,11 @@ void connect_portal() {
   g_dbus_connection_signal_subscribe(bus, kPortal, kSettings, "SettingChanged", kPortalPath,
                                      kAppearance, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed,
                                      nullptr, nullptr);
-  if (auto reply = read_setting(bus, "ReadOne")) {
-    GVariant* value = nullptr;
-    g_variant_get(*reply, "(v)", &value);
-    take_portal_value(value);
-    g_variant_unref(value);
-    g_variant_unref(*reply);
+  if (GOwned<GVariant> reply = read_setting(bus, "ReadOne")) {
+    GVariant* raw = nullptr;
+    g_variant_get(reply.get(), "(v)", &raw);
+    GOwned<GVariant> value(raw);
+    take_portal_value(value.get());
   }
   // The connection stays for the life of the process.
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "shell/platform/gowned.h"
 #include "shell/sender_check.h"
 
 namespace kelvara::platform {
@@ -79,13 +80,12 @@ bool dropped_menu_action(WebKitContextMenuAction action) {
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* at = items; at; at = at->next) {
+  GOwned<GList> items(g_list_copy(webkit_context_menu_get_items(menu)));
+  for (GList* at = items.get(); at; at = at->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(at->data);
     if (dropped_menu_action(webkit_context_menu_item_get_stock_action(item)))
       webkit_context_menu_remove(menu, item);
   }
-  g_list_free(items);
   return FALSE;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/platform/web_context.h"
 
 #include "shell/data_folder.h"
+#include "shell/platform/gowned.h"
 #include "shell/platform/trace.h"
 
 namespace kelvara::platform {
@@ -12,19 +13,18 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }  // namespace
 
 WebKitWebContext* create_web_context() {
-  WebKitWebsiteDataManager* data = nullptr;
+  GOwned<WebKitWebsiteDataManager> data;
   auto data_folder = app_data_folder();
   auto cache_folder = app_cache_folder();
   if (data_folder && cache_folder) {
     std::string data_dir = *data_folder + "/webkit";
     std::string cache_dir = *cache_folder + "/webkit";
-    data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                           "base-cache-directory", cache_dir.c_str(), nullptr);
+    data = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                           "base-cache-directory", cache_dir.c_str(), nullptr));
   } else {
-    data = webkit_website_data_manager_new_ephemeral();
+    data = adopt(webkit_website_data_manager_new_ephemeral());
   }
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
   trace_context(context);

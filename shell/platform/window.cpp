@@ -3,6 +3,7 @@
 
 #include "shell/platform/automation.h"
 #include "shell/platform/bridge.h"
+#include "shell/platform/gowned.h"
 #include "shell/platform/page_settings_sync.h"
 #include "shell/platform/shell_state.h"
 #include "shell/platform/trace.h"
@@ -31,29 +32,16 @@ bool page_relative(std::string_view url) {
   return true;
 }
 
-void on_window_destroy(GtkWidget* widget, gpointer data) {
-  auto& state = shell_state();
-  auto it = state.windows.find(static_cast<const char*>(data));
-  if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) {
-    drop_held_answers(it->first);
-    state.windows.erase(it);
-  }
-  if (state.windows.empty() && !state.quitting) {
-    state.exit_status = 0;
-    gtk_main_quit();
-  }
-}
-
 WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   auto& shell = Shell::get();
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  install_user_scripts(manager, window);
+  GOwned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  install_user_scripts(manager.get(), window);
 
+  // Floating: the window takes it when the view is added.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
-                                            "user-content-manager", manager, "is-controlled-by-automation",
-                                            automation ? TRUE : FALSE, nullptr));
-  trace_view(view, manager);
-  g_object_unref(manager);
+                                            "user-content-manager", manager.get(),
+                                            "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  trace_view(view, manager.get());
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   g_object_set(settings, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
                "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
@@ -62,12 +50,10 @@ WebKitWebView* build_view(const ShellWindow& window, bool automation) {
 }
 
 void set_icon(GtkWindow* window) {
-  const auto& icon = shell_state().context.icon;
-  GBytes* bytes = g_bytes_new_static(icon.data(), icon.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 128);
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  const auto& icon = Shell::get().context().icon;
+  GOwned<GBytes> bytes(g_bytes_new_static(icon.data(), icon.size()));
+  GOwned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 128));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 }  // namespace
@@ -83,7 +69,7 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   if (find(config.label)) return fail("There is already a window labelled " + config.label + ".");
   if (!page_relative(config.url)) return fail("The address " + config.url + " is not a page of the program.");
 
-  auto& state = shell_state();
+  auto& state = this->state();
   auto owned = std::make_unique<ShellWindow>();
   ShellWindow* window = owned.get();
   window->label = config.label;
@@ -102,8 +88,20 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   set_icon(gtk);
   if (request.x && request.y) gtk_window_move(gtk, *request.x, *request.y);
   if (!request.focus) gtk_window_set_focus_on_map(gtk, FALSE);
-  g_signal_connect_data(gtk, "destroy", G_CALLBACK(on_window_destroy), g_strdup(window->label.c_str()),
-                        [](gpointer p, GClosure*) { g_free(p); }, GConnectFlags(0));
+  auto on_destroy = [](GtkWidget* widget, gpointer data) {
+    auto& state = Shell::get().state();
+    auto it = state.windows.find(*static_cast<const std::string*>(data));
+    if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) {
+      drop_held_answers(it->first);
+      state.windows.erase(it);
+    }
+    if (state.windows.empty() && !state.quitting) {
+      state.exit_status = 0;
+      gtk_main_quit();
+    }
+  };
+  g_signal_connect_data(gtk, "destroy", G_CALLBACK(+on_destroy), new std::string(window->label),
+                        [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
 
   lock_view(window->view);
   attach_bridge(*window);

@@ -89,7 +89,7 @@ TEST_F(WindowErrors, FieldsTable) {
     EXPECT_EQ(properties.at(Json::json_pointer(row.pointer)), row.expected) << row.record;
   }
 
-  WindowError big{"error", "E", long_message + " tail", Json::array(), std::string(5000, 'c')};
+  WindowError big{"error", "E", long_message + " tail", Json::array(), std::string(5000, 'c'), {}};
   const Json properties = window_exception(big);
   EXPECT_EQ(properties["$exception_list"][0]["value"], long_message.substr(0, 500));
   EXPECT_EQ(properties["component_stack"].get<std::string>().size(), 4000u);
@@ -99,7 +99,7 @@ TEST_F(WindowErrors, KeepsTheLastSixtyObjectFrames) {
   Json frames = Json::array();
   for (int i = 0; i < 100; ++i) frames.push_back(Json{{"lineno", i}});
   frames.push_back("not a frame");
-  const Json kept = window_exception(WindowError{"error", "E", "m", frames, {}})["$exception_list"][0]
+  const Json kept = window_exception(WindowError{"error", "E", "m", frames, {}, {}})["$exception_list"][0]
                         ["stacktrace"]["frames"];
   ASSERT_EQ(kept.size(), 60u);
   EXPECT_EQ(kept.front()["lineno"], 40);
@@ -131,7 +131,7 @@ TEST(WindowErrorRecord, AcceptedAndRejected) {
 TEST(WindowErrorSeenSet, OncePerErrorAndTenPerRun) {
   WindowErrorSeen seen;
   const auto key = [](const char* message, const char* frames) {
-    return window_error_key(WindowError{"error", "E", message, Json::parse(frames), {}});
+    return window_error_key(WindowError{"error", "E", message, Json::parse(frames), {}, {}});
   };
   EXPECT_TRUE(seen.admit(key("m", R"([{"a":1,"b":2}])")));
   EXPECT_FALSE(seen.admit(key("m", R"([{"b":2,"a":1}])")));  // same frames, other key order

@@ -3,6 +3,7 @@
 // would re-enter the command dispatcher.
 #include <gtk/gtk.h>
 
+#include "shell/platform/gowned.h"
 #include "shell/platform/plugins/plugin_args.h"
 
 namespace kelvara::platform {
@@ -59,12 +60,10 @@ void show_chooser(ShellWindow& w, const Reply& reply, GtkFileChooserAction actio
     if (g_file_test(default_path->c_str(), G_FILE_TEST_IS_DIR)) {
       gtk_file_chooser_set_current_folder(chooser, default_path->c_str());
     } else if (saving) {
-      gchar* folder = g_path_get_dirname(default_path->c_str());
-      gchar* name = g_path_get_basename(default_path->c_str());
-      if (g_path_is_absolute(default_path->c_str())) gtk_file_chooser_set_current_folder(chooser, folder);
-      gtk_file_chooser_set_current_name(chooser, name);
-      g_free(folder);
-      g_free(name);
+      GOwned<gchar> folder(g_path_get_dirname(default_path->c_str()));
+      GOwned<gchar> name(g_path_get_basename(default_path->c_str()));
+      if (g_path_is_absolute(default_path->c_str())) gtk_file_chooser_set_current_folder(chooser, folder.get());
+      gtk_file_chooser_set_current_name(chooser, name.get());
     } else {
       gtk_file_chooser_set_filename(chooser, default_path->c_str());
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/open_path_check.h"
+#include "shell/platform/gowned.h"
 #include "shell/platform/plugins/plugin_args.h"
 #include "shell/url_normalise.h"
 
@@ -29,31 +30,29 @@ constexpr std::array kUnsetForChildren = {
 
 constexpr int kFileManagerTimeoutMs = 5000;
 
-GAppLaunchContext* launch_context() {
+GOwned<GAppLaunchContext> launch_context() {
   GdkDisplay* display = gdk_display_get_default();
-  GAppLaunchContext* context = display != nullptr
-                                   ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
-                                   : g_app_launch_context_new();
-  for (const char* name : kUnsetForChildren) g_app_launch_context_unsetenv(context, name);
+  GOwned<GAppLaunchContext> context(display != nullptr
+                                        ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                                        : g_app_launch_context_new());
+  for (const char* name : kUnsetForChildren) g_app_launch_context_unsetenv(context.get(), name);
   return context;
 }
 
 // Launches the default application of `uri`; `done` gets nullptr or the error.
 void launch_default(const std::string& uri, std::function<void(const GError*)> done) {
-  GAppLaunchContext* context = launch_context();
+  GOwned<GAppLaunchContext> context = launch_context();
   auto* callback = new std::function<void(const GError*)>(std::move(done));
   g_app_info_launch_default_for_uri_async(
-      uri.c_str(), context, nullptr,
+      uri.c_str(), context.get(), nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void(const GError*)>> callback(
             static_cast<std::function<void(const GError*)>*>(data));
-        GError* error = nullptr;
-        g_app_info_launch_default_for_uri_finish(result, &error);
-        (*callback)(error);
-        if (error != nullptr) g_error_free(error);
+        GOwned<GError> error;
+        g_app_info_launch_default_for_uri_finish(result, out(error));
+        (*callback)(error.get());
       },
       callback);
-  g_object_unref(context);
 }
 
 void answer_launch(const Reply& reply, const GError* error) {
@@ -65,16 +64,13 @@ void answer_launch(const Reply& reply, const GError* error) {
 }
 
 std::string file_uri(const std::string& path, std::string* error) {
-  GError* failure = nullptr;
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &failure);
-  if (uri == nullptr) {
+  GOwned<GError> failure;
+  GOwned<gchar> uri(g_filename_to_uri(path.c_str(), nullptr, out(failure)));
+  if (!uri) {
     *error = failure->message;
-    g_error_free(failure);
     return {};
   }
-  std::string out(uri);
-  g_free(uri);
-  return out;
+  return uri.get();
 }
 
 void open_url(App& app, const Call& call, const Reply& reply, const Grant*) {
@@ -130,10 +126,9 @@ struct Reveal {
 };
 
 void open_parent_folder(std::unique_ptr<Reveal> reveal) {
-  gchar* folder = g_path_get_dirname(reveal->path.c_str());
+  GOwned<gchar> folder(g_path_get_dirname(reveal->path.c_str()));
   std::string error;
-  const std::string uri = file_uri(folder, &error);
-  g_free(folder);
+  const std::string uri = file_uri(folder.get(), &error);
   if (uri.empty()) {
     reveal->reply.reject(error);
     return;
@@ -143,32 +138,28 @@ void open_parent_folder(std::unique_ptr<Reveal> reveal) {
 
 void on_show_items(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-  GError* error = nullptr;
-  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (answer != nullptr) {
-    g_variant_unref(answer);
+  GOwned<GError> error;
+  GOwned<GVariant> answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
+  if (answer) {
     reveal->reply.resolve(nullptr);
     return;
   }
-  g_error_free(error);
   open_parent_folder(std::move(reveal));
 }
 
 void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (bus == nullptr) {
-    g_error_free(error);
+  GOwned<GError> error;
+  GOwned<GDBusConnection> bus(g_bus_get_finish(result, out(error)));
+  if (!bus) {
     open_parent_folder(std::move(reveal));
     return;
   }
   const char* uris[] = {reveal->uri.c_str(), nullptr};
-  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems",
                          g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
                          kFileManagerTimeoutMs, nullptr, on_show_items, reveal.release());
-  g_object_unref(bus);
 }
 
 void reveal_item_in_dir(App&, const Call& call, const Reply& reply, const Grant*) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/platform/gowned.h"
 #include "shell/platform/plugins/plugin_args.h"
 
 namespace kelvara::platform {
@@ -42,15 +43,14 @@ GdkDevice* pointer_of(ShellWindow& w) {
 bool dark_in_use() {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
-  gchar* theme = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme,
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name,
                nullptr);
+  GOwned<gchar> theme(theme_name);
   bool dark = prefer_dark;
-  if (theme != nullptr) {
-    gchar* lower = g_ascii_strdown(theme, -1);
-    dark = dark || std::strstr(lower, "dark") != nullptr;
-    g_free(lower);
-    g_free(theme);
+  if (theme) {
+    GOwned<gchar> lower(g_ascii_strdown(theme.get(), -1));
+    dark = dark || std::strstr(lower.get(), "dark") != nullptr;
   }
   const char* env = std::getenv("GTK_THEME");
   return dark || (env != nullptr && std::strstr(env, ":dark") != nullptr);
