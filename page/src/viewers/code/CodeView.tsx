@@ -1,9 +1,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { useSelectAll } from "../host";
-import { splitLines } from "./html";
-import { useColourScheme } from "./highlight";
+import { COLOUR_LIMIT, splitLines, useColourScheme } from "../host/colour";
 import { LineBlocks } from "./lineBlocks";
-import { COLOUR_LIMIT } from "./protocol";
 import { selectedSource } from "./rowCopy";
 import { cutLines, type Rows } from "./rows";
 import { useColours } from "./useColours";

@@ -59,3 +59,6 @@ export function readComposite(data: Uint8Array): Pixels {
   if (!picture) throw new Error(NO_COMPOSITE);
   return { width: picture.width, height: picture.height, data: toEightBit(picture.data) };
 }
+
+/** A decoding worker's answer: the pixels or why there are none. */
+export type PsdReply = { pixels: Pixels } | { error: string };

@@ -1,8 +1,6 @@
 // Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
 // pictures resolved beside the document, then the shared HTML cleaning.
-import { assetUrl, inShell } from "../../shell/bridge";
-import { cleanHtml } from "../html/sanitize";
-import { isAbsoluteUrl, resolvePath } from "../paths";
+import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "../host";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
 import { holdSvgPictures } from "./svgPictures";
 

@@ -1,7 +1,6 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useEffect, useRef, useState } from "react";
-import { assetUrl } from "../document";
-import type { DocumentInfo } from "../types";
+import { assetUrl, type DocumentInfo } from "../host";
 import { openFailure } from "./errors";
 import { checkPageCount } from "./limits";
 import type { PageSize } from "./layout";

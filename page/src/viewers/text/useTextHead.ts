@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
-import { readTextHead } from "../loaders";
-import type { DocumentInfo } from "../types";
+import { type DocumentInfo, readTextHead } from "../host";
 
 // Texts this long show their first lines while the whole text loads.
 export const HEAD_FROM = 2 * 1024 * 1024;

@@ -16,7 +16,7 @@ interface Job {
 type Start = () => Worker;
 
 const startWorker: Start = () =>
-  new Worker(new URL("../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
+  new Worker(new URL("../../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
 
 export class Highlighter {
   private worker: Worker | undefined;
