@@ -24,7 +24,7 @@ export interface OpenKind {
   ext: string;
 }
 
-export interface ReportSheetProps {
+interface ReportSheetProps {
   open: OpenKind | null;
   problem: ReportProblem | null;
   onClose: () => void;

@@ -34,8 +34,8 @@ export interface FrameActions {
 }
 
 export const DOCUMENTS = "Open documents";
-export const RECENT = "Recent files";
-export const ACTIONS = "Actions";
+const RECENT = "Recent files";
+const ACTIONS = "Actions";
 
 export function frameCommands(facts: FrameFacts, actions: FrameActions): MenuCommand[] {
   const { documents, recent, current, currentViewer, split } = facts;

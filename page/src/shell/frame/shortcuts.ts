@@ -1,7 +1,7 @@
 // The frame's keyboard shortcuts: Ctrl or Cmd held, Alt not.
 export type ShortcutAction = "open" | "zoom-in" | "zoom-out" | "zoom-reset" | "split" | "commands";
 
-export interface KeyFacts {
+interface KeyFacts {
   key: string;
   ctrlKey: boolean;
   metaKey: boolean;

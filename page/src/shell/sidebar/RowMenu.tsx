@@ -22,7 +22,7 @@ import { MenuItem } from "./MenuItem";
 
 const revealLabel = isMac ? "Show in Finder" : isWindows ? "Show in Explorer" : "Show in Files";
 
-export interface RowActions {
+interface RowActions {
   onBeside(): void;
   onPopOut?(): void;
   onPin(on: boolean): void;
@@ -33,7 +33,7 @@ export interface RowActions {
   onCloseOthers(): void;
 }
 
-export interface RowMenuProps extends RowActions {
+interface RowMenuProps extends RowActions {
   path: string;
   pinned: boolean;
   /** The group the document is in, if any. */

@@ -4,7 +4,7 @@ import { Command } from "lucide-react";
 import { shortcutPrefix } from "../../settings";
 import { Icon, IconButton } from "../kit";
 
-export interface SidebarButtonsProps {
+interface SidebarButtonsProps {
   shown: boolean;
   onToggle(): void;
   /** Opens the command menu; the button is left out without it. */

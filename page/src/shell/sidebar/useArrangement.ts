@@ -7,7 +7,7 @@ import { withoutPaths, type Arrangement } from "./groups";
 
 export type Arrange = (change: (a: Arrangement) => Arrangement) => void;
 
-export interface ArrangementState {
+interface ArrangementState {
   arrangement: Arrangement;
   /** Applies the change at once to the latest arrangement. */
   arrange: Arrange;

@@ -21,8 +21,8 @@ interface Message {
   ok: boolean;
 }
 
-export const SUCCESS_MS = 2000;
-export const ERROR_MS = 5000;
+const SUCCESS_MS = 2000;
+const ERROR_MS = 5000;
 
 const revealLabel = `Show in ${isMac ? "Finder" : isWindows ? "Explorer" : "Files"}`;
 

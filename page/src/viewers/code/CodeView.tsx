@@ -8,7 +8,7 @@ import { useColours } from "./useColours";
 import "./code.css";
 
 /** Above this many rows only the blocks in or near view hold their lines. */
-export const VIRTUAL_FROM = 50_000;
+const VIRTUAL_FROM = 50_000;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
 export function CodeView({ text, lang, wrap, label }: { text: string; lang?: string; wrap: boolean; label?: string }) {

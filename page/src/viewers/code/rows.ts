@@ -5,7 +5,7 @@
 import { LONGEST_LINE } from "../host/colour";
 
 /** Lines longer than this are shown in rows of this many characters. */
-export const ROW_CHARS = LONGEST_LINE;
+const ROW_CHARS = LONGEST_LINE;
 
 export interface Rows {
   /** The text of each row. */

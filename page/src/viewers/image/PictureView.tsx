@@ -16,7 +16,7 @@ import {
 import { svgHasSize } from "./svgSize";
 import "./image.css";
 
-export interface PictureViewProps {
+interface PictureViewProps {
   doc: DocumentInfo;
   zoom: number;
   src: string;

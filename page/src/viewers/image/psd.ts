@@ -3,9 +3,9 @@
 import { initializeCanvas, readPsd } from "ag-psd";
 import { PICTURE_BUDGET, TOO_LARGE, psdFits } from "./psdHeader";
 
-export const NO_COMPOSITE =
+const NO_COMPOSITE =
   "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
-export const CANNOT_DRAW = "Could not draw this picture.";
+const CANNOT_DRAW = "Could not draw this picture.";
 
 export interface Pixels {
   width: number;

@@ -18,7 +18,7 @@ import { cleanMarkdown, renderMarkdown } from "./render";
 import { useCheckedSvgPictures } from "./svgPictures";
 import "./markdown.css";
 
-export interface MarkdownPageProps {
+interface MarkdownPageProps {
   text: string;
   doc: DocumentInfo;
   onOpenPath: (path: string) => void;

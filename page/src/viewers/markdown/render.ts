@@ -7,10 +7,10 @@ import { holdSvgPictures } from "./svgPictures";
 const headings = "h1, h2, h3, h4, h5, h6";
 
 /** Tags and attributes that could restyle, cover or act inside the program. */
-export const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
-export const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
+const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
+const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
 
-export interface RenderOptions {
+interface RenderOptions {
   /** Whether relative pictures become local-file addresses (inside the shell). */
   localPictures?: boolean;
 }

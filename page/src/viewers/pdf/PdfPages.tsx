@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { ContentsMenu, opener, ViewerContext, ViewerToolbar } from "../host";
 import { IconButton } from "../../shell/kit";
 import { destinationOffset, resolveDestination } from "./destination";

@@ -14,7 +14,7 @@ export interface OpenedPdf {
   sizes: PageSize[];
 }
 
-export type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
+type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
 
 // How long a replaced document lives on, so its pages can finish handing over.
 const RETIRE_MS = 1000;
