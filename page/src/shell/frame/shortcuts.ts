@@ -1,5 +1,7 @@
-// The frame's keyboard shortcuts: Ctrl or Cmd held, Alt not.
-export type ShortcutAction = "open" | "zoom-in" | "zoom-out" | "zoom-reset" | "split" | "commands";
+// The frame's keyboard shortcuts: Ctrl or Cmd held, Alt not; the keys are the action table's.
+import { shortcutKeys, type FrameActionId } from "./actionKeys";
+
+export type ShortcutAction = FrameActionId;
 
 interface KeyFacts {
   key: string;
@@ -8,17 +10,7 @@ interface KeyFacts {
   altKey: boolean;
 }
 
-const actions: Record<string, ShortcutAction> = {
-  o: "open",
-  "=": "zoom-in",
-  "+": "zoom-in",
-  "-": "zoom-out",
-  "0": "zoom-reset",
-  "\\": "split",
-  k: "commands",
-};
-
 export function shortcutFor(e: KeyFacts): ShortcutAction | null {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
-  return actions[e.key.toLowerCase()] ?? null;
+  return shortcutKeys.get(e.key.toLowerCase()) ?? null;
 }

@@ -14,13 +14,11 @@ import {
   X,
 } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
-import { isMac, isWindows } from "../../settings";
 import { clipboard, opener } from "../bridge";
+import { revealTitle } from "../frame/actions";
 import { Icon } from "../kit";
 import { colourOf, type DocumentGroup } from "./groups";
 import { MenuItem } from "./MenuItem";
-
-const revealLabel = isMac ? "Show in Finder" : isWindows ? "Show in Explorer" : "Show in Files";
 
 interface RowActions {
   onBeside(): void;
@@ -87,7 +85,7 @@ export function RowMenu(p: RowMenuProps) {
           <Menu.Separator className="menu-separator" />
           <MenuItem
             icon={FolderSearch}
-            label={revealLabel}
+            label={revealTitle}
             onSelect={() => void opener.revealItemInDir(p.path).catch(logged("Reveal"))}
           />
           <MenuItem icon={Copy} label="Copy Path" onSelect={() => void clipboard.writeText(p.path).catch(logged("Copy path"))} />
