@@ -5,7 +5,11 @@ import babelParser from "@babel/eslint-parser";
 import importPlugin from "eslint-plugin-import";
 
 // The layers, lowest first. A folder may import its own layer and the layers
-// below it, never one above. The top (the frame and its parts) may import all.
+// below it, never one above. The viewers (below) sit on the host. Above them
+// all, and free among themselves: App, main, boot, PopOutWindow, the frame's
+// parts in shell/ (frame, sidebar, commands, session, settings-menu,
+// statusbar), viewers/registry.ts and the worker entries (workers/*.worker.ts),
+// which run a viewer's own code off the page thread.
 const layers = [
   { name: "ground", folders: ["shell/bridge", "shell/kit", "shell/styles", "viewers/types.ts"] },
   { name: "settings", folders: ["settings"] },
@@ -35,7 +39,8 @@ const viewerIds = readdirSync(new URL("./src/viewers", import.meta.url), { withF
   .filter((e) => e.isDirectory() && !hostFolders.has(e.name))
   .map((e) => e.name);
 
-// The one files that may reach each outside door.
+// The one files that may reach each outside door (another part that needs
+// its own DOMPurify instance joins the list).
 const doors = {
   shellGlobal: ["src/shell/bridge/**"],
   localStorage: ["src/settings/**"],
