@@ -1,10 +1,10 @@
 // The main window's frame: the open documents, one or two panes, the open flow
 // and the work it starts with the shell.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Columns2 } from "lucide-react";
-import { applyDevLook, readSetting, settingKeys, shortcutPrefix, useAppearance, useSetting, writeSetting } from "./settings";
+import { applyDevLook, readSetting, settingKeys, useAppearance, useSetting, writeSetting } from "./settings";
 import { currentWindow, dialog, inShell, invoke, type DragDrop } from "./shell/bridge";
 import { IconButton } from "./shell/kit";
+import { buttonLabel, frameActions, type FrameActions, type FrameFacts } from "./shell/frame/actions";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
 import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
@@ -156,31 +156,36 @@ export function App() {
       .catch((e: unknown) => console.warn(`Window title: ${String(e)}`));
   }, [title]);
 
-  useShortcuts((action: ShortcutAction) => {
-    const { panes, documents } = frameRef.current;
-    const index = panes.focus;
-    const zoom = focusedPane(panes).zoom;
-    switch (action) {
-      case "open":
-        pickFiles();
-        return true;
-      case "zoom-in":
-      case "zoom-out":
-        setZoom(index, stepZoom(zoom, action === "zoom-in" ? 1 : -1));
-        return true;
-      case "zoom-reset":
-        setZoom(index, 1);
-        return true;
-      case "split":
-        if (documents.length === 0) return false;
-        updatePanes((p) => toggleSplit(p, frameRef.current.documents));
-        return true;
-      case "commands":
-        setCommandsOpen((o) => !o);
-        return true;
-      default:
-        return false;
-    }
+  const facts: FrameFacts = {
+    documents,
+    recent,
+    current,
+    currentViewer: currentViewer !== undefined,
+    split,
+    iconFor: (d) => viewerFor(d)?.icon ?? "document",
+  };
+  const handlers: FrameActions = {
+    show: (path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path))),
+    open: (path, beside) => void open([path], beside),
+    pickFiles,
+    toggleSplit: () => updatePanes((p) => toggleSplit(p, frameRef.current.documents)),
+    zoom: (step) => {
+      const { panes } = frameRef.current;
+      setZoom(panes.focus, step === 0 ? 1 : stepZoom(focusedPane(panes).zoom, step));
+    },
+    close: (path) => closeDocs([path]),
+    clearRecent: () => setRecent([]),
+    sidebar: { shown: sidebarShown, toggle: () => setSidebarShown((v) => !v) },
+    commands: () => setCommandsOpen((o) => !o),
+  };
+  const actions = frameActions(facts, handlers);
+  const splitAction = actions.find((a) => a.id === "split")!;
+
+  useShortcuts((id: ShortcutAction) => {
+    const action = actions.find((a) => a.id === id);
+    if (!action?.enabled) return false;
+    action.run();
+    return true;
   });
 
   const topButtons = (
@@ -235,13 +240,13 @@ export function App() {
             )}
           >
             <IconButton
-              label={split ? `Join Panes (${shortcutPrefix}\\)` : `Split (${shortcutPrefix}\\)`}
-              icon={Columns2}
+              label={buttonLabel("split", splitAction.title)}
+              icon={splitAction.icon}
               aria-pressed={split}
-              disabled={!split && documents.length === 0}
-              onClick={() => updatePanes((p) => toggleSplit(p, frameRef.current.documents))}
+              disabled={!splitAction.enabled}
+              onClick={splitAction.run}
             />
-            <IconButton label={`Open (${shortcutPrefix}O)`} icon="folder" align="end" onClick={pickFiles} />
+            <IconButton label={buttonLabel("open")} icon="folder" align="end" onClick={pickFiles} />
           </HeaderTools>
         </header>
         <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
@@ -276,19 +281,7 @@ export function App() {
       <ReportHost open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null} onError={reportError} />
       {commandsOpen && (
         <CommandMenu
-          commands={frameCommands(
-            { documents, recent, current, currentViewer: currentViewer !== undefined, split, iconFor: (d) => viewerFor(d)?.icon ?? "document" },
-            {
-              show: (path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path))),
-              open: (path, beside) => void open([path], beside),
-              pickFiles,
-              toggleSplit: () => updatePanes((p) => toggleSplit(p, frameRef.current.documents)),
-              zoom: (step) => setZoom(panes.focus, step === 0 ? 1 : stepZoom(focused.zoom, step)),
-              close: (path) => closeDocs([path]),
-              clearRecent: () => setRecent([]),
-              sidebar: { shown: sidebarShown, toggle: () => setSidebarShown((v) => !v) },
-            },
-          )}
+          commands={frameCommands(facts, handlers)}
           onClose={() => setCommandsOpen(false)}
         />
       )}

@@ -1,7 +1,23 @@
+// @ts-check
 // The shell's user script: top frame, document start, before any page script.
 // The shell replaces the four upper-case names below with JSON literals.
 (() => {
   "use strict";
+
+  /** @typedef {import("../../page/src/shell/bridge/shell").ShellGlobal} ShellGlobal */
+  /** @typedef {import("../../page/src/shell/bridge/shell").ShellEvent} ShellEvent */
+  /** @typedef {import("../../page/src/shell/bridge/shell").InvokeArgs} InvokeArgs */
+  /** @typedef {import("../../page/src/shell/bridge/shell").InvokeOptions} InvokeOptions */
+  /** @typedef {{ ok?: unknown, value?: unknown, error?: unknown, take?: unknown, parts?: unknown } | null | undefined} Envelope */
+  /** @typedef {{ postMessage?: (text: string) => unknown }} MessageHandler */
+  /**
+   * @typedef {Omit<Window, "confirm"> & {
+   *   webkit?: { messageHandlers?: { kelvara?: MessageHandler } },
+   *   __KELVARA_SETTINGS__?: unknown,
+   *   confirm: (m?: unknown) => boolean | Promise<boolean>,
+   * }} PageWindow
+   */
+  const page = /** @type {PageWindow} */ (window);
 
   const LABEL = __KELVARA_LABEL__;
   const TOKEN = __KELVARA_TOKEN__;
@@ -14,15 +30,16 @@
   const encode = encodeURIComponent;
   const isView = ArrayBuffer.isView;
   const toTag = Object.prototype.toString;
-  const handler =
-    window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kelvara;
+  const handler = page.webkit && page.webkit.messageHandlers && page.webkit.messageHandlers.kelvara;
   const post =
     handler && typeof handler.postMessage === "function" ? handler.postMessage.bind(handler) : null;
   const send = typeof window.fetch === "function" ? window.fetch.bind(window) : null;
   const TOKEN_HEADER = "x-kelvara-token";
 
+  /** @type {(v: unknown) => boolean} */
   const isBytes = (v) => isView(v) || toTag.call(v) === "[object ArrayBuffer]";
 
+  /** @type {(value: unknown, cmd: string, seen: Set<object>) => void} */
   const checkNoBytes = (value, cmd, seen) => {
     if (value === null || typeof value !== "object") return;
     if (isBytes(value)) {
@@ -32,23 +49,26 @@
     }
     if (seen.has(value)) return;
     seen.add(value);
-    for (const key of Object.keys(value)) checkNoBytes(value[key], cmd, seen);
+    for (const key of Object.keys(value)) checkNoBytes(/** @type {Record<string, unknown>} */ (value)[key], cmd, seen);
   };
 
+  /** @type {(e: unknown) => string} */
   const reasonText = (e) => {
     if (typeof e === "string") return e;
-    if (e && typeof e.message === "string") return e.message;
+    if (e && typeof (/** @type {{ message?: unknown }} */ (e).message) === "string") return /** @type {Error} */ (e).message;
     return String(e);
   };
 
+  /** @type {(cmd: string, envelope: Envelope) => unknown} */
   const settle = (cmd, envelope) => {
     if (envelope && envelope.ok === true) return envelope.value;
     if (envelope && typeof envelope.error === "string") throw envelope.error;
     throw "Command " + cmd + " got no answer.";
   };
 
+  /** @type {(reply: unknown) => Envelope} */
   const asEnvelope = (reply) => {
-    if (typeof reply !== "string") return reply;
+    if (typeof reply !== "string") return /** @type {Envelope} */ (reply);
     try {
       return parse(reply);
     } catch {
@@ -59,13 +79,15 @@
   // A long text answer is held by the shell and taken in parts, two in
   // flight, so no single message is large.
   const TAKE = "__take";
+  /** @type {(cmd: string, id: string, count: number) => Promise<string>} */
   const takeParts = (cmd, id, count) => {
     const parts = new Array(count);
     let next = 0;
+    /** @type {() => Promise<void> | undefined} */
     const lane = () => {
       if (next >= count) return undefined;
       const i = next++;
-      return Promise.resolve(post(stringify({ token: TOKEN, cmd: TAKE, args: { take: id, part: i } }))).then(
+      return Promise.resolve(/** @type {NonNullable<typeof post>} */ (post)(stringify({ token: TOKEN, cmd: TAKE, args: { take: id, part: i } }))).then(
         (reply) => {
           parts[i] = settle(cmd, asEnvelope(reply));
           return lane();
@@ -76,12 +98,15 @@
   };
 
   // Progress channels: a function-valued `onEvent` argument becomes an id.
+  /** @type {Map<number, (m: unknown) => void>} */
   const channels = new Map();
   let nextChannel = 1;
 
+  /** @type {(cmd: string, args?: InvokeArgs | null, opts?: InvokeOptions) => Promise<unknown>} */
   const invoke = (cmd, args, opts) => {
     if (args !== undefined && args !== null && isBytes(args)) {
       if (!send) return Promise.reject("Command " + cmd + " cannot send bytes here.");
+      /** @type {Record<string, string>} */
       const headers = {};
       const given = (opts && opts.headers) || {};
       for (const name of Object.keys(given)) {
@@ -90,7 +115,7 @@
       headers[TOKEN_HEADER] = TOKEN;
       let posted;
       try {
-        posted = Promise.resolve(send("/__ipc/" + encode(cmd), { method: "POST", body: args, headers }));
+        posted = Promise.resolve(send("/__ipc/" + encode(cmd), { method: "POST", body: /** @type {BodyInit} */ (args), headers }));
       } catch (e) {
         return Promise.reject(reasonText(e));
       }
@@ -112,12 +137,13 @@
         );
     }
 
-    let body = args === undefined || args === null ? {} : args;
+    /** @type {Record<string, unknown>} */
+    let body = args === undefined || args === null ? {} : /** @type {Record<string, unknown>} */ (args);
     checkNoBytes(body, cmd, new Set());
     let channel = 0;
     if (typeof body.onEvent === "function") {
       channel = nextChannel++;
-      channels.set(channel, body.onEvent);
+      channels.set(channel, /** @type {(m: unknown) => void} */ (body.onEvent));
       body = Object.assign({}, body, { onEvent: channel });
     }
     let sent;
@@ -132,7 +158,7 @@
       (reply) => {
         const envelope = asEnvelope(reply);
         if (envelope && envelope.ok === true && typeof envelope.take === "string") {
-          return takeParts(cmd, envelope.take, envelope.parts).catch((e) => {
+          return takeParts(cmd, envelope.take, Number(envelope.parts)).catch((e) => {
             throw reasonText(e);
           });
         }
@@ -148,8 +174,10 @@
     return answer;
   };
 
+  /** @type {Map<string, { fn: (e: ShellEvent) => void }[]>} */
   const listeners = new Map();
 
+  /** @type {ShellGlobal["listen"]} */
   const listen = (event, fn) => {
     const entry = { fn };
     let list = listeners.get(event);
@@ -166,6 +194,7 @@
 
   // A throwing handler must not stop the others; its error still reaches
   // the window's error hooks.
+  /** @type {(fn: (arg: any) => void, arg: unknown) => void} */
   const call = (fn, arg) => {
     try {
       fn(arg);
@@ -176,6 +205,7 @@
     }
   };
 
+  /** @type {(m: Partial<ShellEvent> | null | undefined) => number} */
   const deliver = (m) => {
     if (!m || typeof m.event !== "string") return 0;
     const list = listeners.get(m.event);
@@ -185,6 +215,7 @@
     return targets.length;
   };
 
+  /** @type {ShellGlobal["deliverChannel"]} */
   const deliverChannel = (id, m) => {
     const fn = channels.get(id);
     if (!fn) return 0;
@@ -195,18 +226,23 @@
   // The page's settings: this window's copy answers at once; every change
   // goes to the shell, which keeps the settings file. The promise settles
   // once the file holds the change.
+  /** @type {Map<string, string>} */
   const items = new Map();
-  const seed = window.__KELVARA_SETTINGS__;
-  delete window.__KELVARA_SETTINGS__;
+  const seed = /** @type {Record<string, unknown> | undefined} */ (page.__KELVARA_SETTINGS__);
+  delete page.__KELVARA_SETTINGS__;
   if (seed && typeof seed === "object") {
-    for (const key of Object.keys(seed)) if (typeof seed[key] === "string") items.set(key, seed[key]);
+    for (const key of Object.keys(seed)) {
+      const text = seed[key];
+      if (typeof text === "string") items.set(key, text);
+    }
   }
+  /** @type {(key: string, text: string | null) => Promise<void>} */
   const change = (key, text) => {
     if (text === null) items.delete(key);
     else items.set(key, text);
     return invoke("__settings", { changes: [{ key, text }] }).then(() => undefined);
   };
-  const settings = Object.freeze({
+  const settings = Object.freeze(/** @type {NonNullable<ShellGlobal["settings"]>} */ ({
     get: (key) => {
       const text = items.get(String(key));
       return text === undefined ? null : text;
@@ -214,14 +250,16 @@
     keys: () => Array.from(items.keys()),
     set: (key, text) => change(String(key), String(text)),
     remove: (key) => change(String(key), null),
-  });
+  }));
 
+  /** @type {(path: string) => string} */
   const assetUrl = (path) => "asset://localhost/" + encode(path);
+  /** @type {(path: string) => string} */
   const mediaUrl = (path) =>
     "http://127.0.0.1:" + MEDIA_PORT + "/" + MEDIA_TOKEN + "/" + encode(path);
 
   Object.defineProperty(window, "__KELVARA__", {
-    value: Object.freeze({
+    value: Object.freeze(/** @type {ShellGlobal} */ ({
       invoke,
       listen,
       deliver,
@@ -230,12 +268,13 @@
       assetUrl,
       mediaUrl,
       settings,
-    }),
+    })),
     writable: false,
     enumerable: false,
     configurable: false,
   });
 
+  /** @type {(cmd: string, args?: InvokeArgs) => Promise<unknown>} */
   const quietly = (cmd, args) => {
     try {
       return invoke(cmd, args);
@@ -249,6 +288,7 @@
   const SVG = "http://www.w3.org/2000/svg";
   const XLINK = "http://www.w3.org/1999/xlink";
 
+  /** @type {(node: Element | null) => { raw: string, target: string | null } | null} */
   const linkOf = (node) => {
     if (!node || node.nodeType !== 1) return null;
     const name = node.localName;
@@ -258,7 +298,7 @@
       return raw === null ? null : { raw, target: node.getAttribute("target") };
     }
     if ((name === "a" || name === "area") && node.hasAttribute("href")) {
-      return { raw: node.getAttribute("href"), target: node.getAttribute("target") };
+      return { raw: /** @type {string} */ (node.getAttribute("href")), target: node.getAttribute("target") };
     }
     return null;
   };
@@ -266,7 +306,7 @@
   window.addEventListener("click", (e) => {
     if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
     let link = null;
-    for (const node of e.composedPath()) {
+    for (const node of /** @type {Element[]} */ (e.composedPath())) {
       link = linkOf(node);
       if (link) break;
     }
@@ -284,11 +324,13 @@
   });
 
   // Native dialogs in place of the page's alert and confirm.
+  /** @type {(m: unknown) => string} */
   const text = (m) => (m === undefined ? "" : String(m));
   window.alert = (m) => {
     quietly("plugin:dialog|message", { message: text(m) }).catch(() => {});
   };
-  window.confirm = (m) =>
+  // The answer comes later, so this confirm gives a promise of it.
+  page.confirm = (m) =>
     quietly("plugin:dialog|message", { message: text(m), buttons: "OkCancel" }).then(
       (answer) => answer === "Ok",
       () => false,
@@ -301,7 +343,7 @@
   window.addEventListener("mousedown", (e) => {
     if (e.button !== 0) return;
     let inRegion = false;
-    for (const node of e.composedPath()) {
+    for (const node of /** @type {Element[]} */ (e.composedPath())) {
       if (!node || node.nodeType !== 1) continue;
       if (node.matches(INTERACTIVE) || node.matches(DOCUMENT_CONTENT)) return;
       if (node.hasAttribute("data-drag-region")) inRegion = true;

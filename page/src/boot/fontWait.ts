@@ -1,5 +1,5 @@
 // A short wait for the interface font, so the first frame rarely swaps fonts.
-export const FONT_WAIT_MS = 500;
+const FONT_WAIT_MS = 500;
 
 type FontLoader = Pick<FontFaceSet, "load">;
 

@@ -1,5 +1,5 @@
 // Which frame a window mounts.
-export type FrameKind = "app" | "pop-out";
+type FrameKind = "app" | "pop-out";
 
 export function chooseFrame(inShell: boolean, label: string): FrameKind {
   return inShell && label.startsWith("pop-") ? "pop-out" : "app";

@@ -1,11 +1,11 @@
 // The root's data-platform mark, which makes room for the macOS window buttons.
-export interface PlatformFacts {
+interface PlatformFacts {
   inShell: boolean;
   userAgent: string;
   splitTitleBar: boolean;
 }
 
-export function wantsMacMark(f: PlatformFacts): boolean {
+function wantsMacMark(f: PlatformFacts): boolean {
   return f.inShell && f.userAgent.includes("Mac") && !f.splitTitleBar;
 }
 

@@ -1,7 +1,7 @@
 // Content-security-policy violations, reported to the shell.
 import { invoke } from "../shell/bridge";
 
-export interface Violation {
+interface Violation {
   effectiveDirective: string;
   blockedURI: string;
   sourceFile?: string | null;

@@ -1,7 +1,7 @@
 // Full-window layer over a picture of the window: drag a rectangle, get that part as a PNG.
 import { useEffect, useRef, useState, type PointerEvent } from "react";
 
-export interface AreaPickerProps {
+interface AreaPickerProps {
   /** The window's picture as a data URL, at scale times CSS pixels. */
   image: string;
   scale: number;
@@ -18,7 +18,7 @@ interface Rect {
 
 const MIN_SIDE = 8;
 
-export function spanRect(x0: number, y0: number, x1: number, y1: number): Rect {
+function spanRect(x0: number, y0: number, x1: number, y1: number): Rect {
   return { left: Math.min(x0, x1), top: Math.min(y0, y1), width: Math.abs(x1 - x0), height: Math.abs(y1 - y0) };
 }
 

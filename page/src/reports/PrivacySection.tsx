@@ -2,7 +2,7 @@
 import { openPrivacy, privacyUrl } from "./privacy";
 import { setTelemetry, type TelemetryStatus } from "./telemetry";
 
-export interface PrivacySectionProps {
+interface PrivacySectionProps {
   status: TelemetryStatus | null;
   onStatus: (status: TelemetryStatus) => void;
 }

@@ -4,7 +4,7 @@ import { REPORT_EVENT } from "./openReport";
 import { ReportSheet, type OpenKind } from "./ReportSheet";
 import { mailIssue, supportConfig, type ReportProblem } from "./support";
 
-export interface ReportHostProps {
+interface ReportHostProps {
   open: OpenKind | null;
   /** Shows why the mail message could not be opened (the frame's banner). */
   onError?: (text: string) => void;

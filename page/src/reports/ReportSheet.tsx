@@ -2,9 +2,8 @@
 import { Bug, CircleCheck, CircleQuestionMark, Crop, MessageSquare } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { readSetting, settingKeys, writeSetting } from "../settings";
-import { IconButton, Icon } from "../shell/kit";
-import { siteBaseUrl } from "../shell/settings-menu/helpLinks";
-import { Busy } from "../viewers/host/messages";
+import { Busy, IconButton, Icon } from "../shell/kit";
+import { siteBaseUrl } from "./site";
 import { AreaPicker } from "./AreaPicker";
 import { captureWindow } from "./capture";
 import {
@@ -25,7 +24,7 @@ export interface OpenKind {
   ext: string;
 }
 
-export interface ReportSheetProps {
+interface ReportSheetProps {
   open: OpenKind | null;
   problem: ReportProblem | null;
   onClose: () => void;

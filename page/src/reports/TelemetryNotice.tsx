@@ -4,12 +4,12 @@ import { Icon } from "../shell/kit";
 import { openPrivacy, privacyUrl } from "./privacy";
 import { dismissTelemetryNotice, setTelemetry, type TelemetryStatus } from "./telemetry";
 
-export interface TelemetryNoticeProps {
+interface TelemetryNoticeProps {
   status: TelemetryStatus | null;
   onStatus: (status: TelemetryStatus) => void;
 }
 
-export const noticeShown = (status: TelemetryStatus | null): boolean =>
+const noticeShown = (status: TelemetryStatus | null): boolean =>
   status !== null && status.available && !status.notice_seen;
 
 export function TelemetryNotice({ status, onStatus }: TelemetryNoticeProps) {

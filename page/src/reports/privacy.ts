@@ -1,6 +1,6 @@
 // The page that tells what usage statistics hold, opened in the default browser.
 import { opener } from "../shell/bridge";
-import { siteBaseUrl } from "../shell/settings-menu/helpLinks";
+import { siteBaseUrl } from "./site";
 
 export const privacyUrl = (base: string = siteBaseUrl) => base + "/privacy/";
 

@@ -2,7 +2,7 @@
 import type { CaptureResult, PostHog, PostHogConfig } from "posthog-js/dist/module.no-external";
 import { app, inShell, invoke, opener } from "../shell/bridge";
 
-export interface SupportConfig {
+interface SupportConfig {
   key: string;
   host: string;
 }
@@ -39,9 +39,9 @@ export const reportKinds = [
 export const kindOf = (id: ReportKindId) => reportKinds.find((k) => k.id === id)!;
 
 // A build setting; empty leaves the recipient for the user to fill in.
-export const supportEmail: string = import.meta.env.VITE_KELVARA_SUPPORT_EMAIL ?? "";
+const supportEmail: string = import.meta.env.VITE_KELVARA_SUPPORT_EMAIL ?? "";
 
-export function platformName(agent: string = navigator.userAgent): string {
+function platformName(agent: string = navigator.userAgent): string {
   if (agent.includes("Mac")) return "macOS";
   if (agent.includes("Windows")) return "Windows";
   return "Linux";
@@ -49,7 +49,7 @@ export function platformName(agent: string = navigator.userAgent): string {
 
 const version = () => app.version().catch(() => "unknown");
 
-export async function aboutLine(): Promise<string> {
+async function aboutLine(): Promise<string> {
   return `Kelvara ${await version()} on ${platformName()}`;
 }
 
@@ -108,7 +108,7 @@ export async function mailReport(kind: ReportKindId, text: string, details: Repo
 let client: Promise<PostHog> | null = null;
 
 /** The posthog client used only for issue reports: it captures nothing on its own. */
-export function supportClient(cfg: SupportConfig): Promise<PostHog> {
+function supportClient(cfg: SupportConfig): Promise<PostHog> {
   client ??= Promise.all([import("posthog-js/dist/module.no-external"), import("posthog-js/dist/conversations")]).then(
     ([{ default: posthog }]) => {
       posthog.init(cfg.key, supportOptions(cfg.host));
@@ -118,7 +118,7 @@ export function supportClient(cfg: SupportConfig): Promise<PostHog> {
   return client;
 }
 
-export function supportOptions(host: string): Partial<PostHogConfig> {
+function supportOptions(host: string): Partial<PostHogConfig> {
   return {
     api_host: host,
     disable_external_dependency_loading: true,
@@ -145,7 +145,7 @@ export function supportOptions(host: string): Partial<PostHogConfig> {
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-export async function waitForSupportChat(ph: PostHog): Promise<void> {
+async function waitForSupportChat(ph: PostHog): Promise<void> {
   for (let i = 0; i < 50; i++) {
     if (ph.conversations.isAvailable()) return;
     await sleep(200);
@@ -153,7 +153,7 @@ export async function waitForSupportChat(ph: PostHog): Promise<void> {
   throw new Error(`Support is not available (${ph.conversations.getUnavailableReason() ?? "unknown"})`);
 }
 
-export function reportMessage(report: IssueReport, screenshotUrl: string | null): string {
+function reportMessage(report: IssueReport, screenshotUrl: string | null): string {
   const rows = report.details.map((d) => `${d.label}: ${d.value}`);
   return [
     kindOf(report.kind).tag,

@@ -3,7 +3,7 @@
 import { shellSettings, type ShellSettings } from "../shell/bridge";
 import { takeOverWebStorage } from "./takeOver";
 
-export interface Backing {
+interface Backing {
   get(key: string): string | null;
   set(key: string, text: string): void;
   remove(key: string): void;

@@ -19,12 +19,12 @@ export interface SavedSession {
   groups: SavedGroup[];
 }
 
-export interface AnnouncementState {
+interface AnnouncementState {
   dismissed: unknown[];
   later: Record<string, unknown>;
 }
 
-export interface ReviewAsk {
+interface ReviewAsk {
   next: number;
   site: string;
   days: number;
@@ -38,8 +38,8 @@ const isObject = (v: unknown): v is Fields => typeof v === "object" && v !== nul
 export const isBoolean = (v: unknown): v is boolean => typeof v === "boolean";
 export const isText = (v: unknown): v is string => typeof v === "string";
 export const isNumber = (v: unknown): v is number => typeof v === "number";
-export const isTextList = (v: unknown): v is string[] => Array.isArray(v) && v.every(isText);
-export const isZoomStep = (v: unknown): v is number => (zoomSteps as readonly unknown[]).includes(v);
+const isTextList = (v: unknown): v is string[] => Array.isArray(v) && v.every(isText);
+const isZoomStep = (v: unknown): v is number => (zoomSteps as readonly unknown[]).includes(v);
 
 const isSavedGroup = (v: unknown): v is SavedGroup =>
   isObject(v) && isText(v.id) && isText(v.name) && isText(v.color) && isTextList(v.paths);
@@ -47,11 +47,11 @@ const isSavedGroup = (v: unknown): v is SavedGroup =>
 export const isSession = (v: unknown): v is SavedSession =>
   isObject(v) && isTextList(v.paths) && isTextList(v.pins) && Array.isArray(v.groups) && v.groups.every(isSavedGroup);
 
-export const isAnnouncementState = (v: unknown): v is AnnouncementState =>
+const isAnnouncementState = (v: unknown): v is AnnouncementState =>
   isObject(v) && Array.isArray(v.dismissed) && isObject(v.later);
 
 // lastDay is not checked: a bad one only makes today count as a new day.
-export const isReviewAsk = (v: unknown): v is ReviewAsk =>
+const isReviewAsk = (v: unknown): v is ReviewAsk =>
   isObject(v) && isNumber(v.next) && isText(v.site) && isNumber(v.days) && Array.isArray(v.done);
 
 export interface SettingKey<T, F = T> {
@@ -78,6 +78,3 @@ export const settingKeys = {
 
 /** The hand-over of a document path to the pop-out window with that label. */
 export const popOutKey = (label: string): SettingKey<string, null> => key("pop." + label, isText, null);
-
-/** The prefix of every hand-over key; they are cleared when the main frame mounts. */
-export const POP_OUT_PREFIX = "pop.";

@@ -1,6 +1,6 @@
 import type { ViewerDescriptor, ViewerQuery } from "./types";
 
-export interface Registry {
+interface Registry {
   /** The descriptors in registry order. */
   viewers: readonly ViewerDescriptor[];
   /** The extension map: each extension to the first viewer that claims it. */

@@ -30,7 +30,7 @@ export interface ViewerProps {
  * "full": the viewer fills the pane, scrolls and zooms itself.
  * "reading": the pane centres it in a page column, scrolls and zooms it.
  */
-export type ViewerLayout = "full" | "reading";
+type ViewerLayout = "full" | "reading";
 
 export interface ViewerDescriptor {
   /** The viewer id, the name of its folder. */

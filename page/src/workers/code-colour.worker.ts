@@ -1,7 +1,7 @@
 // Colours code off the page thread. Jobs carry ids; a cancel stops a job
 // between slices, and every answer names the job it belongs to.
-import { colourSlices, colourText, prepare } from "../viewers/code/colour";
-import type { ColourReply, ColourRequest } from "../viewers/code/protocol";
+import { colourSlices, colourText, prepare } from "../viewers/host/colour/colour";
+import type { ColourReply, ColourRequest } from "../viewers/host/colour/protocol";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<ColourRequest>) => void) | null;

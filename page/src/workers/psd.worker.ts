@@ -1,10 +1,8 @@
 // Reads and decodes a Photoshop document's flattened picture off the page
 // thread and hands its pixels back. The header is read first, so a document
 // too large to decode is refused before the rest of it is read.
-import { readComposite, type Pixels } from "../viewers/image/psd";
+import { readComposite, type Pixels, type PsdReply } from "../viewers/image/psd";
 import { TOO_LARGE, psdFits } from "../viewers/image/psdHeader";
-
-export type PsdReply = { pixels: Pixels } | { error: string };
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<string>) => void) | null;

@@ -6,14 +6,14 @@ import { MAX_SVG_BYTES, type SvgPrepared, type SvgRefusal } from "./svgPrepass";
 export { MAX_SVG_BYTES, type SvgRefusal, type SvgPrepared } from "./svgPrepass";
 
 /** The SVG bytes checked off the page; the bytes are handed over to the worker. */
-export function prepareSvgOffPage(bytes: ArrayBuffer): WorkerJob<SvgPrepared> {
+function prepareSvgOffPage(bytes: ArrayBuffer): WorkerJob<SvgPrepared> {
   if (bytes.byteLength > MAX_SVG_BYTES) return { promise: Promise.resolve({ refused: "size" }), cancel() {} };
   const worker = new Worker(new URL("./svg.worker.ts", import.meta.url), { type: "module" });
   return oneShot<SvgPrepared>(worker, bytes, [bytes]);
 }
 
 /** The checked SVG as a picture source, or why it was refused. */
-export type GuardedSvg = { url: string } | { refused: SvgRefusal };
+type GuardedSvg = { url: string } | { refused: SvgRefusal };
 
 async function readCapped(url: string, signal: AbortSignal): Promise<ArrayBuffer | "size"> {
   const response = await fetch(url, { cache: "no-store", signal });

@@ -9,7 +9,7 @@ export const MAX_SVG_BYTES = 4 * 1024 * 1024;
 /** Characters that entity expansion may add, all references together. */
 export const EXPANSION_BUDGET = 1024 * 1024;
 /** Entity references expanded, all nesting levels together. */
-export const REFERENCE_BUDGET = 100_000;
+const REFERENCE_BUDGET = 100_000;
 const MAX_DEPTH = 32;
 
 export type SvgRefusal = "size" | "expansion" | "external";

@@ -11,7 +11,7 @@ import "./dropzone.css";
 const known = extensionMap(viewers);
 const shelves = buildShelves(known);
 
-export interface DropZoneProps {
+interface DropZoneProps {
   drag: readonly string[] | null;
   onPick: () => void;
   onDefaults: () => void;

@@ -7,7 +7,7 @@ import { IconButton } from "../kit";
 import { fitHeader, itemsWidth, type HeaderFit } from "./headerFit";
 import "./headertools.css";
 
-export interface HeaderToolsProps {
+interface HeaderToolsProps {
   /** Receives the viewer-toolbar slot; without it the area has no slot. */
   slotRef?: (slot: HTMLElement | null) => void;
   /** The zoom buttons (and their divider), or nothing. */

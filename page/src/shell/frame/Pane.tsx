@@ -14,7 +14,7 @@ import { useScrollMemory } from "./useScrollMemory";
 import { ZoomButtons } from "./ZoomButtons";
 import "./pane.css";
 
-export interface PaneProps {
+interface PaneProps {
   doc: DocumentInfo | null;
   zoom: number;
   onZoom: (zoom: number) => void;
@@ -31,7 +31,7 @@ export interface PaneProps {
   onError: (text: string) => void;
 }
 
-export const VIEWER_FAILED = "Something went wrong while showing this document. ";
+const VIEWER_FAILED = "Something went wrong while showing this document. ";
 
 export function Pane(props: PaneProps) {
   const { doc, zoom, onZoom, active, split, headerToolbar, drag } = props;

@@ -1,5 +1,5 @@
 // The shell's development start options, applied once at mount.
-export interface DevStart {
+interface DevStart {
   files: string[];
   look: string | null;
   background: boolean;
@@ -7,7 +7,7 @@ export interface DevStart {
   review: string | null;
 }
 
-export interface DevStartHost {
+interface DevStartHost {
   /** Stores the look; true when the stored appearance changed. */
   applyLook(look: string): boolean;
   reload(): void;
@@ -38,7 +38,7 @@ export function timerAnimationFrames(win: Window = window): void {
   win.cancelAnimationFrame = (handle) => win.clearTimeout(handle);
 }
 
-export const DEV_CRASH_DELAY_MS = 2000;
+const DEV_CRASH_DELAY_MS = 2000;
 
 /** The test failures a crash list asks for, except "render", which the frame mounts. */
 export function provoke(kind: "window" | "rejection"): void {

@@ -11,7 +11,7 @@ export function dragExtension(path: string): string | null {
   return ext === "" ? null : ext;
 }
 
-export interface DragFeedback {
+interface DragFeedback {
   state: "active" | "nope";
   heading: string;
   text: string;
@@ -19,7 +19,7 @@ export interface DragFeedback {
   unknown: string[];
 }
 
-export function joinOr(items: readonly string[]): string {
+function joinOr(items: readonly string[]): string {
   if (items.length <= 1) return items.join("");
   return items.slice(0, -1).join(", ") + " or " + items[items.length - 1];
 }

@@ -3,7 +3,7 @@
 // and the command menu still zoom), and viewer controls that still do not fit
 // move behind the overflow button.
 
-export interface HeaderRoom {
+interface HeaderRoom {
   /** Width for the optional parts, once the title's share and the fixed buttons are taken. */
   room: number;
   /** Natural widths; 0 for a part that is absent. */

@@ -2,7 +2,7 @@
 // Every transition is a pure function of the state.
 import type { DocumentInfo } from "../../viewers/types";
 
-export interface PaneEntry {
+interface PaneEntry {
   /** Keys the pane's element, so a pane keeps its viewer when the other goes. */
   id: number;
   path: string | null;
@@ -16,7 +16,7 @@ export interface PaneState {
 
 let nextId = 0;
 
-export function newPane(path: string | null, zoom: number): PaneEntry {
+function newPane(path: string | null, zoom: number): PaneEntry {
   return { id: nextId++, path, zoom };
 }
 

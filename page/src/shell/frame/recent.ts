@@ -1,4 +1,4 @@
-export const RECENT_LIMIT = 20;
+const RECENT_LIMIT = 20;
 
 /** The opened paths first, each once, then the earlier entries not among them. */
 export function mergeRecent(opened: readonly string[], previous: readonly string[]): string[] {

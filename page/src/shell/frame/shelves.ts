@@ -1,13 +1,13 @@
 // The drop zone's shelves of file types, built from the viewer list.
 import type { ViewerDescriptor } from "../../viewers/types";
 
-export interface ShelfPlan {
+interface ShelfPlan {
   label: string;
   viewers: readonly string[];
   preferred: readonly string[];
 }
 
-export const shelfPlans: readonly ShelfPlan[] = [
+const shelfPlans: readonly ShelfPlan[] = [
   {
     label: "Documents",
     viewers: ["pdf", "word", "odt", "rtf", "sheet", "slides", "iwork", "ebook", "fb2", "comic"],
@@ -26,7 +26,7 @@ export const shelfPlans: readonly ShelfPlan[] = [
   { label: "Archives, email and more", viewers: ["archive", "email"], preferred: ["zip", "tar", "eml"] },
 ];
 
-export interface Shelf {
+interface Shelf {
   label: string;
   /** The preferred stickers present, in preferred order. */
   shown: string[];

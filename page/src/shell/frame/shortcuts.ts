@@ -1,24 +1,16 @@
-// The frame's keyboard shortcuts: Ctrl or Cmd held, Alt not.
-export type ShortcutAction = "open" | "zoom-in" | "zoom-out" | "zoom-reset" | "split" | "commands";
+// The frame's keyboard shortcuts: Ctrl or Cmd held, Alt not; the keys are the action table's.
+import { shortcutKeys, type FrameActionId } from "./actionKeys";
 
-export interface KeyFacts {
+export type ShortcutAction = FrameActionId;
+
+interface KeyFacts {
   key: string;
   ctrlKey: boolean;
   metaKey: boolean;
   altKey: boolean;
 }
 
-const actions: Record<string, ShortcutAction> = {
-  o: "open",
-  "=": "zoom-in",
-  "+": "zoom-in",
-  "-": "zoom-out",
-  "0": "zoom-reset",
-  "\\": "split",
-  k: "commands",
-};
-
 export function shortcutFor(e: KeyFacts): ShortcutAction | null {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
-  return actions[e.key.toLowerCase()] ?? null;
+  return shortcutKeys.get(e.key.toLowerCase()) ?? null;
 }

@@ -8,7 +8,7 @@ import { fileName, shownName } from "./fileName";
 
 export const WATCH_PERIOD_MS = 2000;
 
-export interface ChangeWatchCallbacks {
+interface ChangeWatchCallbacks {
   onChanged: (doc: DocumentInfo) => void;
   onError: (text: string) => void;
 }

@@ -5,7 +5,7 @@ import type { SavedGroup, SavedSession } from "../../settings";
 import type { DocumentInfo } from "../../viewers/types";
 import type { Arrangement, DocumentGroup } from "../sidebar/groups";
 
-export interface Restored extends Arrangement {
+interface Restored extends Arrangement {
   documents: DocumentInfo[];
   /** The path to show when the focused pane was empty, else null. */
   show: string | null;
@@ -13,7 +13,7 @@ export interface Restored extends Arrangement {
   missing: number;
 }
 
-export interface CurrentState extends Arrangement {
+interface CurrentState extends Arrangement {
   documents: readonly DocumentInfo[];
 }
 

@@ -13,7 +13,7 @@ import { heldBack, mergeRestore, missingText, nothingHeld, pathsToStat, RESTORE_
 
 const { session: sessionKey } = settingKeys;
 
-export interface SessionHost {
+interface SessionHost {
   stat(path: string): Promise<DocumentInfo>;
   /** The latest frame state and arrangement, read when the answers arrive. */
   frame(): FrameState;

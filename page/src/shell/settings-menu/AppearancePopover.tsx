@@ -4,7 +4,7 @@ import { accentOptions, schemeOptions, styleOptions, type Appearance } from "../
 import { Popover } from "../../viewers/host";
 import { AppearanceContext } from "./appearanceContext";
 
-export interface AppearancePopoverProps {
+interface AppearancePopoverProps {
   open: boolean;
   onClose: () => void;
 }

@@ -7,7 +7,7 @@ import type { HelpLink } from "./helpLinks";
 import { PrivacySection } from "../../reports/PrivacySection";
 import type { TelemetryStatus } from "../../reports/telemetry";
 
-export interface HelpPopoverProps {
+interface HelpPopoverProps {
   open: boolean;
   onClose: () => void;
   links: readonly HelpLink[];

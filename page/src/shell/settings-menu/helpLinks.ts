@@ -12,9 +12,6 @@ export interface HelpLink {
   url: string;
 }
 
-/** The site's base URL from the build settings; empty in a build without one. */
-export const siteBaseUrl: string = import.meta.env.VITE_KELVARA_SITE_BASE_URL ?? "";
-
 /** The links on base; none when there is no base, as the opener refuses relative addresses. */
 export function helpLinks(base: string): HelpLink[] {
   if (base === "") return [];

@@ -5,7 +5,7 @@ import type { DocumentInfo } from "../../viewers/types";
 import { shownName } from "../frame/fileName";
 import { Icon, IconButton } from "../kit";
 
-export interface DocRowProps extends Omit<ComponentProps<"li">, "onSelect"> {
+interface DocRowProps extends Omit<ComponentProps<"li">, "onSelect"> {
   doc: DocumentInfo;
   /** The folder, shown when another open document has the same name. */
   subtitle: string | null;

@@ -5,7 +5,7 @@ import { forwardRef, useEffect, useRef, type ComponentProps, type CSSProperties,
 import { Icon } from "../kit";
 import { colourOf, type DocumentGroup } from "./groups";
 
-export interface GroupHeadProps extends ComponentProps<"button"> {
+interface GroupHeadProps extends ComponentProps<"button"> {
   group: DocumentGroup;
   expanded: boolean;
   renaming: boolean;

@@ -6,7 +6,7 @@ import { Icon } from "../kit";
 import { groupColours } from "./groups";
 import { MenuItem } from "./MenuItem";
 
-export interface GroupMenuProps {
+interface GroupMenuProps {
   color: string;
   onRename(): void;
   onColour(id: string): void;

@@ -1,7 +1,7 @@
 import * as Menu from "@radix-ui/react-context-menu";
 import { Icon, type IconSource } from "../kit";
 
-export interface MenuItemProps {
+interface MenuItemProps {
   icon?: IconSource;
   label: string;
   disabled?: boolean;

@@ -14,15 +14,13 @@ import {
   X,
 } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
-import { isMac, isWindows } from "../../settings";
 import { clipboard, opener } from "../bridge";
+import { revealTitle } from "../frame/actions";
 import { Icon } from "../kit";
 import { colourOf, type DocumentGroup } from "./groups";
 import { MenuItem } from "./MenuItem";
 
-const revealLabel = isMac ? "Show in Finder" : isWindows ? "Show in Explorer" : "Show in Files";
-
-export interface RowActions {
+interface RowActions {
   onBeside(): void;
   onPopOut?(): void;
   onPin(on: boolean): void;
@@ -33,7 +31,7 @@ export interface RowActions {
   onCloseOthers(): void;
 }
 
-export interface RowMenuProps extends RowActions {
+interface RowMenuProps extends RowActions {
   path: string;
   pinned: boolean;
   /** The group the document is in, if any. */
@@ -87,7 +85,7 @@ export function RowMenu(p: RowMenuProps) {
           <Menu.Separator className="menu-separator" />
           <MenuItem
             icon={FolderSearch}
-            label={revealLabel}
+            label={revealTitle}
             onSelect={() => void opener.revealItemInDir(p.path).catch(logged("Reveal"))}
           />
           <MenuItem icon={Copy} label="Copy Path" onSelect={() => void clipboard.writeText(p.path).catch(logged("Copy path"))} />

@@ -14,7 +14,7 @@ import { RowMenu } from "./RowMenu";
 import type { Arrange } from "./useArrangement";
 import "./sidebar.css";
 
-export interface SidebarProps {
+interface SidebarProps {
   /** The frame's sidebar toggle and command buttons. */
   top: ReactNode;
   docs: readonly DocumentInfo[];

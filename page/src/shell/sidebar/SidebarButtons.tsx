@@ -1,10 +1,10 @@
 // The sidebar toggle and the command button: in the sidebar's top strip, or at
 // the start of the main header bar while the sidebar is hidden.
 import { Command } from "lucide-react";
-import { shortcutPrefix } from "../../settings";
+import { buttonLabel, sidebarTitle } from "../frame/actions";
 import { Icon, IconButton } from "../kit";
 
-export interface SidebarButtonsProps {
+interface SidebarButtonsProps {
   shown: boolean;
   onToggle(): void;
   /** Opens the command menu; the button is left out without it. */
@@ -15,7 +15,7 @@ export function SidebarButtons({ shown, onToggle, onCommands }: SidebarButtonsPr
   return (
     <>
       <IconButton
-        label={shown ? "Hide Sidebar" : "Show Sidebar"}
+        label={sidebarTitle(shown)}
         className="sidebar-toggle"
         align="start"
         aria-pressed={shown}
@@ -25,7 +25,7 @@ export function SidebarButtons({ shown, onToggle, onCommands }: SidebarButtonsPr
         <Icon name="menu" className="toggle-menu" />
       </IconButton>
       {onCommands && (
-        <IconButton label={`Commands (${shortcutPrefix}K)`} icon={Command} align="start" onClick={onCommands} />
+        <IconButton label={buttonLabel("commands")} icon={Command} align="start" onClick={onCommands} />
       )}
     </>
   );

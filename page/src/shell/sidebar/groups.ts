@@ -76,7 +76,7 @@ export function moveToGroup(a: Arrangement, path: string, id: string | null): { 
   return { arrangement: { pins, groups: moved }, created: null };
 }
 
-export type GroupChange = Partial<Pick<DocumentGroup, "name" | "color" | "folded">>;
+type GroupChange = Partial<Pick<DocumentGroup, "name" | "color" | "folded">>;
 
 export function updateGroup(groups: readonly DocumentGroup[], id: string, change: GroupChange): DocumentGroup[] {
   return groups.map((g) => (g.id === id ? { ...g, ...change } : g));

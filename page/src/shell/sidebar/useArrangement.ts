@@ -1,13 +1,13 @@
 // The frame's pins and groups, with closing documents that also forgets
 // their pins, group places and remembered view state.
 import { useCallback, useRef, useState } from "react";
-import { purgeViewState } from "../../viewers/document";
+import { purgeViewState } from "../../viewers/viewState";
 import { closeDocuments, type FrameState } from "../frame/documents";
 import { withoutPaths, type Arrangement } from "./groups";
 
 export type Arrange = (change: (a: Arrangement) => Arrangement) => void;
 
-export interface ArrangementState {
+interface ArrangementState {
   arrangement: Arrangement;
   /** Applies the change at once to the latest arrangement. */
   arrange: Arrange;

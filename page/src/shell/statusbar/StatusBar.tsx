@@ -4,9 +4,9 @@ import { formatSize } from "../../viewers/format";
 import { dirname } from "../../viewers/paths";
 import type { DocumentInfo } from "../../viewers/types";
 import { clipboard, invoke, opener } from "../bridge";
+import { revealTitle } from "../frame/actions";
 import { shownName } from "../frame/fileName";
 import { IconButton } from "../kit";
-import { isMac, isWindows } from "../../settings";
 
 export interface StatusBarProps {
   doc: DocumentInfo;
@@ -21,10 +21,8 @@ interface Message {
   ok: boolean;
 }
 
-export const SUCCESS_MS = 2000;
-export const ERROR_MS = 5000;
-
-const revealLabel = `Show in ${isMac ? "Finder" : isWindows ? "Explorer" : "Files"}`;
+const SUCCESS_MS = 2000;
+const ERROR_MS = 5000;
 
 const asText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -94,7 +92,7 @@ export function StatusBar({ doc, kind, stats, onError }: StatusBarProps) {
           onClick={() => act(() => clipboard.writeText(dirname(doc.path)), "Folder path copied")}
         />
         <IconButton
-          label={revealLabel}
+          label={revealTitle}
           icon="reveal"
           tip="above"
           onClick={() => handOver(() => opener.revealItemInDir(doc.path))}

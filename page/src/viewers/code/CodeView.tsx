@@ -1,16 +1,14 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { useSelectAll } from "../host";
-import { splitLines } from "./html";
-import { useColourScheme } from "./highlight";
+import { COLOUR_LIMIT, splitLines, useColourScheme } from "../host/colour";
 import { LineBlocks } from "./lineBlocks";
-import { COLOUR_LIMIT } from "./protocol";
 import { selectedSource } from "./rowCopy";
 import { cutLines, type Rows } from "./rows";
 import { useColours } from "./useColours";
 import "./code.css";
 
 /** Above this many rows only the blocks in or near view hold their lines. */
-export const VIRTUAL_FROM = 50_000;
+const VIRTUAL_FROM = 50_000;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
 export function CodeView({ text, lang, wrap, label }: { text: string; lang?: string; wrap: boolean; label?: string }) {

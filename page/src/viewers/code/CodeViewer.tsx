@@ -1,17 +1,20 @@
 import { TextWrap } from "lucide-react";
 import { useEffect, useMemo } from "react";
 import { IconButton } from "../../shell/kit";
-import { formatCount } from "../format";
-import { LoadedView, ViewerToolbar, useViewerStats } from "../host";
-import { useDocumentText } from "../loaders";
-import { useTextCounts } from "../text";
-import type { ViewerProps } from "../types";
-import { useViewState } from "../viewState";
+import {
+  formatCount,
+  LoadedView,
+  useDocumentText,
+  useViewerStats,
+  useViewState,
+  type ViewerProps,
+  ViewerToolbar,
+} from "../host";
+import { useTextCounts } from "../host/text";
 import { CodeView } from "./CodeView";
-import { COLOUR_LIMIT, prepareColours, useColourScheme } from "./highlight";
+import { COLOUR_LIMIT, languageFor, prepareColours, useColourScheme } from "../host/colour";
 import { JsonTree } from "./JsonTree";
 import { parseJson, type JsonParse } from "./json";
-import { languageFor } from "./languages";
 
 type JsonView = "tree" | "text";
 

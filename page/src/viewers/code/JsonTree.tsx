@@ -4,7 +4,7 @@ import { Icon } from "../../shell/kit";
 import { childrenOf, JsonNumber, moreLabel } from "./json";
 
 /** Children shown at once, and added by each press of the more button. */
-export const TREE_PAGE = 200;
+const TREE_PAGE = 200;
 
 /** A parsed JSON value as a collapsible tree. */
 export function JsonTree({ value }: { value: unknown }) {

@@ -1,7 +1,7 @@
 import { FileCode } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../types";
-import { codeExtensions } from "./languages";
+import type { ViewerDescriptor } from "../host";
+import { codeExtensions } from "../host/colour/languages";
 
 export const viewer: ViewerDescriptor = {
   id: "code",

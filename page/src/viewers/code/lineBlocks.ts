@@ -4,7 +4,7 @@
 // far more than building them, so a block near the view is filled at once,
 // and everything else goes in by small units in tasks of a bounded length,
 // each task paying for the style of what it added.
-import { plainHtml } from "./html";
+import { plainHtml } from "../host/colour";
 import { rowSpan, type Rows } from "./rows";
 
 /** Rows per block at most: the unit of content-visibility and of virtual mode. */

@@ -2,10 +2,10 @@
 // megabyte laid out unwrapped takes it most of a minute. Such lines are shown
 // cut into rows of a bounded length; the tokenizer leaves them uncoloured
 // anyway, so rows of cut lines are always plain.
-import { LONGEST_LINE } from "./protocol";
+import { LONGEST_LINE } from "../host/colour";
 
 /** Lines longer than this are shown in rows of this many characters. */
-export const ROW_CHARS = LONGEST_LINE;
+const ROW_CHARS = LONGEST_LINE;
 
 export interface Rows {
   /** The text of each row. */

@@ -1,7 +1,6 @@
 import { useEffect } from "react";
-import { colourLines } from "./highlight";
+import { colourLines, type Scheme } from "../host/colour";
 import type { LineBlocks } from "./lineBlocks";
-import type { Scheme } from "./protocol";
 
 /**
  * Colours the blocks' lines in this language and scheme, without a language

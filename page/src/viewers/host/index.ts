@@ -18,3 +18,7 @@ export { openReport, type ReportProblem } from "./report";
 export { lazyViewer } from "./lazyViewer";
 export { useSelectAll } from "./useSelectAll";
 export { focusInField } from "./selectAll";
+export * from "./document";
+export * from "./shell";
+export * from "./workers";
+export * from "./html";

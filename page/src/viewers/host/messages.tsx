@@ -1,19 +1,10 @@
-import { LoaderCircle } from "lucide-react";
 import type { ReactNode } from "react";
-import { Icon } from "../../shell/kit";
+import { Busy } from "../../shell/kit";
 import type { Loaded } from "../loaders";
 import { ViewerMessage } from "./ViewerMessage";
 import "./viewerMessage.css";
 
-/** Inline busy text with a turning circle. */
-export function Busy({ children }: { children?: ReactNode }) {
-  return (
-    <span className="busy">
-      {children}
-      <Icon name={LoaderCircle} className="spin" />
-    </span>
-  );
-}
+export { Busy };
 
 export function LoadingMessage() {
   return (

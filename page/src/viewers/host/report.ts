@@ -3,7 +3,7 @@ import { trackUsage } from "../../reports/telemetry";
 export { openReport } from "../../reports/openReport";
 export type { ReportProblem } from "../../reports/support";
 
-export interface ViewerFailedEvent {
+interface ViewerFailedEvent {
   event: "viewer_failed";
   viewer: string | null;
   ext: string;

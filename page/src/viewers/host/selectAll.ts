@@ -14,7 +14,7 @@ export type SelectAllInput =
       ours: boolean;
     };
 
-export interface SelectAllStep {
+interface SelectAllStep {
   selected: boolean;
   /** The key is the viewer's: its default is prevented. */
   take: boolean;

@@ -95,7 +95,7 @@ const allowedPrefixes = [
 const refusedNames = /^(?:font$|border-image|border-.*-image|font-display|text-security|text-combine|text-stroke)/;
 
 /** Whether a document's style may set this property at all. */
-export function propertyAllowed(name: string): boolean {
+function propertyAllowed(name: string): boolean {
   const n = name.toLowerCase();
   if (n.startsWith("-")) return false;
   if (refusedNames.test(n)) return false;
@@ -111,11 +111,11 @@ const absolute = /^\s*(?:[a-z][a-z0-9+.-]*:|[\\/]{2})/i;
 const positions = /^(?:static|relative|absolute|inherit|initial|unset|revert)$/i;
 
 /** Biggest offset, blur or spread a shadow may have, in CSS pixels. */
-export const MAX_SHADOW_LENGTH = 32;
+const MAX_SHADOW_LENGTH = 32;
 /** Most shadows one declaration may paint. */
-export const MAX_SHADOWS = 4;
+const MAX_SHADOWS = 4;
 /** Biggest text size, in CSS pixels. */
-export const MAX_FONT_SIZE = 160;
+const MAX_FONT_SIZE = 160;
 
 const pxPer: Record<string, number> = {
   "": 1,

@@ -12,9 +12,9 @@ const singleUrlAttributes = ["src", "poster", "background", "lowsrc", "dynsrc", 
 const srcsetAttributes = ["srcset", "imagesrcset"];
 
 /** Attributes the program gives a meaning of its own; a document never sets them. */
-export const programAttributes = ["data-drag-region"];
+const programAttributes = ["data-drag-region"];
 
-export interface CleanOptions {
+interface CleanOptions {
   forbidTags?: string[];
   forbidAttr?: string[];
   /**

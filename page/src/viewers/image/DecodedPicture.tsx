@@ -1,7 +1,5 @@
 import { useEffect, useState } from "react";
-import { LoadingMessage, ViewerMessage } from "../host";
-import { useDocumentBytes } from "../loaders";
-import type { ViewerProps } from "../types";
+import { LoadingMessage, useDocumentBytes, ViewerMessage, type ViewerProps } from "../host";
 import { PictureView } from "./PictureView";
 
 type Decoded = { bytes: ArrayBuffer } & ({ url: string } | { error: string });

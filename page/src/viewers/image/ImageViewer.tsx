@@ -1,5 +1,4 @@
-import { assetUrl } from "../../shell/bridge";
-import type { ViewerProps } from "../types";
+import { assetUrl, type ViewerProps } from "../host";
 import { DecodedPicture } from "./DecodedPicture";
 import { decoderFor } from "./formats";
 import { PictureView } from "./PictureView";

@@ -1,7 +1,5 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
-import { LoadingMessage, ViewerMessage, ViewerToolbar, useViewerStats } from "../host";
-import { useViewState } from "../viewState";
-import type { DocumentInfo } from "../types";
+import { type DocumentInfo, LoadingMessage, useViewerStats, useViewState, ViewerMessage, ViewerToolbar } from "../host";
 import { loadFailureMessage } from "./formats";
 import {
   centreOf,
@@ -18,7 +16,7 @@ import {
 import { svgHasSize } from "./svgSize";
 import "./image.css";
 
-export interface PictureViewProps {
+interface PictureViewProps {
   doc: DocumentInfo;
   zoom: number;
   src: string;

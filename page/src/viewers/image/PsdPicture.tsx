@@ -1,7 +1,5 @@
 import { useEffect, useState } from "react";
-import { assetUrl } from "../../shell/bridge";
-import { LoadingMessage, ViewerMessage } from "../host";
-import type { ViewerProps } from "../types";
+import { assetUrl, LoadingMessage, ViewerMessage, type ViewerProps } from "../host";
 import { PictureView } from "./PictureView";
 
 type Decoded = { key: string } & ({ url: string } | { error: string });

@@ -1,8 +1,5 @@
 import { useEffect, useState } from "react";
-import { assetUrl } from "../../shell/bridge";
-import { guardSvg, MAX_SVG_BYTES } from "../../workers/svgGuard";
-import { LoadingMessage, ViewerMessage } from "../host";
-import type { ViewerProps } from "../types";
+import { assetUrl, guardSvg, LoadingMessage, MAX_SVG_BYTES, ViewerMessage, type ViewerProps } from "../host";
 import { svgRefusalMessage } from "./formats";
 import { PictureView } from "./PictureView";
 

@@ -3,7 +3,7 @@
 
 const HEADER = 14 + 108;
 
-export function bmpHeader(width: number, height: number): Uint8Array {
+function bmpHeader(width: number, height: number): Uint8Array {
   const header = new Uint8Array(HEADER);
   const view = new DataView(header.buffer);
   const size = width * height * 4;

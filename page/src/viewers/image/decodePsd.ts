@@ -1,7 +1,7 @@
 // A Photoshop document turned into a picture: read, checked and decoded in a
 // worker of its own, which hands back the pixels.
-import { oneShot } from "../../workers/oneShot";
-import type { PsdReply } from "../../workers/psd.worker";
+import { oneShot } from "../host";
+import type { PsdReply } from "./psd";
 import { bmpBlob } from "./bmp";
 
 /** The flattened picture of the document at url; aborting ends the worker at once. */

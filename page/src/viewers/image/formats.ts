@@ -1,6 +1,6 @@
 // Which picture path an extension takes, and what a failed load says.
 
-export const rawExtensions = [
+const rawExtensions = [
   "dng", "cr2", "cr3", "nef", "nrw", "arw", "srf", "sr2", "orf", "raf",
   "rw2", "pef", "srw", "x3f", "3fr", "iiq", "erf", "mos", "kdc",
 ] as const;
@@ -14,7 +14,7 @@ export const imageExtensions = [
 const maybeUnsupported = new Set(["heic", "heif", "tif", "tiff", "avif", "jxl"]);
 const raw = new Set<string>(rawExtensions);
 
-export type Decoder = "raw" | "psd" | null;
+type Decoder = "raw" | "psd" | null;
 
 /** The decoder that turns the document into an ordinary picture; null when the web view shows it. */
 export function decoderFor(ext: string): Decoder {

@@ -1,6 +1,6 @@
 import { Image } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../types";
+import type { ViewerDescriptor } from "../host";
 import { imageExtensions } from "./formats";
 
 export const viewer: ViewerDescriptor = {

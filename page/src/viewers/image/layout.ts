@@ -60,7 +60,7 @@ export function startsPan(press: Press, pannable: boolean): boolean {
   );
 }
 
-export interface Scroll {
+interface Scroll {
   scrollLeft: number;
   scrollTop: number;
   scrollWidth: number;

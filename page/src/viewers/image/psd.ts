@@ -3,9 +3,9 @@
 import { initializeCanvas, readPsd } from "ag-psd";
 import { PICTURE_BUDGET, TOO_LARGE, psdFits } from "./psdHeader";
 
-export const NO_COMPOSITE =
+const NO_COMPOSITE =
   "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
-export const CANNOT_DRAW = "Could not draw this picture.";
+const CANNOT_DRAW = "Could not draw this picture.";
 
 export interface Pixels {
   width: number;
@@ -59,3 +59,6 @@ export function readComposite(data: Uint8Array): Pixels {
   if (!picture) throw new Error(NO_COMPOSITE);
   return { width: picture.width, height: picture.height, data: toEightBit(picture.data) };
 }
+
+/** A decoding worker's answer: the pixels or why there are none. */
+export type PsdReply = { pixels: Pixels } | { error: string };

@@ -5,7 +5,7 @@ export const PICTURE_BUDGET = 256 * 1024 * 1024;
 
 export const TOO_LARGE = "This picture is too large to show.";
 
-export interface PsdHeader {
+interface PsdHeader {
   width: number;
   height: number;
   channels: number;

@@ -1,9 +1,14 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
-import { opener } from "../../shell/bridge";
-import { useCodeBlockColouring } from "../code/highlight";
-import { LoadingMessage, ViewerMessage, type Outline, type OutlineItem } from "../host";
-import { dirname } from "../paths";
-import type { DocumentInfo } from "../types";
+import {
+  dirname,
+  type DocumentInfo,
+  LoadingMessage,
+  opener,
+  type Outline,
+  type OutlineItem,
+  ViewerMessage,
+} from "../host";
+import { useCodeBlockColouring } from "../host/colour";
 import { splitFrontMatter } from "./frontMatter";
 import { linkAction, linkHref } from "./links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "./outline";
@@ -13,7 +18,7 @@ import { cleanMarkdown, renderMarkdown } from "./render";
 import { useCheckedSvgPictures } from "./svgPictures";
 import "./markdown.css";
 
-export interface MarkdownPageProps {
+interface MarkdownPageProps {
   text: string;
   doc: DocumentInfo;
   onOpenPath: (path: string) => void;

@@ -1,10 +1,16 @@
 import { useState } from "react";
-import { formatCount } from "../format";
-import { ContentsMenu, LoadedView, ViewerToolbar, useViewerStats, type Outline } from "../host";
-import { useDocumentText } from "../loaders";
-import { PlainTextView, useTextCounts } from "../text";
-import type { ViewerProps } from "../types";
-import { useViewState } from "../viewState";
+import {
+  ContentsMenu,
+  formatCount,
+  LoadedView,
+  type Outline,
+  useDocumentText,
+  useViewerStats,
+  useViewState,
+  type ViewerProps,
+  ViewerToolbar,
+} from "../host";
+import { PlainTextView, useTextCounts } from "../host/text";
 import { MarkdownPage } from "./MarkdownPage";
 
 /** A Markdown document rendered as a page, or its source text. */

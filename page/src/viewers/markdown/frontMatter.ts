@@ -1,6 +1,6 @@
 // The metadata block some Markdown files start with, between "---" lines.
 
-export interface FrontMatterSplit {
+interface FrontMatterSplit {
   front: string | undefined;
   body: string;
 }

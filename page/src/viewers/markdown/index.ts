@@ -1,6 +1,6 @@
 import { Hash } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../types";
+import type { ViewerDescriptor } from "../host";
 
 export const viewer: ViewerDescriptor = {
   id: "markdown",

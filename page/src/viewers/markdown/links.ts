@@ -1,7 +1,7 @@
 // What a click on a link inside a rendered document does.
-import { isAbsoluteUrl, resolvePath } from "../paths";
+import { isAbsoluteUrl, resolvePath } from "../host";
 
-export type LinkAction =
+type LinkAction =
   | { kind: "scroll"; id: string }
   | { kind: "open-url"; url: string }
   | { kind: "open-path"; path: string }

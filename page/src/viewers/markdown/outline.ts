@@ -3,7 +3,7 @@
 import type { OutlineItem } from "../host";
 
 /** How far below the page's top edge a heading still counts as reached. */
-export const REACHED = 80;
+const REACHED = 80;
 
 /** The index of the last heading at most REACHED px below the top; 0 when none is. */
 export function currentHeading(tops: readonly number[]): number {

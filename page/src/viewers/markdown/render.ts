@@ -1,18 +1,16 @@
 // Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
 // pictures resolved beside the document, then the shared HTML cleaning.
-import { assetUrl, inShell } from "../../shell/bridge";
-import { cleanHtml } from "../html/sanitize";
-import { isAbsoluteUrl, resolvePath } from "../paths";
+import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "../host";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
 import { holdSvgPictures } from "./svgPictures";
 
 const headings = "h1, h2, h3, h4, h5, h6";
 
 /** Tags and attributes that could restyle, cover or act inside the program. */
-export const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
-export const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
+const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
+const forbiddenAttributes = ["popover", "popovertarget", "popovertargetaction"];
 
-export interface RenderOptions {
+interface RenderOptions {
   /** Whether relative pictures become local-file addresses (inside the shell). */
   localPictures?: boolean;
 }

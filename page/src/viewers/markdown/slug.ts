@@ -5,7 +5,7 @@ const dropped = /[^\p{L}\p{N}\s_-]/gu;
 const whiteSpace = /\s/g;
 
 /** The anchor form of a heading text, before making it unique. */
-export function slugText(text: string): string {
+function slugText(text: string): string {
   const slug = text.toLowerCase().trim().replace(tag, "").replace(dropped, "").replace(whiteSpace, "-");
   return slug || "section";
 }

@@ -1,8 +1,7 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { opener } from "../../shell/bridge";
+import { useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { ContentsMenu, opener, ViewerContext, ViewerToolbar } from "../host";
 import { IconButton } from "../../shell/kit";
-import { ContentsMenu, ViewerContext, ViewerToolbar } from "../host";
 import { destinationOffset, resolveDestination } from "./destination";
 import { DrawQueue } from "./drawQueue";
 import { computeLayout, measure, pageAt, pageOffset, placeOffset, sameWindow, type PageWindow, type Place } from "./layout";

@@ -1,6 +1,4 @@
-import { formatCount, useViewState } from "../document";
-import { LoadingMessage, useViewerStats, ViewerMessage } from "../host";
-import type { ViewerProps } from "../types";
+import { formatCount, LoadingMessage, useViewerStats, useViewState, ViewerMessage, type ViewerProps } from "../host";
 import type { Place } from "./layout";
 import { PdfPages } from "./PdfPages";
 import { useOpenPdf } from "./useOpenPdf";

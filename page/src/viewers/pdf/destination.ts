@@ -1,12 +1,12 @@
 // PDF destinations: which page they name and how far down it.
 
 /** The parts of a pdf.js document that resolve destinations. */
-export interface DestinationSource {
+interface DestinationSource {
   getDestination(name: string): Promise<unknown>;
   getPageIndex(ref: never): Promise<number>;
 }
 
-export interface Resolved {
+interface Resolved {
   page: number;
   explicit: unknown[];
 }

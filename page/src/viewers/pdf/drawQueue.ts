@@ -14,7 +14,7 @@ interface Entry {
 }
 
 /** How far a page lies outside the pages in view (0 inside). */
-export function distance(index: number, first: number, last: number): number {
+function distance(index: number, first: number, last: number): number {
   return index < first ? first - index : index > last ? index - last : 0;
 }
 

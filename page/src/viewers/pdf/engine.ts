@@ -64,7 +64,7 @@ export const bundled: Record<Kind, Record<string, string>> = {
 };
 
 /** Hands pdf.js the bundled resource files it asks for. */
-export class BinaryDataFactory {
+class BinaryDataFactory {
   async fetch({ kind, filename }: { kind: Kind; filename: string }): Promise<Uint8Array> {
     const table: Record<string, string> | undefined = bundled[kind];
     const url = table && Object.hasOwn(table, filename) ? table[filename] : undefined;
@@ -104,7 +104,7 @@ function worker(): PDFWorker {
 }
 
 /** A document being opened; destroy ends it, at any point. */
-export interface PdfLoad {
+interface PdfLoad {
   promise: Promise<PDFDocumentProxy>;
   destroy(): void;
 }

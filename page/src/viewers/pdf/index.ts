@@ -1,6 +1,6 @@
 import { FileText } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../types";
+import type { ViewerDescriptor } from "../host";
 import { startWorker } from "./worker";
 
 export const viewer: ViewerDescriptor = {

@@ -73,7 +73,7 @@ export function pageAt(tops: readonly number[], y: number): number {
   return found;
 }
 
-export interface Measure {
+interface Measure {
   place: Place;
   current: number;
   window: PageWindow;

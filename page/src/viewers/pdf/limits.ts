@@ -8,7 +8,7 @@ export const CANVAS_MAX_BYTES = 16_000_000 * 4;
 export const MAX_PAGES = 100_000;
 
 /** A page count past the cap, named as pdf.js names a damaged file. */
-export class TooManyPages extends Error {
+class TooManyPages extends Error {
   override name = "InvalidPDFException";
   constructor(readonly count: number) {
     super(`The document claims ${count} pages.`);

@@ -47,7 +47,7 @@ export function linkList(annotations: readonly Annotation[], viewport: Viewport)
   return links;
 }
 
-export type LinkRoute =
+type LinkRoute =
   | { kind: "open"; url: string }
   | { kind: "page"; to: "first" | "last" | "next" | "prev" }
   | { kind: "dest"; dest: unknown }

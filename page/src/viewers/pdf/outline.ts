@@ -1,7 +1,7 @@
 // The document's outline as the flat list the Contents menu shows.
 import type { OutlineItem } from "../host";
 
-export const OUTLINE_LIMIT = 3000;
+const OUTLINE_LIMIT = 3000;
 
 interface PdfOutlineNode {
   title?: unknown;

@@ -11,7 +11,7 @@ export function parseContentRange(header: string | null): { first: number; last:
 }
 
 /** An answer that is not a file's bytes, named as pdf.js names it. */
-export class ResponseError extends Error {
+class ResponseError extends Error {
   override name = "ResponseException";
   constructor(readonly status: number) {
     super(`The file could not be read (${status}).`);

@@ -1,7 +1,6 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useEffect, useRef, useState } from "react";
-import { assetUrl } from "../document";
-import type { DocumentInfo } from "../types";
+import { assetUrl, type DocumentInfo } from "../host";
 import { openFailure } from "./errors";
 import { checkPageCount } from "./limits";
 import type { PageSize } from "./layout";
@@ -15,7 +14,7 @@ export interface OpenedPdf {
   sizes: PageSize[];
 }
 
-export type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
+type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
 
 // How long a replaced document lives on, so its pages can finish handing over.
 const RETIRE_MS = 1000;

@@ -1,11 +1,6 @@
 import { useEffect } from "react";
-import { warmCountWorker } from "../../workers/countWorker";
-import { formatCount } from "../format";
-import { LoadedView, useViewerStats } from "../host";
-import { useDocumentText } from "../loaders";
-import type { ViewerProps } from "../types";
-import { PlainTextView } from "./PlainTextView";
-import { useTextCounts } from "./useTextCounts";
+import { formatCount, LoadedView, useDocumentText, useViewerStats, type ViewerProps, warmCountWorker } from "../host";
+import { PlainTextView, useTextCounts } from "../host/text";
 import { useTextHead } from "./useTextHead";
 
 /** Any text document as it is, with its word and line counts. */

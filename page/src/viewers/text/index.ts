@@ -1,8 +1,5 @@
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../types";
-
-export { PlainTextView } from "./PlainTextView";
-export { useTextCounts } from "./useTextCounts";
+import type { ViewerDescriptor } from "../host";
 
 export const viewer: ViewerDescriptor = {
   id: "text",

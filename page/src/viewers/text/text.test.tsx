@@ -5,7 +5,8 @@ import { installFakeShell } from "../../testing/fakeShell";
 import type { DocumentInfo } from "../types";
 
 const fake = installFakeShell("main");
-const { PlainTextView, useTextCounts, viewer } = await import("./index");
+const { viewer } = await import("./index");
+const { PlainTextView, useTextCounts } = await import("../host/text");
 const { StatsSinkContext } = await import("../host");
 const { setNumberFormat } = await import("../format");
 const { endIdleCountWorker, warmCountWorker } = await import("../../workers/countWorker");

@@ -1,9 +1,8 @@
 import { useEffect, useState } from "react";
-import { readTextHead } from "../loaders";
-import type { DocumentInfo } from "../types";
+import { type DocumentInfo, readTextHead } from "../host";
 
 // Texts this long show their first lines while the whole text loads.
-export const HEAD_FROM = 2 * 1024 * 1024;
+const HEAD_FROM = 2 * 1024 * 1024;
 // The shell's limit for a text; past it the whole text never comes.
 const TEXT_LIMIT = 50 * 1024 * 1024;
 

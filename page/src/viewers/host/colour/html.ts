@@ -14,7 +14,7 @@ export function splitLines(text: string): string[] {
   return lines;
 }
 
-export function escapeHtml(text: string): string {
+function escapeHtml(text: string): string {
   return text.replace(/[&<>]/g, (c) => (c === "&" ? "&amp;" : c === "<" ? "&lt;" : "&gt;"));
 }
 
@@ -37,7 +37,7 @@ export function sourceHtml(text: string): string {
 const hexColour = /^#[0-9a-f]{3,8}$/i;
 
 /** The inline style of a token, "" when it has none. */
-export function tokenStyle(token: Token): string {
+function tokenStyle(token: Token): string {
   let style = "";
   if (token.color && hexColour.test(token.color)) style += `color:${token.color};`;
   const bits = token.fontStyle ?? 0;

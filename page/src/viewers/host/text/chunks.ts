@@ -1,7 +1,7 @@
 // Large texts are laid out in blocks; WebKit lays out one huge text node
 // very slowly, while blocks it may skip off screen cost almost nothing.
 
-export const BLOCK_SIZE = 64 * 1024;
+const BLOCK_SIZE = 64 * 1024;
 
 export interface TextBlock {
   /** Offset of the block in the whole text. */

@@ -1,5 +1,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
-import { focusInField, useIsActive } from "../host";
+import { focusInField } from "../selectAll";
+import { useIsActive } from "../useIsActive";
 import {
   blockWindow,
   canvasHeight,

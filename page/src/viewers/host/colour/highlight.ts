@@ -16,9 +16,9 @@ interface Job {
 type Start = () => Worker;
 
 const startWorker: Start = () =>
-  new Worker(new URL("../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
+  new Worker(new URL("../../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
 
-export class Highlighter {
+class Highlighter {
   private worker: Worker | undefined;
   private nextId = 1;
   private readonly jobs = new Map<number, Job>();
@@ -139,7 +139,7 @@ export function prepareColours(language: string, scheme: Scheme): void {
  * The coloured contents of a code block (token spans, lines joined with LF),
  * or undefined when the language has no grammar or the text is over the limit.
  */
-export function colourBlock(text: string, language: string, scheme: Scheme): Promise<string | undefined> {
+function colourBlock(text: string, language: string, scheme: Scheme): Promise<string | undefined> {
   return highlighter().colourBlock(text, language, scheme);
 }
 
@@ -160,7 +160,7 @@ export function useColourScheme(): Scheme {
 }
 
 /** The fence language of a `pre > code` element's "language-" class, or undefined. */
-export function blockLanguage(code: Element): string | undefined {
+function blockLanguage(code: Element): string | undefined {
   for (const name of code.classList) {
     if (name.startsWith("language-")) return fenceLanguage(name.slice("language-".length));
   }

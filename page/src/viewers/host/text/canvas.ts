@@ -70,7 +70,7 @@ export function canvasHeight(total: number, zoom: number, reserve = 0): number {
  * of a given height. When the text is taller, canvas positions map to text
  * positions proportionally, so the whole text is reachable by the scrollbar.
  */
-export interface ScrollMap {
+interface ScrollMap {
   /** Largest text position (top of the viewport). */
   textMax: number;
   /** Largest canvas position. */

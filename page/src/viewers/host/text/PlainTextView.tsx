@@ -1,5 +1,5 @@
 import { memo, useMemo, useRef } from "react";
-import { useSelectAll } from "../host";
+import { useSelectAll } from "../useSelectAll";
 import { CanvasTextView } from "./CanvasTextView";
 import { chunkText, estimateHeight, hasMoreLines } from "./chunks";
 import { copySelection } from "./selection";

@@ -1,0 +1,13 @@
+// Code colouring, for every viewer that shows source text.
+export {
+  COLOUR_LIMIT,
+  colourLines,
+  fenceLanguage,
+  languageFor,
+  prepareColours,
+  useCodeBlockColouring,
+  useColourScheme,
+  type Scheme,
+} from "./highlight";
+export { LONGEST_LINE } from "./protocol";
+export { plainHtml, splitLines } from "./html";

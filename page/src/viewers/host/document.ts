@@ -1,0 +1,7 @@
+// Everything a viewer needs to get at its document.
+export { useDocumentText, useDocumentBytes, useLoader, readTextHead, type Loaded } from "../loaders";
+export { assetUrl, mediaUrl } from "../../shell/bridge";
+export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";
+export { formatSize, formatCount } from "../format";
+export { useViewState, purgeViewState } from "../viewState";
+export type { DocumentInfo, ViewerProps, ViewerDescriptor } from "../types";

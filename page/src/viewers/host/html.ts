@@ -1,0 +1,2 @@
+// Cleaning a document's HTML before it is shown.
+export { cleanHtml } from "../html/sanitize";
