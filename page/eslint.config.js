@@ -11,7 +11,8 @@ import importPlugin from "eslint-plugin-import";
 // statusbar), viewers/registry.ts and the worker entries (workers/*.worker.ts),
 // which run a viewer's own code off the page thread.
 const layers = [
-  { name: "ground", folders: ["shell/bridge", "shell/kit", "shell/styles", "viewers/types.ts"] },
+  // generated/ holds the command types the build writes from the command table.
+  { name: "ground", folders: ["generated", "shell/bridge", "shell/kit", "shell/styles", "viewers/types.ts"] },
   { name: "settings", folders: ["settings"] },
   { name: "reports", folders: ["reports"] },
   {
