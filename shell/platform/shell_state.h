@@ -31,12 +31,12 @@ struct ShellState {
   std::vector<std::function<void()>> exit_hooks;
   std::vector<std::function<void()>> exit_hook_undos;
 
-  ShellState(ApplicationContext c, Host& host)
-      : context(std::move(c)), app(context, host, pools) {}
+  ShellState(ApplicationContext c, Host& host, ThreadStart on_start)
+      : context(std::move(c)), pools(on_start), app(context, host, pools) {}
 };
 
 // Builds the state and the web context. Main thread, after gtk_init.
-void shell_init(ApplicationContext context, bool automation);
+void shell_init(ApplicationContext context, bool automation, ThreadStart on_worker_start);
 ShellState& shell_state();
 bool on_main_thread();
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "docs/docs.h"
-#include "docs/lossy_utf8.h"
 #include "tests/unit/docs_test_support.h"
 
 namespace kelvara {
@@ -26,7 +26,7 @@ TEST(DocsRead, LossyUtf8ByMaximalSubparts) {
       {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 \xE2\x82\xAC"},
       {"\xFF\xFE", kFFFD + kFFFD},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(docs::decode_lossy(bytes), text);
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_lossy(bytes), text);
 }
 
 TEST(DocsRead, BytesToText) {
@@ -97,7 +97,7 @@ TEST(DocsRead, SpecialFilesNeitherHangNorGrowWithoutEnd) {
   int writer = open((dir / "quiet.fifo").c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "hello", 5), 5);
-  const std::pair<std::string, docs::Result<std::string>> cases[] = {
+  const std::pair<std::string, Result<std::string>> cases[] = {
       {dir / "lonely.fifo", {"", ""}},
       {dir / "quiet.fifo", {"hello", ""}},  // what arrived counts
       {"/dev/zero", {std::nullopt, kTooBig}},
