@@ -40,12 +40,11 @@ Result<Json, JsonError> parse_strict(std::string_view text) {
   }
 }
 
-std::optional<std::string> dump_strict(const Json& value, std::string* error) {
+Result<std::string> dump_strict(const Json& value) {
   try {
-    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+    return Result<std::string>::ok(value.dump(-1, ' ', false, Json::error_handler_t::strict));
   } catch (const Json::exception& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
+    return Result<std::string>::fail(e.what());
   }
 }
 

@@ -21,7 +21,7 @@ struct JsonError {
 Result<Json, JsonError> parse_strict(std::string_view text);
 
 // Serialises compactly; invalid UTF-8 inside the value makes it fail with
-// the serialiser's text in *error.
-std::optional<std::string> dump_strict(const Json& value, std::string* error = nullptr);
+// the serialiser's text.
+Result<std::string> dump_strict(const Json& value);
 
 }  // namespace kelvara

@@ -119,7 +119,7 @@ void capture_task(App& app, Json body) {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::string url = app.context.settings.analytics_host + "/capture/";
-  std::optional<std::string> text = dump_strict(body);
+  auto text = dump_strict(body);
   if (!text) return;
   long timeout = kDeadlineMs;
   auto flight = std::make_shared<Flight>();  // also ends when a stopped pool drops the task

@@ -86,9 +86,8 @@ std::string save_page_settings(const std::string& path, const std::vector<Settin
   }
   Json out = Json::object();
   for (auto& [key, text] : texts) out[key] = text;
-  std::string error;
-  std::optional<std::string> bytes = dump_strict(out, &error);
-  if (!bytes) return "The settings could not be written: " + error;
+  auto bytes = dump_strict(out);
+  if (!bytes) return "The settings could not be written: " + bytes.error;
   if (bytes->size() > kPageSettingsLimit) return "The settings are larger than a settings file can be.";
   Result<Done> written = write_whole(path, *bytes);
   return written ? std::string() : written.error;

@@ -25,8 +25,13 @@ TEST(DocsRead, LossyUtf8ByMaximalSubparts) {
       {"caf\xE9", "caf" + kFFFD},
       {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 \xE2\x82\xAC"},
       {"\xFF\xFE", kFFFD + kFFFD},
+      {"eight ascii bytes first\xC3", "eight ascii bytes first" + kFFFD},
+      {"plain", "plain"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_lossy(bytes), text);
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(decode_lossy(bytes), text);
+    EXPECT_EQ(valid_utf8(bytes), text == bytes) << bytes;  // the check agrees with the decoder
+  }
 }
 
 TEST(DocsRead, BytesToText) {

@@ -33,9 +33,9 @@ TEST(Json, StrictReadingKeepsOrderAndAllowsSameKeyInSiblings) {
 }
 
 TEST(Json, StrictWritingRefusesInvalidUtf8) {
-  std::string error;
-  EXPECT_FALSE(dump_strict(Json{{"k", "ok\xc3("}}, &error));
-  EXPECT_NE(error.find("invalid UTF-8"), std::string::npos) << error;
+  auto refused = dump_strict(Json{{"k", "ok\xc3("}});
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error.find("invalid UTF-8"), std::string::npos) << refused.error;
   EXPECT_EQ(*dump_strict(Json("é\u2028")), "\"é\u2028\"");
 }
 
