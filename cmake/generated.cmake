@@ -42,8 +42,9 @@ function(kelvara_generated_library target)
   # The texts carry no debug information: it would hold a second copy of each.
   set_source_files_properties("${out}/config_text.cpp" "${out}/internals_js.cpp"
     PROPERTIES COMPILE_OPTIONS -g0)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC nlohmann_json::nlohmann_json)
+  # What it defines is declared in the core and, for the script, the platform.
+  target_link_libraries(${target} PUBLIC kelvara_shell)
+  target_include_directories(${target} PUBLIC "${CMAKE_BINARY_DIR}/include/kelvara_platform")
 endfunction()
 
 set(KELVARA_INTERNALS_JS "${CMAKE_SOURCE_DIR}/shell/platform/internals.js")

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "docs/document_info.h"
-#include "docs/result.h"
 #include "shell/dispatch.h"
 
 namespace kelvara::docs {
@@ -15,7 +15,10 @@ Result<DocumentInfo> stat_document(const std::string& path);
 Result<std::string> read_text(const std::string& path);
 std::optional<std::uint64_t> document_modified(const std::string& path);
 
-// Command bodies for the dispatch table.
+// Adds the commands below to the table.
+void register_commands(CommandTable& table);
+
+// Command bodies.
 void stat_document_command(App&, const Call&, const Reply&);
 void read_text_command(App&, const Call&, const Reply&);
 void save_part_command(App&, const Call&, const Reply&);

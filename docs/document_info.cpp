@@ -1,6 +1,6 @@
 #include "docs/document_info.h"
 
-#include "docs/lossy_utf8.h"
+#include "base/utf8.h"
 #include "docs/document_name.h"
 
 namespace kelvara::docs {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace kelvara::docs {
 

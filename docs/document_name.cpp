@@ -1,7 +1,7 @@
 #include "docs/document_name.h"
 
-#include "docs/lossy_utf8.h"
-#include "docs/lower_case.h"
+#include "base/lower_case.h"
+#include "base/utf8.h"
 
 namespace kelvara::docs {
 

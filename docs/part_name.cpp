@@ -1,7 +1,7 @@
 #include "docs/part_name.h"
 
-#include "docs/code_points.h"
-#include "docs/lossy_utf8.h"
+#include "base/code_points.h"
+#include "base/utf8.h"
 
 namespace kelvara::docs {
 namespace {

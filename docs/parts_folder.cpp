@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "docs/lossy_utf8.h"
+#include "base/utf8.h"
 #include "docs/part_name.h"
 #include "docs/texts.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "docs/result.h"
+#include "base/result.h"
 #include "shell/call.h"
 
 namespace kelvara::docs {

@@ -1,9 +1,9 @@
 #include <sys/stat.h>
 
+#include "base/utf8.h"
 #include "docs/bounded_read.h"
 #include "docs/docs.h"
 #include "docs/document_limits.h"
-#include "docs/lossy_utf8.h"
 #include "docs/texts.h"
 
 namespace kelvara::docs {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace kelvara::docs {
 

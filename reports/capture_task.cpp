@@ -20,7 +20,7 @@ std::function<void(const Json&)>& sink() {
   static std::function<void(const Json&)> s;
   return s;
 }
-std::atomic<long> deadline_ms{15000};
+constexpr long kDeadlineMs = 15000;
 std::atomic<bool> abort_posts{false};
 
 std::mutex flight_mutex;
@@ -119,9 +119,9 @@ void capture_task(App& app, Json body) {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::string url = app.context.settings.analytics_host + "/capture/";
-  std::optional<std::string> text = dump_strict(body);
+  auto text = dump_strict(body);
   if (!text) return;
-  long timeout = deadline_ms.load();
+  long timeout = kDeadlineMs;
   auto flight = std::make_shared<Flight>();  // also ends when a stopped pool drops the task
   app.pools.runtime.post([url = std::move(url), text = std::move(*text), timeout, flight] {
     post_capture(url, text, timeout);
@@ -132,8 +132,6 @@ void set_capture_sink(std::function<void(const Json&)> s) {
   std::lock_guard guard(sink_mutex);
   sink() = std::move(s);
 }
-
-void set_capture_deadline_ms(long timeout_ms) { deadline_ms = timeout_ms; }
 
 void drain_captures() {
   std::unique_lock lock(flight_mutex);

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "base/json.h"
 #include "shell/app.h"
-#include "shell/json.h"
 
 namespace kelvara::reports {
 
@@ -23,8 +23,7 @@ void capture_task(App& app, Json body);
 // Blocking post, as the task runs it. Answers the HTTP status, 0 on failure.
 long post_capture(const std::string& url, const std::string& body, long timeout_ms);
 
-// Tests: a sink that takes every body instead of the network, and the deadline.
+// Tests: a sink that takes every body instead of the network.
 void set_capture_sink(std::function<void(const Json&)> sink);
-void set_capture_deadline_ms(long timeout_ms);
 
 }  // namespace kelvara::reports

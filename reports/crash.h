@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "shell/app.h"
-#include "shell/json.h"
 
 namespace kelvara::crash {
 

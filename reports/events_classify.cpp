@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "docs/lower_case.h"
+#include "base/lower_case.h"
 #include "reports/events.h"
 
 namespace kelvara::reports {
@@ -102,7 +102,7 @@ std::string viewer_kind(const std::optional<std::string>& viewer) {
 }
 
 std::string ext_kind(std::string_view ext) {
-  std::string lower = docs::unicode_lower(trim_space(ext));
+  std::string lower = unicode_lower(trim_space(ext));
   if (lower.empty()) return "none";
   if (std::binary_search(kExtensions.begin(), kExtensions.end(), std::string_view(lower)))
     return lower;
@@ -119,7 +119,7 @@ std::string size_bucket(std::uint64_t bytes) {
 }
 
 std::string error_class(std::string_view error) {
-  std::string lower = docs::unicode_lower(error);
+  std::string lower = unicode_lower(error);
   for (const ErrorClass& kind : kErrorClasses)
     for (std::string_view pattern : kind.patterns)
       if (!pattern.empty() && lower.find(pattern) != std::string::npos)

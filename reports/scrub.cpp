@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "base/utf8.h"
 #include "reports/outgoing_text.h"
 #include "reports/path_runs.h"
-#include "shell/utf8.h"
 
 namespace kelvara::reports {
 namespace {
@@ -82,7 +82,7 @@ std::optional<std::string> home_folder() {
   const char* home = getenv("HOME");
   if (!home) home = getenv("USERPROFILE");
   if (!home) return std::nullopt;
-  std::string folder = utf8_replace_invalid(home);
+  std::string folder = decode_lossy(home);
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }

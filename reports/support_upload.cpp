@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "base/json.h"
 #include "reports/support.h"
-#include "shell/json.h"
 
 namespace kelvara::reports {
 namespace {
@@ -71,9 +71,8 @@ UploadResult post_picture(const Bytes& picture, const std::string& url, long dea
   if (status < 200 || status > 299)
     return {false, "The screenshot did not upload (" + status_text(status) + ")"};
   if (answer.too_big) return {false, "The answer of the picture service is over 64 KiB."};
-  std::string why;
-  std::optional<Json> body = parse_strict(answer.body, &why);
-  if (!body) return {false, "The answer of the picture service could not be read: " + why};
+  auto body = parse_strict(answer.body);
+  if (!body) return {false, "The answer of the picture service could not be read: " + body.error.text};
   auto found = body->is_object() ? body->find("url") : body->end();
   if (found == body->end() || !found->is_string())
     return {false, "The answer of the picture service has no text url."};

@@ -1,12 +1,12 @@
 #include "reports/telemetry_record.h"
 
+#include "base/json.h"
 #include "shell/data_folder.h"
-#include "shell/json.h"
 
 namespace kelvara::reports {
 
 std::optional<Saved> parse_telemetry(std::string_view bytes) {
-  std::optional<Json> value = parse_strict(bytes);
+  auto value = parse_strict(bytes);
   if (!value || !value->is_object()) return std::nullopt;
   Saved record;
   for (const auto& [key, field] : value->items()) {

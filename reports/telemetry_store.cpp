@@ -1,7 +1,6 @@
 #include "reports/telemetry_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,39 +26,6 @@ std::mutex& memory_mutex() {
 std::optional<Saved>& memory() {
   static std::optional<Saved> mem;
   return mem;
-}
-
-void make_folders(const std::string& folder) {
-  for (std::size_t at = 1; at <= folder.size(); ++at) {
-    if (at == folder.size() || folder[at] == '/') {
-      std::string prefix = folder.substr(0, at);
-      if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
-    }
-  }
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool write_atomically(const std::string& path, const std::string& bytes) {
-  std::string folder = path.substr(0, path.rfind('/'));
-  make_folders(folder);
-  std::string temp = folder + "/.telemetry.json.XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL, 0600
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
 }
 
 void sync_folder(const std::string& folder) {
@@ -111,21 +77,12 @@ std::optional<std::string> off_marker_path() {
   return *folder + "/telemetry-off";
 }
 
+// Without a lock file no save can succeed either: go on unlocked.
 TelemetryLock::TelemetryLock() : lock_(process_lock()) {
-  if (std::optional<std::string> path = telemetry_path()) {
-    make_folders(path->substr(0, path->rfind('/')));
-    std::string lock_path = *path + ".lock";
-    fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Without a lock file no save can succeed either: go on unlocked.
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
+  if (std::optional<std::string> path = telemetry_path()) file_.emplace(*path + ".lock");
 }
 
-TelemetryLock::~TelemetryLock() {
-  if (fd_ >= 0) ::close(fd_);  // releases the flock
-}
+TelemetryLock::~TelemetryLock() = default;
 
 std::optional<Saved> load_telemetry_file() {
   std::optional<std::string> path = telemetry_path();
@@ -174,7 +131,7 @@ bool save_record(const Saved& record, bool sets_consent) {
     memory() = kept;
   }
   std::optional<std::string> path = telemetry_path();
-  return path && write_atomically(*path, save_telemetry(record));
+  return path && write_whole(*path, save_telemetry(record));
 }
 
 void forget_telemetry_memory() {

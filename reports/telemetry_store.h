@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/durable_file.h"
 #include "reports/telemetry_record.h"
 
 namespace kelvara::reports {
@@ -20,7 +21,7 @@ class TelemetryLock {
 
  private:
   std::unique_lock<std::mutex> lock_;
-  int fd_ = -1;
+  std::optional<FileLock> file_;
 };
 
 // The file when it reads, else the record of this process's last save.

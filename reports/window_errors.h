@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "base/json.h"
 #include "shell/dispatch.h"
-#include "shell/json.h"
 
 namespace kelvara::reports {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_context.h"
+#include "command_table.h"
 #include "host.h"
 #include "opened.h"
 #include "pools.h"
@@ -15,6 +16,7 @@ struct App {
   Host& host;
   Pools& pools;
   Opened opened;
+  CommandTable commands;  // filled at start by each command folder
   App(const ApplicationContext& c, Host& h, Pools& p) : context(c), host(h), pools(p) {}
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "asset_index.h"
-#include "json.h"
+#include "base/json.h"
 #include "permissions.h"
 
 namespace kelvara {

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "shell/commands.h"
 #include "shell/dispatch.h"
 
 namespace kelvara {
@@ -32,34 +31,4 @@ std::optional<std::vector<std::string>> arg_strings(const Call& call, std::strin
   return arg_as<std::vector<std::string>>(call, key, reply);
 }
 
-namespace commands {
-
-std::optional<Json> arg_object(const Call& call, std::string_view key, const Reply& reply) {
-  std::optional<Json> value = arg_json(call, key, reply);
-  if (!value) return std::nullopt;
-  if (!value->is_object()) {
-    auto error = nlohmann::detail::type_error::create(
-        302, "type must be object, but is " + std::string(value->type_name()), &*value);
-    reply.reject("The argument " + std::string(key) + " of command " + call.name +
-                 " is not valid: " + error.what());
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<Bytes> arg_bytes(const Call& call, const Reply& reply) {
-  if (const Bytes* bytes = std::get_if<Bytes>(&call.payload)) return *bytes;
-  reply.reject("Command " + call.name +
-               " takes a bytes payload, but the call used named arguments.");
-  return std::nullopt;
-}
-
-std::optional<std::string> arg_header(const Call& call, std::string_view name, const Reply& reply) {
-  auto it = call.headers.find(std::string(name));
-  if (it != call.headers.end()) return it->second;
-  reply.reject("Command " + call.name + " needs the argument " + std::string(name) + ".");
-  return std::nullopt;
-}
-
-}  // namespace commands
 }  // namespace kelvara

@@ -34,7 +34,6 @@ struct AssetTables {
 class AssetIndex {
  public:
   explicit AssetIndex(AssetTables tables) : t_(tables) {}
-  void asset_setup() const {}
   // Decompressed bytes of exactly that key ("/" put in front when missing);
   // nothing for an unknown key or a stream that fails to decompress to its
   // recorded size.
@@ -51,8 +50,5 @@ class AssetIndex {
 
 // Written by the generator into assets_index.cpp.
 AssetTables compiled_asset_tables();
-
-// MIME type by extension (lower-cased), never sniffed.
-std::string_view mime_for_path(std::string_view path);
 
 }  // namespace kelvara

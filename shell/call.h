@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "json.h"
+#include "base/json.h"
 
 namespace kelvara {
 

@@ -1,8 +1,11 @@
-// Bodies of the program's own commands, as the dispatch table starts out.
+// The shell's own commands.
 #pragma once
 #include "shell/dispatch.h"
 
 namespace kelvara::commands {
+
+// Adds the commands below to the table.
+void register_commands(CommandTable& table);
 
 // Shell commands with their final bodies.
 void take_opened_files(App&, const Call&, const Reply&);
@@ -22,12 +25,5 @@ void make_default(App&, const Call&, const Reply&);
 void open_terminal(App&, const Call&, const Reply&);
 void whats_new(App&, const Call&, const Reply&);
 void announcements(App&, const Call&, const Reply&);
-
-// The raw body and one header of a bytes call; on failure the
-// reply is rejected and nullopt answered.
-std::optional<Bytes> arg_bytes(const Call& call, const Reply& reply);
-std::optional<std::string> arg_header(const Call& call, std::string_view name, const Reply& reply);
-// An argument that must be a JSON object (records such as `Event`).
-std::optional<Json> arg_object(const Call& call, std::string_view key, const Reply& reply);
 
 }  // namespace kelvara::commands

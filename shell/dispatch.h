@@ -1,33 +1,18 @@
 // The program's own commands: the table, argument readers and the router.
 #pragma once
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app.h"
 #include "call.h"
+#include "command_table.h"
 #include "reply.h"
 
 namespace kelvara {
-
-enum class Runs { Main, Runtime, Blocking };
-
-using CommandBody = void (*)(App&, const Call&, const Reply&);
-
-struct CommandDef {
-  std::string_view name;
-  Runs runs;
-  CommandBody run;
-};
-
-// The 25 commands in contract order.
-const std::array<CommandDef, 25>& command_table();
-
-// Later work wires a body into the table (before the first call).
-void set_command_body(std::string_view name, CommandBody body);
 
 // Answers false for a name it does not know; otherwise the call has been
 // answered, rejected or handed to a task.

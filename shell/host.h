@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "json.h"
+#include "base/json.h"
 
 namespace kelvara {
 

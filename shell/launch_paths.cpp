@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 #include "shell/process_start.h"
-#include "shell/utf8.h"
 
 namespace kelvara {
 namespace {

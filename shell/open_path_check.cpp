@@ -10,7 +10,7 @@
 #include <array>
 #include <cerrno>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace kelvara {
 

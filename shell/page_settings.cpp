@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "base/durable_file.h"
+#include "base/json.h"
+#include "base/os_error.h"
 #include "shell/data_folder.h"
-#include "shell/json.h"
-#include "shell/os_error.h"
-#include "shell/settings_file.h"
 
 namespace kelvara {
 namespace {
@@ -53,7 +53,7 @@ FileText read_file(const std::string& path) {
 
 SettingTexts parse_texts(const std::string& bytes) {
   SettingTexts texts;
-  std::optional<Json> json = parse_strict(bytes);
+  auto json = parse_strict(bytes);
   if (!json || !json->is_object()) return texts;
   for (auto& [key, value] : json->items())
     if (value.is_string()) texts[key] = value.get<std::string>();
@@ -86,11 +86,11 @@ std::string save_page_settings(const std::string& path, const std::vector<Settin
   }
   Json out = Json::object();
   for (auto& [key, text] : texts) out[key] = text;
-  std::string error;
-  std::optional<std::string> bytes = dump_strict(out, &error);
-  if (!bytes) return "The settings could not be written: " + error;
+  auto bytes = dump_strict(out);
+  if (!bytes) return "The settings could not be written: " + bytes.error;
   if (bytes->size() > kPageSettingsLimit) return "The settings are larger than a settings file can be.";
-  return write_whole(path, *bytes);
+  Result<Done> written = write_whole(path, *bytes);
+  return written ? std::string() : written.error;
 }
 
 PageSettings::PageSettings(std::optional<std::string> path) : path_(std::move(path)) {

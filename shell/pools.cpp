@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "reports/crash.h"
 #include "shell/fatal.h"
 
 namespace kelvara {
@@ -20,6 +19,7 @@ namespace kelvara {
 struct Pool::Impl {
   std::string prefix;
   unsigned limit;
+  ThreadStart on_start = nullptr;
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
@@ -30,7 +30,7 @@ struct Pool::Impl {
   static void work(std::shared_ptr<Impl> self, unsigned number) {
     std::string name = self->prefix + "-" + std::to_string(number);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-    crash::prepare_thread();
+    if (self->on_start) self->on_start();
     std::unique_lock lock(self->mutex);
     for (;;) {
       ++self->idle;
@@ -53,8 +53,10 @@ struct Pool::Impl {
   }
 };
 
-Pool::Pool(const char* name_prefix, unsigned threads) : impl_(std::make_shared<Impl>()) {
+Pool::Pool(const char* name_prefix, unsigned threads, ThreadStart on_start)
+    : impl_(std::make_shared<Impl>()) {
   impl_->prefix = name_prefix;
+  impl_->on_start = on_start;
   impl_->limit = std::max(1u, threads);
 }
 
@@ -99,9 +101,9 @@ void Pool::resume() {
   impl_->wake.notify_all();
 }
 
-Pools::Pools()
-    : runtime("kelvara-rt", std::max(1u, std::thread::hardware_concurrency())),
-      blocking("kelvara-io", 16) {}
+Pools::Pools(ThreadStart on_start)
+    : runtime("kelvara-rt", std::max(1u, std::thread::hardware_concurrency()), on_start),
+      blocking("kelvara-io", 16, on_start) {}
 
 void Pools::stop() {
   runtime.stop();

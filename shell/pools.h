@@ -7,9 +7,12 @@
 
 namespace kelvara {
 
+// Runs first on each new worker thread (crash capture's signal stack).
+using ThreadStart = void (*)();
+
 class Pool {
  public:
-  Pool(const char* name_prefix, unsigned threads);
+  Pool(const char* name_prefix, unsigned threads, ThreadStart on_start = nullptr);
   ~Pool();  // never joins running tasks at process exit; see stop()
   void post(std::function<void()> task);
   void stop();  // stop taking tasks; queued ones are dropped
@@ -27,7 +30,7 @@ class Pool {
 struct Pools {
   Pool runtime;
   Pool blocking;
-  Pools();
+  explicit Pools(ThreadStart on_start = nullptr);
   void stop();
   void hold();
   void resume();

@@ -28,11 +28,10 @@ Reply::Reply(std::string command, Host& host, ReplySink sink, TextSink text_sink
     : state_(std::make_shared<State>(std::move(command), host, std::move(sink), std::move(text_sink))) {}
 
 void Reply::resolve(const Json& value) const {
-  std::string error;
-  if (auto text = dump_strict(value, &error))
+  if (auto text = dump_strict(value))
     state_->send(true, std::move(*text));
   else
-    state_->send(false, std::move(error));
+    state_->send(false, std::move(text.error));
 }
 
 void Reply::resolve_text(std::string text) const {

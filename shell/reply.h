@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/json.h"
 #include "host.h"
-#include "json.h"
 
 namespace kelvara {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace kelvara {
 namespace {

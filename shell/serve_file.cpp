@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
+#include "base/mime.h"
+#include "base/os_error.h"
 #include "shell/asset_index.h"
-#include "shell/os_error.h"
 #include "shell/permissions.h"
 #include "shell/sender_check.h"
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "base/mime.h"
+#include "base/utf8.h"
 #include "shell/serve_file.h"
-#include "shell/utf8.h"
 
 namespace kelvara {
 namespace {
@@ -53,7 +54,7 @@ HttpAnswer serve_page(const AppConfig& config, const AssetIndex& index, std::str
   if (trimmed.ends_with('/')) trimmed.remove_suffix(1);
   std::string decoded;
   if (!percent_decode(trimmed, decoded)) decoded = std::string(trimmed);
-  std::string path = utf8_replace_invalid(decoded);
+  std::string path = decode_lossy(decoded);
   if (path.empty())
     path = "index.html";
   else if (path.starts_with('/'))

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/os_error.h"
 #include "shell/answer_parts.h"
-#include "shell/os_error.h"
 #include "shell/platform/envelope.h"
 #include "shell/platform/gowned.h"
 #include "shell/platform/gref.h"

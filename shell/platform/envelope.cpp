@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace kelvara::platform {
 

@@ -45,10 +45,9 @@ std::optional<std::string> message_text(std::string_view event, const Json& payl
   Json message = Json::object();
   message["event"] = std::string(event);
   message["payload"] = payload;
-  std::string error;
-  auto text = dump_strict(message, &error);
-  if (!text) g_printerr("kelvara: event %.*s not sent: %s\n", int(event.size()), event.data(), error.c_str());
-  return text;
+  auto text = dump_strict(message);
+  if (!text) g_printerr("kelvara: event %.*s not sent: %s\n", int(event.size()), event.data(), text.error.c_str());
+  return text.value;
 }
 
 }  // namespace

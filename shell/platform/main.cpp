@@ -1,4 +1,5 @@
-// Process entry: start-up, the event loop, and the exit.
+// Process entry and composition root: the command folders and plug-ins are
+// put together here; start-up, the event loop, and the exit.
 #include <gtk/gtk.h>
 #include <pthread.h>
 
@@ -7,8 +8,12 @@
 #include <cstring>
 #include <optional>
 
+#include "docs/docs.h"
+#include "reports/crash.h"
+#include "reports/reports.h"
 #include "shell/app_context.h"
 #include "shell/asset_index.h"
+#include "shell/commands.h"
 #include "shell/fatal.h"
 #include "shell/platform/automation.h"
 #include "shell/platform/setup_step.h"
@@ -72,7 +77,11 @@ int main(int argc, char** argv) {
   }
   gdk_set_program_class("kelvara");  // WM_CLASS "kelvara", "kelvara"
   trace_mark("GTK ready");
-  shell_init(std::move(context), automation);
+  shell_init(std::move(context), automation, crash::prepare_thread);
+  CommandTable& table = Shell::get().app().commands;
+  commands::register_commands(table);
+  docs::register_commands(table);
+  reports::register_commands(table);
   PluginRegistry& plugins = Shell::get().plugins();
   register_opener_plugin(plugins);
   register_dialog_plugin(plugins);

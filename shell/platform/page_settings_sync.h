@@ -3,7 +3,7 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "shell/page_settings.h"
 #include "shell/reply.h"
 

@@ -24,8 +24,8 @@ gboolean run_task(gpointer data) {
 void drop_task(gpointer data) { delete static_cast<Task*>(data); }
 }  // namespace
 
-void shell_init(ApplicationContext context, bool automation) {
-  g_state = std::make_unique<ShellState>(std::move(context), Shell::get());
+void shell_init(ApplicationContext context, bool automation, ThreadStart on_worker_start) {
+  g_state = std::make_unique<ShellState>(std::move(context), Shell::get(), on_worker_start);
   g_state->main_thread = std::this_thread::get_id();
   g_state->automation = automation;
   g_state->web_context = create_web_context();

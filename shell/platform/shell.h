@@ -80,7 +80,7 @@ class Shell final : public Host {
 };
 
 // Builds the shell's state and the web context. Main thread, after gtk_init.
-void shell_init(ApplicationContext context, bool automation);
+void shell_init(ApplicationContext context, bool automation, ThreadStart on_worker_start);
 
 // Each plugin registers its "plugin:<name>|<command>" handlers.
 void register_window_plugin(PluginRegistry& registry);

@@ -30,8 +30,8 @@ struct ShellState {
   std::vector<std::function<void()>> exit_hooks;
   std::vector<std::function<void()>> exit_hook_undos;
 
-  ShellState(ApplicationContext c, Host& host)
-      : context(std::move(c)), app(context, host, pools) {}
+  ShellState(ApplicationContext c, Host& host, ThreadStart on_start)
+      : context(std::move(c)), pools(on_start), app(context, host, pools) {}
 };
 
 }  // namespace kelvara::platform

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace kelvara::platform {
 

@@ -1,6 +1,6 @@
 #include "shell/platform/user_script.h"
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "shell/platform/internals.h"
 
 namespace kelvara::platform {

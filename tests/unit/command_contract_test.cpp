@@ -47,9 +47,10 @@ bool argument_refusal(const test::Answer& a, const std::string& name) {
 }
 
 TEST(CommandContract, TableNamesTheRegisteredCommands) {
+  test::ReportsEnv env(false);
   std::set<std::string> table, shell;
   for (const TableCommand& c : page_table()) table.insert(c.name);
-  for (const CommandDef& def : command_table()) shell.insert(std::string(def.name));
+  for (const CommandDef& def : env.t.app.commands.entries()) shell.insert(std::string(def.name));
   EXPECT_EQ(table, shell);
 }
 

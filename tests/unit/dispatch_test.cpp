@@ -56,6 +56,14 @@ TEST(Dispatch, RejectionForms) {
   for (const Case& c : cases) EXPECT_EQ(t.call(c.name, c.args), c.expected) << c.name << " " << c.args;
 }
 
+// A command no folder registered is as unknown as a misspelt one.
+TEST(Dispatch, UnregisteredCommandIsNotFound) {
+  TestApp t;
+  t.app.commands = CommandTable{};
+  EXPECT_EQ(t.call("read_text", j(R"({"path":"/x"})")), rejected("Command read_text not found"));
+  EXPECT_EQ(t.call("take_opened_files"), rejected("Command take_opened_files not found"));
+}
+
 TEST(Dispatch, BytesPayloadWhereArgumentsAreNamed) {
   TestApp t;
   EXPECT_EQ(t.call(Call{"read_text", Bytes{1, 2}, {}, "main"}),
@@ -131,25 +139,20 @@ void gated_read_text(App&, const Call& call, const Reply& reply) {
 }
 
 TEST(Dispatch, SlowPoolCommandDoesNotDelayMainThreadCommand) {
-  const CommandDef* def = nullptr;
-  for (const CommandDef& d : command_table())
-    if (d.name == "read_text") def = &d;
+  TestApp t;
+  const CommandDef* def = t.app.commands.find("read_text");
   ASSERT_NE(def, nullptr);
   ASSERT_NE(def->runs, Runs::Main);
-  CommandBody original = def->run;
   std::promise<void> gate;
   g_gate = &gate;
-  set_command_body("read_text", gated_read_text);
+  t.app.commands.add("read_text", def->runs, gated_read_text);
 
-  TestApp t;
   auto slow = t.send(Call{"read_text", j(R"({"path":"/fifo"})"), {}, "main"});
   EXPECT_EQ(t.call("support_details"), ok(R"({"os":"linux","arch":"x86_64"})"));
   EXPECT_FALSE(slow->has_value());
   gate.set_value();
   t.host.run_until([&] { return slow->has_value(); });
   EXPECT_EQ(**slow, ok(R"("/fifo")"));
-
-  set_command_body("read_text", original);
   g_gate = nullptr;
 }
 

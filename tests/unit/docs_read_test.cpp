@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "docs/docs.h"
-#include "docs/lossy_utf8.h"
 #include "tests/unit/docs_test_support.h"
 
 namespace kelvara {
@@ -25,8 +25,13 @@ TEST(DocsRead, LossyUtf8ByMaximalSubparts) {
       {"caf\xE9", "caf" + kFFFD},
       {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 \xE2\x82\xAC"},
       {"\xFF\xFE", kFFFD + kFFFD},
+      {"eight ascii bytes first\xC3", "eight ascii bytes first" + kFFFD},
+      {"plain", "plain"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(docs::decode_lossy(bytes), text);
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(decode_lossy(bytes), text);
+    EXPECT_EQ(valid_utf8(bytes), text == bytes) << bytes;  // the check agrees with the decoder
+  }
 }
 
 TEST(DocsRead, BytesToText) {
@@ -97,7 +102,7 @@ TEST(DocsRead, SpecialFilesNeitherHangNorGrowWithoutEnd) {
   int writer = open((dir / "quiet.fifo").c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "hello", 5), 5);
-  const std::pair<std::string, docs::Result<std::string>> cases[] = {
+  const std::pair<std::string, Result<std::string>> cases[] = {
       {dir / "lonely.fifo", {"", ""}},
       {dir / "quiet.fifo", {"hello", ""}},  // what arrived counts
       {"/dev/zero", {std::nullopt, kTooBig}},

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace kelvara {
 namespace {
@@ -20,9 +20,9 @@ TEST(Json, StrictReadingRefuses) {
       {"", "syntax error"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(parse_strict(c.text, &error)) << c.text;
-    EXPECT_NE(error.find(c.error_part), std::string::npos) << c.text << " -> " << error;
+    auto read = parse_strict(c.text);
+    EXPECT_FALSE(read) << c.text;
+    EXPECT_NE(read.error.text.find(c.error_part), std::string::npos) << c.text << " -> " << read.error.text;
   }
 }
 
@@ -33,9 +33,9 @@ TEST(Json, StrictReadingKeepsOrderAndAllowsSameKeyInSiblings) {
 }
 
 TEST(Json, StrictWritingRefusesInvalidUtf8) {
-  std::string error;
-  EXPECT_FALSE(dump_strict(Json{{"k", "ok\xc3("}}, &error));
-  EXPECT_NE(error.find("invalid UTF-8"), std::string::npos) << error;
+  auto refused = dump_strict(Json{{"k", "ok\xc3("}});
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error.find("invalid UTF-8"), std::string::npos) << refused.error;
   EXPECT_EQ(*dump_strict(Json("é\u2028")), "\"é\u2028\"");
 }
 

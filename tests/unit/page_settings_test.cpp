@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/json.h"
 #include "docs_test_support.h"
-#include "shell/json.h"
 
 namespace kelvara {
 namespace {

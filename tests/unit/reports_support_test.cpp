@@ -186,7 +186,6 @@ TEST(SupportCleanError, Table) {
 
 TEST(SupportCleanError, Command) {
   test::TestApp t;
-  set_command_body("clean_error", clean_error_command);
   EXPECT_EQ(t.call("clean_error", Json{{"text", " at /x/a.txt "}, {"path", "/x/a.txt"}}),
             (test::Answer{true, R"("at <path>")"}));
   EXPECT_EQ(t.call("clean_error", Json{{"text", "x"}}),
@@ -295,7 +294,6 @@ TEST(SupportUpload, Command) {
   SiteStandIn site(http("201 Created", R"({"url":"u"})"));
   test::TestApp t;
   t.context.settings.site_base_url = site.base_url();
-  set_command_body("upload_report_image", upload_report_image_command);
   EXPECT_EQ(t.call("upload_report_image", Json{{"pngBase64", "QUJD"}}), (test::Answer{true, R"("u")"}));
   EXPECT_EQ(t.call("upload_report_image", Json{{"pngBase64", "Q"}}),
             (test::Answer{false, "Invalid input length"}));

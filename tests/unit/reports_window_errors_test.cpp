@@ -147,7 +147,6 @@ TEST(WindowErrorCommand, AnswersNullOrRejectsTheArgument) {
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   setenv("XDG_DATA_HOME", dir, 1);
   test::TestApp t;
-  set_command_body("report_window_error", report_window_error_command);
   EXPECT_EQ(t.call("report_window_error", j(R"({"error":{"source":"error","name":"E","message":"m"}})")),
             (test::Answer{true, "null"}));
   const test::Answer missing =

@@ -1,6 +1,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include "base/mime.h"
 #include "shell/serve_page.h"
 
 namespace kelvara {

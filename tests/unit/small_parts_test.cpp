@@ -3,9 +3,10 @@
 
 #include <set>
 
+#include "base/mime.h"
+#include "base/os_error.h"
 #include "shell/asset_index.h"
 #include "shell/data_folder.h"
-#include "shell/os_error.h"
 #include "shell/sender_check.h"
 
 namespace kelvara {

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "docs/docs.h"
+#include "reports/reports.h"
 #include "shell/app.h"
+#include "shell/commands.h"
 #include "shell/dispatch.h"
 
 namespace kelvara::test {
@@ -92,6 +95,12 @@ struct TestApp {
   Pools pools;
   App app{context, host, pools};
   PluginRegistry plugins;
+
+  TestApp() {
+    commands::register_commands(app.commands);
+    docs::register_commands(app.commands);
+    reports::register_commands(app.commands);
+  }
 
   // Sends a call the way the bridge does and waits for its answer; the
   // caller's copy of the reply is gone before the wait.

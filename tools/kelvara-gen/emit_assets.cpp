@@ -1,7 +1,7 @@
 #include "emit_assets.h"
 
+#include "base/mime.h"
 #include "cpp_literal.h"
-#include "mime.h"
 
 namespace kgen {
 
@@ -13,7 +13,7 @@ AssetSources emit_assets(const PageFolder& page, const std::vector<std::string>&
     const PageFile& f = page.files[i];
     table += "    {" + cpp_quoted(f.key) + ", " + std::to_string(out.blob.size()) + "u, " +
              std::to_string(streams[i].size()) + "u, " + std::to_string(f.raw.size()) + "u, " +
-             cpp_quoted(mime_for_key(f.key)) + "},\n";
+             cpp_quoted(kelvara::mime_for_path(f.key)) + "},\n";
     out.blob += streams[i];
   }
 

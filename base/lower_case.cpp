@@ -1,10 +1,10 @@
-#include "docs/lower_case.h"
+#include "base/lower_case.h"
 
 #include <glib.h>
 
-#include "docs/code_points.h"
+#include "base/code_points.h"
 
-namespace kelvara::docs {
+namespace kelvara {
 namespace {
 
 bool cased(char32_t c) {
@@ -67,4 +67,4 @@ std::string unicode_lower(std::string_view text) {
   return out;
 }
 
-}  // namespace kelvara::docs
+}  // namespace kelvara

@@ -1,10 +1,10 @@
-#include "docs/lossy_utf8.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-namespace kelvara::docs {
+namespace kelvara {
 namespace {
 
 struct Step {
@@ -56,6 +56,15 @@ std::size_t skip_ascii(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = skip_ascii(text, 0); i < text.size(); i = skip_ascii(text, i)) {
+    Step step = next(text, i);
+    if (!step.valid) return false;
+    i += step.length;
+  }
+  return true;
+}
+
 std::string decode_lossy(std::string bytes) {
   std::string_view text(bytes);
   std::size_t i = 0;
@@ -77,4 +86,4 @@ std::string decode_lossy(std::string bytes) {
   return out;
 }
 
-}  // namespace kelvara::docs
+}  // namespace kelvara

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "base/result.h"
+
 namespace kelvara {
 
 // Creates the missing folders of `folder` (0700).
@@ -10,8 +12,8 @@ void make_folders(const std::string& folder);
 
 // Writes `bytes` to a new temporary file beside `path` (created exclusively,
 // 0600), flushes it and renames it over `path`. On failure the temporary file
-// is removed, the old file stands and the answer is the reason.
-std::string write_whole(const std::string& path, const std::string& bytes);
+// is removed, the old file stands and the error is the reason.
+Result<Done> write_whole(const std::string& path, const std::string& bytes);
 
 // Holds flock(LOCK_EX) on `path` (created 0600, never through a link) while it lives.
 class FileLock {

@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "base/durable_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace kelvara {
 namespace {
@@ -34,21 +34,21 @@ void make_folders(const std::string& folder) {
   }
 }
 
-std::string write_whole(const std::string& path, const std::string& bytes) {
+Result<Done> write_whole(const std::string& path, const std::string& bytes) {
   std::size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   make_folders(folder);
   std::string temp = folder + "/." + name + ".XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL, 0600
-  if (fd < 0) return "Could not create a file in " + folder + ": " + os_error_text(errno);
+  if (fd < 0) return Result<Done>::fail("Could not create a file in " + folder + ": " + os_error_text(errno));
   int err = 0;
   if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) == 0) return {};
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) == 0) return Result<Done>::ok({});
   if (err == 0) err = errno;
   ::unlink(temp.c_str());
-  return "Could not write " + path + ": " + os_error_text(err);
+  return Result<Done>::fail("Could not write " + path + ": " + os_error_text(err));
 }
 
 FileLock::FileLock(const std::string& path) {

@@ -1,8 +1,8 @@
 #include <array>
 #include <utility>
 
-#include "shell/asset_index.h"
-#include "shell/os_error.h"
+#include "base/mime.h"
+#include "base/os_error.h"
 
 namespace kelvara {
 

@@ -1,6 +1,6 @@
-#include "docs/code_points.h"
+#include "base/code_points.h"
 
-namespace kelvara::docs {
+namespace kelvara {
 
 std::u32string code_points(std::string_view text) {
   std::u32string out;
@@ -35,4 +35,4 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace kelvara::docs
+}  // namespace kelvara

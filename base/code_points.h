@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvara::docs {
+namespace kelvara {
 
 std::u32string code_points(std::string_view valid_utf8);
 void append_utf8(std::string& out, char32_t c);
 
-}  // namespace kelvara::docs
+}  // namespace kelvara

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace kelvara::docs {
+namespace kelvara {
 
 std::string unicode_lower(std::string_view valid_utf8);
 
-}  // namespace kelvara::docs
+}  // namespace kelvara

@@ -1,0 +1,10 @@
+// The reports folder's commands: usage events, consent, page errors and the
+// issue-report sheet.
+#pragma once
+#include "shell/command_table.h"
+
+namespace kelvara::reports {
+
+void register_commands(CommandTable& table);
+
+}  // namespace kelvara::reports
