@@ -41,7 +41,8 @@ Result<Done> write_whole(const std::string& path, const std::string& bytes) {
   make_folders(folder);
   std::string temp = folder + "/." + name + ".XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL, 0600
-  if (fd < 0) return Result<Done>::fail("Could not create a file in " + folder + ": " + os_error_text(errno));
+  if (fd < 0)
+    return Result<Done>::fail("Could not create a file in " + folder + ": " + os_error_text(errno));
   int err = 0;
   if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;

@@ -14,8 +14,8 @@ Result<std::string> read_text(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) return R::fail(cannot_open(errno));
   if (st.st_size > static_cast<off_t>(kTextLimit)) return R::fail(std::string(kTooBig));
   // One byte over the limit tells a file that grew, or a device without end.
-  BoundedRead read = read_bounded(
-      path, {kTextLimit + 1, static_cast<std::size_t>(st.st_size), kTextProbe});
+  BoundedRead read =
+      read_bounded(path, {kTextLimit + 1, static_cast<std::size_t>(st.st_size), kTextProbe});
   if (read.error) return R::fail(cannot_read(read.error));
   if (read.total > kTextLimit) return R::fail(std::string(kTooBig));
   if (read.binary) return R::fail(std::string(kNotText));

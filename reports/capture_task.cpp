@@ -135,11 +135,14 @@ void set_capture_sink(std::function<void(const Json&)> s) {
 
 void drain_captures() {
   std::unique_lock lock(flight_mutex);
-  if (flight_done.wait_for(lock, std::chrono::milliseconds(1500), [] { return in_flight == 0; })) return;
+  if (flight_done.wait_for(lock, std::chrono::milliseconds(1500), [] { return in_flight == 0; }))
+    return;
   abort_posts = true;  // the progress callback ends what is left
   flight_done.wait_for(lock, std::chrono::milliseconds(500), [] { return in_flight == 0; });
 }
 
-void resume_captures() { abort_posts = false; }
+void resume_captures() {
+  abort_posts = false;
+}
 
 }  // namespace kelvara::reports

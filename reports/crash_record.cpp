@@ -65,7 +65,8 @@ class Writer {
   void number(std::uint64_t n) {
     char digits[24];
     int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) != 0);
+    do digits[k++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
     while (k > 0) put(digits[--k]);
   }
   // A JSON string body: escapes, invalid UTF-8 as '?', bounded length.
@@ -73,7 +74,11 @@ class Writer {
     std::size_t out = 0;
     for (std::size_t i = 0; i < len && out < limit;) {
       auto c = static_cast<unsigned char>(s[i]);
-      std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      std::size_t n = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
       bool valid = n != 0 && i + n <= len && !(n == 2 && c < 0xC2) && !(n == 4 && c > 0xF4);
       for (std::size_t k = 1; valid && k < n; ++k)
         valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
@@ -160,8 +165,10 @@ void load_symbols() {
       break;
     }
     for (const Elf64_Sym& sym : symbols)
-      if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && sym.st_value != 0 && sym.st_name < g_names.size())
-        g_symbols.push_back({sym.st_value + bias, std::max<std::uintptr_t>(sym.st_size, 1), sym.st_name});
+      if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && sym.st_value != 0 &&
+          sym.st_name < g_names.size())
+        g_symbols.push_back(
+            {sym.st_value + bias, std::max<std::uintptr_t>(sym.st_size, 1), sym.st_name});
     std::sort(g_symbols.begin(), g_symbols.end(),
               [](const Symbol& a, const Symbol& b) { return a.start < b.start; });
     break;
@@ -318,12 +325,18 @@ void on_terminate() {
 
 const char* signal_name(int sig) {
   switch (sig) {
-    case SIGSEGV: return "fatal signal SIGSEGV";
-    case SIGBUS: return "fatal signal SIGBUS";
-    case SIGFPE: return "fatal signal SIGFPE";
-    case SIGILL: return "fatal signal SIGILL";
-    case SIGABRT: return "fatal signal SIGABRT";
-    default: return "fatal signal SIGTRAP";
+    case SIGSEGV:
+      return "fatal signal SIGSEGV";
+    case SIGBUS:
+      return "fatal signal SIGBUS";
+    case SIGFPE:
+      return "fatal signal SIGFPE";
+    case SIGILL:
+      return "fatal signal SIGILL";
+    case SIGABRT:
+      return "fatal signal SIGABRT";
+    default:
+      return "fatal signal SIGTRAP";
   }
 }
 
@@ -335,7 +348,8 @@ void on_signal(int sig, siginfo_t* info, void* context) {
     void* frames[kMaxFrames];
     int count = backtrace(frames, kMaxFrames);
     // Start at the faulting instruction, past the handler and the trampoline.
-    auto pc = reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    auto pc =
+        reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
     int first = 0;
     bool found = false;
     for (int i = 0; i < count && !found; ++i)
@@ -348,7 +362,8 @@ void on_signal(int sig, siginfo_t* info, void* context) {
     const struct sigaction& old = g_previous[slot];
     if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction) {
       old.sa_sigaction(sig, info, context);
-    } else if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+    } else if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL &&
+               old.sa_handler != SIG_IGN) {
       old.sa_handler(sig);
     }
   }

@@ -51,10 +51,16 @@ std::string demangle(const std::string& symbol) {
 
 bool is_machinery(const BacktraceFrame& frame) {
   const std::string& f = frame.function;
-  static const char* const contained[] = {
-      "kelvara::crash::", "kelvara::fatal", "__restore_rt", "__pthread_kill_implementation",
-      "std::terminate", "__cxxabiv1::__terminate", "__gnu_cxx::__verbose_terminate_handler",
-      "__cxa_throw", "__cxa_rethrow", "_Unwind_RaiseException"};
+  static const char* const contained[] = {"kelvara::crash::",
+                                          "kelvara::fatal",
+                                          "__restore_rt",
+                                          "__pthread_kill_implementation",
+                                          "std::terminate",
+                                          "__cxxabiv1::__terminate",
+                                          "__gnu_cxx::__verbose_terminate_handler",
+                                          "__cxa_throw",
+                                          "__cxa_rethrow",
+                                          "_Unwind_RaiseException"};
   for (const char* marker : contained)
     if (f.find(marker) != std::string::npos) return true;
   if (f == "abort" || f == "raise" || f == "gsignal" || f.rfind("g_log", 0) == 0) return true;
@@ -70,13 +76,15 @@ std::string cut(std::string text, std::size_t limit) {
   return text;
 }
 
-std::string clean(std::string_view text) { return cut(reports::scrub(text, {}), kMaxText); }
+std::string clean(std::string_view text) {
+  return cut(reports::scrub(text, {}), kMaxText);
+}
 
 // The file part through short_file_name, the whole through the scrubber.
 std::string clean_location(const std::string& location) {
   auto column = location.rfind(':');
   auto line = column == std::string::npos || column == 0 ? std::string::npos
-                                                          : location.rfind(':', column - 1);
+                                                         : location.rfind(':', column - 1);
   if (line == std::string::npos) return clean(location);
   return clean(short_file_name(location.substr(0, line)) + location.substr(line));
 }
@@ -87,7 +95,8 @@ std::optional<Saved> parse_saved(std::string_view text) {
   auto value = parse_strict(text);
   if (!value) return std::nullopt;
   Json record;
-  static const char* const keys[] = {"message", "location", "thread", "backtrace", "app_version", "at"};
+  static const char* const keys[] = {"message",   "location",    "thread",
+                                     "backtrace", "app_version", "at"};
   if (value->is_array()) {
     if (value->size() != 6) return std::nullopt;
     for (std::size_t i = 0; i < 6; ++i) record[keys[i]] = (*value)[i];
@@ -133,7 +142,8 @@ std::vector<BacktraceFrame> parse_backtrace(std::string_view text) {
       if (frames.empty()) continue;
       std::string_view rest = line.substr(3);
       auto c2 = rest.rfind(':');
-      auto c1 = c2 == std::string_view::npos || c2 == 0 ? std::string_view::npos : rest.rfind(':', c2 - 1);
+      auto c1 = c2 == std::string_view::npos || c2 == 0 ? std::string_view::npos
+                                                        : rest.rfind(':', c2 - 1);
       BacktraceFrame& last = frames.back();
       std::optional<std::uint32_t> l, c;
       if (c1 != std::string_view::npos) {
@@ -201,10 +211,14 @@ Json crash_frames_json(const std::vector<BacktraceFrame>& frames) {
     const BacktraceFrame& f = frames[i];
     std::string function = clean(f.function);
     auto space = f.function.find(' ');
-    bool in_app = f.function.rfind("kelvara::", 0) == 0 ||
-                  (space != std::string::npos && f.function.compare(space + 1, 9, "kelvara::") == 0);
-    Json frame = {{"platform", "custom"}, {"lang", "cpp"},         {"function", function},
-                  {"resolved", true},     {"in_app", in_app}};
+    bool in_app =
+        f.function.rfind("kelvara::", 0) == 0 ||
+        (space != std::string::npos && f.function.compare(space + 1, 9, "kelvara::") == 0);
+    Json frame = {{"platform", "custom"},
+                  {"lang", "cpp"},
+                  {"function", function},
+                  {"resolved", true},
+                  {"in_app", in_app}};
     if (f.file) {
       frame["filename"] = clean(short_file_name(*f.file));
       frame["lineno"] = f.line;
@@ -216,19 +230,21 @@ Json crash_frames_json(const std::vector<BacktraceFrame>& frames) {
 }
 
 Json crash_exception(const Saved& saved) {
-  Json exception = {{"type", "panic"},
-                    {"value", clean(saved.message)},
-                    {"mechanism", {{"handled", false}, {"synthetic", false}}},
-                    {"stacktrace",
-                     {{"type", "raw"},
-                      {"frames", crash_frames_json(cut_panic_frames(parse_backtrace(saved.backtrace)))}}}};
+  Json exception = {
+      {"type", "panic"},
+      {"value", clean(saved.message)},
+      {"mechanism", {{"handled", false}, {"synthetic", false}}},
+      {"stacktrace",
+       {{"type", "raw"},
+        {"frames", crash_frames_json(cut_panic_frames(parse_backtrace(saved.backtrace)))}}}};
   Json properties;
   properties["$exception_level"] = "fatal";
   properties["$exception_list"] = Json::array({std::move(exception)});
   properties["crashed_at"] = saved.at;
   properties["crashed_version"] = saved.app_version;
   properties["dev_build"] = false;
-  properties["panic_location"] = saved.location ? Json(clean_location(*saved.location)) : Json(nullptr);
+  properties["panic_location"] =
+      saved.location ? Json(clean_location(*saved.location)) : Json(nullptr);
   properties["source"] = "native_crash";
   properties["thread"] = saved.thread ? Json(*saved.thread) : Json(nullptr);
   return properties;

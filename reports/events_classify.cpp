@@ -8,27 +8,37 @@ namespace kelvara::reports {
 namespace {
 
 constexpr std::array<std::string_view, 23> kViewers = {
-    "archive", "audio", "code",   "comic",  "data",  "diagram", "ebook",    "email",
-    "fb2",     "font",  "image",  "iwork",  "markdown", "model", "notebook", "odt",
-    "pdf",     "rtf",   "sheet",  "slides", "text",  "video",   "word"};
+    "archive", "audio", "code",  "comic",  "data",     "diagram", "ebook",    "email",
+    "fb2",     "font",  "image", "iwork",  "markdown", "model",   "notebook", "odt",
+    "pdf",     "rtf",   "sheet", "slides", "text",     "video",   "word"};
 
 constexpr std::array<std::string_view, 202> kExtensions = {
-    "aac", "adoc", "arw", "asciidoc", "avif", "bash", "bat", "bib", "bmp", "c", "cbt", "cbz", "cc",
-    "cfg", "cjs", "clj", "cljc", "cljs", "cmake", "cmd", "conf", "cpp", "cr2", "cr3", "cs", "css",
-    "csv", "cts", "cxx", "dart", "db3", "diff", "dng", "docx", "dot", "drawio", "edn", "eml", "env",
-    "epub", "erf", "erl", "ex", "excalidraw", "exs", "fb2", "fish", "flac", "gif", "glb", "gltf",
-    "go", "gql", "gradle", "graphql", "groovy", "gv", "gz", "h", "hcl", "heic", "heif", "hh", "hpp",
-    "hs", "htm", "html", "hxx", "ico", "ini", "ipynb", "jar", "java", "jl", "jpeg", "jpg", "js",
-    "json", "json5", "jsonc", "jsonl", "jsx", "jxl", "kdc", "key", "kt", "kts", "less", "log", "ltx",
-    "lua", "m4a", "m4v", "markdown", "md", "mdown", "mermaid", "mjs", "mk", "mkd", "mkdn", "ml",
-    "mli", "mm", "mmd", "mov", "mp3", "mp4", "mts", "ndjson", "nef", "nix", "nrw", "numbers", "obj",
-    "odp", "ods", "odt", "oga", "ogg", "ogv", "opus", "orf", "org", "otf", "pages", "parquet",
-    "patch", "pdf", "pef", "php", "pl", "pm", "png", "potx", "ppsx", "pptm", "pptx", "properties",
-    "proto", "ps1", "psb", "psd", "py", "pyi", "r", "raf", "rb", "rs", "rst", "rtf", "rw2", "sass",
-    "scala", "scss", "sh", "sql", "sqlite", "sqlite3", "sr2", "srf", "srt", "srw", "stl", "sty",
-    "svelte", "svg", "swift", "tab", "tar", "tex", "text", "tf", "tgz", "tif", "tiff", "toml", "ts",
-    "tsv", "tsx", "ttf", "txt", "vtt", "vue", "wav", "webm", "webp", "woff", "woff2", "x3f",
-    "xhtml", "xls", "xlsm", "xlsx", "xml", "xsd", "xsl", "yaml", "yml", "zig", "zip", "zsh"};
+    "aac",     "adoc",    "arw",        "asciidoc",   "avif",  "bash",     "bat",     "bib",
+    "bmp",     "c",       "cbt",        "cbz",        "cc",    "cfg",      "cjs",     "clj",
+    "cljc",    "cljs",    "cmake",      "cmd",        "conf",  "cpp",      "cr2",     "cr3",
+    "cs",      "css",     "csv",        "cts",        "cxx",   "dart",     "db3",     "diff",
+    "dng",     "docx",    "dot",        "drawio",     "edn",   "eml",      "env",     "epub",
+    "erf",     "erl",     "ex",         "excalidraw", "exs",   "fb2",      "fish",    "flac",
+    "gif",     "glb",     "gltf",       "go",         "gql",   "gradle",   "graphql", "groovy",
+    "gv",      "gz",      "h",          "hcl",        "heic",  "heif",     "hh",      "hpp",
+    "hs",      "htm",     "html",       "hxx",        "ico",   "ini",      "ipynb",   "jar",
+    "java",    "jl",      "jpeg",       "jpg",        "js",    "json",     "json5",   "jsonc",
+    "jsonl",   "jsx",     "jxl",        "kdc",        "key",   "kt",       "kts",     "less",
+    "log",     "ltx",     "lua",        "m4a",        "m4v",   "markdown", "md",      "mdown",
+    "mermaid", "mjs",     "mk",         "mkd",        "mkdn",  "ml",       "mli",     "mm",
+    "mmd",     "mov",     "mp3",        "mp4",        "mts",   "ndjson",   "nef",     "nix",
+    "nrw",     "numbers", "obj",        "odp",        "ods",   "odt",      "oga",     "ogg",
+    "ogv",     "opus",    "orf",        "org",        "otf",   "pages",    "parquet", "patch",
+    "pdf",     "pef",     "php",        "pl",         "pm",    "png",      "potx",    "ppsx",
+    "pptm",    "pptx",    "properties", "proto",      "ps1",   "psb",      "psd",     "py",
+    "pyi",     "r",       "raf",        "rb",         "rs",    "rst",      "rtf",     "rw2",
+    "sass",    "scala",   "scss",       "sh",         "sql",   "sqlite",   "sqlite3", "sr2",
+    "srf",     "srt",     "srw",        "stl",        "sty",   "svelte",   "svg",     "swift",
+    "tab",     "tar",     "tex",        "text",       "tf",    "tgz",      "tif",     "tiff",
+    "toml",    "ts",      "tsv",        "tsx",        "ttf",   "txt",      "vtt",     "vue",
+    "wav",     "webm",    "webp",       "woff",       "woff2", "x3f",      "xhtml",   "xls",
+    "xlsm",    "xlsx",    "xml",        "xsd",        "xsl",   "yaml",     "yml",     "zig",
+    "zip",     "zsh"};
 
 struct ErrorClass {
   std::string_view name;
@@ -47,8 +57,7 @@ constexpr std::array<ErrorClass, 7> kErrorClasses = {{
     {"empty", {"is empty", "came out empty", "has no ", "there are no ", "there is no "}},
     {"invalid_file",
      {"not a ", "invalid", "corrupt", "damaged", "malformed", "parsing error", "parse error",
-      "unexpected", "does not look like", "could not be unpacked", "unsupported",
-      "not supported"}},
+      "unexpected", "does not look like", "could not be unpacked", "unsupported", "not supported"}},
     {"load_failed",
      {"failed to load", "could not load", "could not read", "could not be read",
       "failed to fetch"}},
@@ -56,8 +65,8 @@ constexpr std::array<ErrorClass, 7> kErrorClasses = {{
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+         c == 0x3000;
 }
 
 // Decodes the scalar at `at` of valid UTF-8; sets its length.

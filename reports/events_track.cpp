@@ -19,8 +19,7 @@ struct Fields {
 };
 
 std::string invalid(const Json& value, std::string_view expected) {
-  return "invalid type: " + std::string(value.type_name()) + ", expected " +
-         std::string(expected);
+  return "invalid type: " + std::string(value.type_name()) + ", expected " + std::string(expected);
 }
 
 bool text(const Fields& f, std::string_view key, std::size_t pos, std::string& out,

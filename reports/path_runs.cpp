@@ -13,7 +13,7 @@ namespace kelvara::reports {
 namespace {
 
 constexpr std::array<std::string_view, 6> kPlaceholders = {"<path>", "<folder>", "<file>",
-                                                           "<name>", "<home>", "<user>"};
+                                                           "<name>", "<home>",   "<user>"};
 
 // Looking a name up on disk only ever shortens a run; past this many
 // look-ups in one text, runs reach their limit.
@@ -39,19 +39,38 @@ std::size_t separator_at(std::string_view t, std::size_t i) {
   if (i >= t.size()) return 0;
   if (t[i] == '/' || t[i] == '\\') return 1;
   if (t[i] == '%' && i + 2 < t.size() &&
-      ((t[i + 1] == '2' && (t[i + 2] | 0x20) == 'f') || (t[i + 1] == '5' && (t[i + 2] | 0x20) == 'c')))
+      ((t[i + 1] == '2' && (t[i + 2] | 0x20) == 'f') ||
+       (t[i + 1] == '5' && (t[i + 2] | 0x20) == 'c')))
     return 3;
   return 0;
 }
 
-bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Quotes and brackets end a run.
 bool ends_run(char32_t c) {
   switch (c) {
-    case '"': case '\'': case '`': case '(': case ')': case '[': case ']': case '{': case '}':
-    case '<': case '>': case 0x00AB: case 0x00BB: case 0x2018: case 0x2019: case 0x201C:
-    case 0x201D: case 0x2039: case 0x203A:
+    case '"':
+    case '\'':
+    case '`':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '<':
+    case '>':
+    case 0x00AB:
+    case 0x00BB:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x2039:
+    case 0x203A:
       return true;
     default:
       return false;
@@ -148,7 +167,7 @@ bool names_an_entry(std::string_view run, const std::optional<std::string>& home
   if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
   for (std::string_view p : kPlaceholders)
     if (path.find(p) != std::string::npos) return false;
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -193,8 +212,8 @@ class Runs {
     }
     while (!separators.empty() && separators.back().at >= limit) separators.pop_back();
     if (start->needs_second && separators.empty()) return std::nullopt;
-    return std::make_pair(start->begin, shortest_end(start->begin, start->marker_end, limit,
-                                                     separators));
+    return std::make_pair(start->begin,
+                          shortest_end(start->begin, start->marker_end, limit, separators));
   }
 
  private:
@@ -223,7 +242,8 @@ class Runs {
     ends.push_back(limit);
     for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
       std::size_t bare = *it;
-      while (bare > marker_end && std::string_view(".,:;!?").find(t_[bare - 1]) != std::string_view::npos)
+      while (bare > marker_end &&
+             std::string_view(".,:;!?").find(t_[bare - 1]) != std::string_view::npos)
         --bare;
       for (std::size_t end : {*it, bare}) {
         if (end == limit || end <= marker_end || end - begin >= PATH_MAX ||

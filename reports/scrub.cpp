@@ -17,7 +17,7 @@ namespace {
 using Pair = std::pair<std::string, std::string_view>;  // needle, placeholder
 
 constexpr std::array<std::string_view, 6> kPlaceholders = {"<path>", "<folder>", "<file>",
-                                                           "<name>", "<home>", "<user>"};
+                                                           "<name>", "<home>",   "<user>"};
 
 // A '/'-separated path cut into its parts: the last component and the
 // folder before it. Repeated separators and "." after the start are skipped.
@@ -116,7 +116,8 @@ bool is_path_word(std::string_view word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     if (word[i] == '/' || word[i] == '\\') {
       ++separators;
-    } else if (word[i] == '%' && i + 2 < word.size() && (word[i + 1] == '2' || word[i + 1] == '5') &&
+    } else if (word[i] == '%' && i + 2 < word.size() &&
+               (word[i + 1] == '2' || word[i + 1] == '5') &&
                ((word[i + 2] | 0x20) == (word[i + 1] == '2' ? 'f' : 'c'))) {
       ++separators;  // %2F, %5C
       i += 2;

@@ -54,7 +54,8 @@ UploadResult post_picture(const Bytes& picture, const std::string& url, long dea
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, deadline_ms);
   curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, picture.empty() ? "" : reinterpret_cast<const char*>(picture.data()));
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS,
+                   picture.empty() ? "" : reinterpret_cast<const char*>(picture.data()));
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(picture.size()));
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_answer);
@@ -72,7 +73,8 @@ UploadResult post_picture(const Bytes& picture, const std::string& url, long dea
     return {false, "The screenshot did not upload (" + status_text(status) + ")"};
   if (answer.too_big) return {false, "The answer of the picture service is over 64 KiB."};
   auto body = parse_strict(answer.body);
-  if (!body) return {false, "The answer of the picture service could not be read: " + body.error.text};
+  if (!body)
+    return {false, "The answer of the picture service could not be read: " + body.error.text};
   auto found = body->is_object() ? body->find("url") : body->end();
   if (found == body->end() || !found->is_string())
     return {false, "The answer of the picture service has no text url."};

@@ -11,17 +11,25 @@ std::optional<Saved> parse_telemetry(std::string_view bytes) {
   Saved record;
   for (const auto& [key, field] : value->items()) {
     if (key == "id") {
-      if (field.is_null()) record.id.reset();
-      else if (field.is_string()) record.id = field.get<std::string>();
-      else return std::nullopt;
+      if (field.is_null())
+        record.id.reset();
+      else if (field.is_string())
+        record.id = field.get<std::string>();
+      else
+        return std::nullopt;
     } else if (key == "on" || key == "notice_seen" || key == "existing") {
       if (!field.is_boolean()) return std::nullopt;
       bool flag = field.get<bool>();
-      (key == "on" ? record.on : key == "notice_seen" ? record.notice_seen : record.existing) = flag;
+      (key == "on"            ? record.on
+       : key == "notice_seen" ? record.notice_seen
+                              : record.existing) = flag;
     } else if (key == "opened_on") {
-      if (field.is_null()) record.opened_on.reset();
-      else if (field.is_number_unsigned()) record.opened_on = field.get<std::uint64_t>();
-      else return std::nullopt;
+      if (field.is_null())
+        record.opened_on.reset();
+      else if (field.is_number_unsigned())
+        record.opened_on = field.get<std::uint64_t>();
+      else
+        return std::nullopt;
     }
   }
   return record;

@@ -59,7 +59,7 @@ void remove_marker() {
 bool switched_off() {
   std::optional<std::string> path = off_marker_path();
   if (!path) return false;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path->c_str(), &st) == 0) return true;
   return errno != ENOENT && errno != ENOTDIR;
 }

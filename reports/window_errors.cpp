@@ -91,12 +91,16 @@ bool read_text(const Json& value, std::string_view field, std::string* out, std:
 bool read_field(WindowError& record, std::size_t index, const Json& value, std::string* error) {
   const std::string_view field = kFields[index];
   switch (index) {
-    case 0: return read_text(value, field, &record.source, error);
-    case 1: return read_text(value, field, &record.name, error);
-    case 2: return read_text(value, field, &record.message, error);
+    case 0:
+      return read_text(value, field, &record.source, error);
+    case 1:
+      return read_text(value, field, &record.name, error);
+    case 2:
+      return read_text(value, field, &record.message, error);
     case 3:
       if (!value.is_array()) {
-        *error = "invalid type: " + std::string(value.type_name()) + " for `frames`, expected a list";
+        *error =
+            "invalid type: " + std::string(value.type_name()) + " for `frames`, expected a list";
         return false;
       }
       record.frames = value;
@@ -173,7 +177,8 @@ WindowErrorSeen& window_error_seen() {
 std::string window_error_key(const WindowError& error) {
   // Sorted keys, so frames sent in another key order give the same key.
   const nlohmann::json frames(error.frames);
-  return error.message + "|" + frames.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return error.message + "|" +
+         frames.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Json window_exception(const WindowError& error) {

@@ -21,7 +21,8 @@ std::vector<std::size_t> part_cuts(std::string_view text, std::size_t size) {
   return cuts;
 }
 
-AnswerParts::Held AnswerParts::hold(const std::string& owner, std::string text, std::int64_t now_ms) {
+AnswerParts::Held AnswerParts::hold(const std::string& owner, std::string text,
+                                    std::int64_t now_ms) {
   expire(now_ms);
   std::string id = random_token();
   auto cuts = part_cuts(text);
@@ -47,7 +48,8 @@ void AnswerParts::drop_owner(const std::string& owner) {
 }
 
 void AnswerParts::expire(std::int64_t now_ms) {
-  std::erase_if(answers_, [&](const auto& entry) { return now_ms - entry.second.made_ms > kKeepMs; });
+  std::erase_if(answers_,
+                [&](const auto& entry) { return now_ms - entry.second.made_ms > kKeepMs; });
 }
 
 }  // namespace kelvara

@@ -33,8 +33,8 @@ class AnswerParts {
   Held hold(const std::string& owner, std::string text, std::int64_t now_ms);
   // Part `index` of answer `id`, for its owner only. Taking the last part
   // frees the answer.
-  std::optional<std::string> take(const std::string& owner, const std::string& id, std::size_t index,
-                                  std::int64_t now_ms);
+  std::optional<std::string> take(const std::string& owner, const std::string& id,
+                                  std::size_t index, std::int64_t now_ms);
   void drop_owner(const std::string& owner);
   std::size_t held() const { return answers_.size(); }
 

@@ -11,11 +11,11 @@
 namespace kelvara {
 
 struct AssetEntry {
-  std::string_view key;   // "/index.html", "/assets/<name>-<hash>.<ext>"
-  std::uint64_t offset;   // into the blob
-  std::uint64_t size;     // compressed size
-  std::uint64_t raw_size; // decompressed size
-  std::string_view mime;  // by extension
+  std::string_view key;    // "/index.html", "/assets/<name>-<hash>.<ext>"
+  std::uint64_t offset;    // into the blob
+  std::uint64_t size;      // compressed size
+  std::uint64_t raw_size;  // decompressed size
+  std::string_view mime;   // by extension
 };
 
 struct PageHashes {

@@ -4,16 +4,22 @@
 
 namespace kelvara::commands {
 namespace {
-void not_yet(const Reply& reply) { reply.reject(std::string(kNotYet)); }
+void not_yet(const Reply& reply) {
+  reply.reject(std::string(kNotYet));
+}
 }  // namespace
 
-void title_bar_split(App&, const Call&, const Reply& reply) { not_yet(reply); }
+void title_bar_split(App&, const Call&, const Reply& reply) {
+  not_yet(reply);
+}
 
 void set_title_bar_split(App&, const Call& call, const Reply& reply) {
   if (arg_bool(call, "split", reply)) not_yet(reply);
 }
 
-void file_types(App&, const Call&, const Reply& reply) { not_yet(reply); }
+void file_types(App&, const Call&, const Reply& reply) {
+  not_yet(reply);
+}
 
 void make_default(App&, const Call& call, const Reply& reply) {
   if (arg_strings(call, "exts", reply)) not_yet(reply);
@@ -27,6 +33,8 @@ void whats_new(App&, const Call& call, const Reply& reply) {
   if (arg_string(call, "version", reply) && arg_bool(call, "latest", reply)) not_yet(reply);
 }
 
-void announcements(App&, const Call&, const Reply& reply) { not_yet(reply); }
+void announcements(App&, const Call&, const Reply& reply) {
+  not_yet(reply);
+}
 
 }  // namespace kelvara::commands

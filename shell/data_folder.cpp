@@ -15,10 +15,16 @@ std::optional<std::string> folder_for(const char* variable, const char* below_ho
 
 }  // namespace
 
-std::optional<std::string> app_data_folder() { return folder_for("XDG_DATA_HOME", ".local/share"); }
+std::optional<std::string> app_data_folder() {
+  return folder_for("XDG_DATA_HOME", ".local/share");
+}
 
-std::optional<std::string> app_cache_folder() { return folder_for("XDG_CACHE_HOME", ".cache"); }
+std::optional<std::string> app_cache_folder() {
+  return folder_for("XDG_CACHE_HOME", ".cache");
+}
 
-std::optional<std::string> app_config_folder() { return folder_for("XDG_CONFIG_HOME", ".config"); }
+std::optional<std::string> app_config_folder() {
+  return folder_for("XDG_CONFIG_HOME", ".config");
+}
 
 }  // namespace kelvara

@@ -25,7 +25,9 @@ void write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-void set_fatal_hook(FatalHook hook) { g_hook.store(hook); }
+void set_fatal_hook(FatalHook hook) {
+  g_hook.store(hook);
+}
 
 std::string current_thread_name() {
   if (static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid()) return "main";

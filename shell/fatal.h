@@ -6,7 +6,8 @@
 
 namespace kelvara {
 
-using FatalHook = void (*)(std::string_view text, const char* thread, const std::source_location& where);
+using FatalHook = void (*)(std::string_view text, const char* thread,
+                           const std::source_location& where);
 
 // Filled later by crash capture; called before the message is written.
 void set_fatal_hook(FatalHook hook);

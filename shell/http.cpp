@@ -40,7 +40,8 @@ long BodyReader::read(void* buffer, std::size_t n) {
       done_ = 0;
       continue;
     }
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, length - done_));
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, length - done_));
     if (!s.file) {
       std::memcpy(out + filled, s.literal.data() + done_, want);
       filled += want;

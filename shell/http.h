@@ -20,7 +20,7 @@ struct FileHandle {
 
 // A body is a sequence of literal bytes and file ranges (read with pread).
 struct BodySegment {
-  std::string literal;          // used when file == nullptr
+  std::string literal;  // used when file == nullptr
   std::shared_ptr<FileHandle> file;
   std::uint64_t offset = 0, length = 0;
 };

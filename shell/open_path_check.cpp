@@ -32,7 +32,8 @@ bool hidden_component(std::string_view path) {
 bool runnable_name(std::string_view path) {
   const std::string name = ascii_lower(path.substr(path.rfind('/') + 1));
   const auto ends_with = [&](std::string_view suffix) {
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
   return ends_with(".desktop") || ends_with(".jar");
 }
@@ -45,7 +46,9 @@ bool runnable_type(const char* name, const unsigned char* data, size_t size) {
   return runnable;
 }
 
-OpenPathCheck refuse(std::string text) { return {false, {}, std::move(text)}; }
+OpenPathCheck refuse(std::string text) {
+  return {false, {}, std::move(text)};
+}
 
 }  // namespace
 
@@ -60,7 +63,8 @@ OpenPathCheck check_open_path(const std::string& path) {
   if (hidden_component(real)) return refuse(std::string(kMayRunProgram));
 
   struct stat st {};
-  if (stat(real.c_str(), &st) != 0) return refuse("Could not open " + path + ": " + os_error_text(errno));
+  if (stat(real.c_str(), &st) != 0)
+    return refuse("Could not open " + path + ": " + os_error_text(errno));
   if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0) return refuse(std::string(kMayRunProgram));
 
   const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -79,7 +83,8 @@ OpenPathCheck check_open_path(const std::string& path) {
   const size_t size = got > 0 ? static_cast<size_t>(got) : 0;
 
   if (runnable_name(path) || runnable_name(real) || runnable_type(nullptr, head.data(), size) ||
-      runnable_type(path.c_str(), head.data(), size) || runnable_type(real.c_str(), head.data(), size)) {
+      runnable_type(path.c_str(), head.data(), size) ||
+      runnable_type(real.c_str(), head.data(), size)) {
     return refuse(std::string(kMayRunProgram));
   }
   return {true, real, {}};

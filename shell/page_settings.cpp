@@ -24,8 +24,10 @@ FileText read_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     out.missing = errno == ENOENT;
-    if (out.missing) out.bytes.emplace();
-    else out.error = "Could not read " + path + ": " + os_error_text(errno);
+    if (out.missing)
+      out.bytes.emplace();
+    else
+      out.error = "Could not read " + path + ": " + os_error_text(errno);
     return out;
   }
   std::string bytes;
@@ -81,14 +83,17 @@ std::string save_page_settings(const std::string& path, const std::vector<Settin
   if (!file.bytes) return file.error;
   SettingTexts texts = parse_texts(*file.bytes);
   for (const SettingChange& change : changes) {
-    if (change.text) texts[change.key] = *change.text;
-    else texts.erase(change.key);
+    if (change.text)
+      texts[change.key] = *change.text;
+    else
+      texts.erase(change.key);
   }
   Json out = Json::object();
   for (auto& [key, text] : texts) out[key] = text;
   auto bytes = dump_strict(out);
   if (!bytes) return "The settings could not be written: " + bytes.error;
-  if (bytes->size() > kPageSettingsLimit) return "The settings are larger than a settings file can be.";
+  if (bytes->size() > kPageSettingsLimit)
+    return "The settings are larger than a settings file can be.";
   Result<Done> written = write_whole(path, *bytes);
   return written ? std::string() : written.error;
 }
@@ -101,8 +106,10 @@ PageSettings::PageSettings(std::optional<std::string> path) : path_(std::move(pa
 void PageSettings::change(const std::vector<SettingChange>& changes) {
   std::lock_guard lock(queue_mutex_);
   for (const SettingChange& c : changes) {
-    if (c.text) items_[c.key] = *c.text;
-    else items_.erase(c.key);
+    if (c.text)
+      items_[c.key] = *c.text;
+    else
+      items_.erase(c.key);
     if (path_) queued_[c.key] = c.text;
   }
 }

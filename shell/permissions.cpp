@@ -61,8 +61,9 @@ PermissionResult check_command(const PermissionTables& tables, std::string_view 
     result.allowed = true;
     return result;
   }
-  auto it = std::lower_bound(tables.allowed.begin(), tables.allowed.end(), command,
-                             [](const PermissionEntry& e, std::string_view k) { return e.key < k; });
+  auto it =
+      std::lower_bound(tables.allowed.begin(), tables.allowed.end(), command,
+                       [](const PermissionEntry& e, std::string_view k) { return e.key < k; });
   if (it != tables.allowed.end() && it->key == command) {
     for (const Grant& grant : it->grants) {
       if (grant.local_pages_only && !local_page) continue;

@@ -9,7 +9,7 @@
 namespace kelvara {
 
 struct Grant {
-  std::vector<std::string> windows;     // label patterns, "*" any run
+  std::vector<std::string> windows;  // label patterns, "*" any run
   bool local_pages_only = true;
   std::vector<std::string> path_scope;  // command scope (open_path): path globs
 };
@@ -20,8 +20,8 @@ struct PermissionEntry {
 };
 
 struct PermissionTables {
-  std::vector<PermissionEntry> allowed;    // sorted by key
-  std::vector<std::string> opener_urls;    // plugin-wide opener scope: "mailto:*", ...
+  std::vector<PermissionEntry> allowed;  // sorted by key
+  std::vector<std::string> opener_urls;  // plugin-wide opener scope: "mailto:*", ...
 };
 
 // Glob where "*" matches any run of characters, "/" included.
@@ -33,7 +33,7 @@ bool path_scope_match(std::string_view pattern, std::string_view path);
 
 struct PermissionResult {
   bool allowed = false;
-  std::string error;                    // "Command {} not allowed by ACL"
+  std::string error;  // "Command {} not allowed by ACL"
   const Grant* grant = nullptr;
 };
 

@@ -60,7 +60,9 @@ Pool::Pool(const char* name_prefix, unsigned threads, ThreadStart on_start)
   impl_->limit = std::max(1u, threads);
 }
 
-Pool::~Pool() { stop(); }
+Pool::~Pool() {
+  stop();
+}
 
 void Pool::post(std::function<void()> task) {
   std::unique_lock lock(impl_->mutex);

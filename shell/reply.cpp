@@ -25,7 +25,8 @@ struct Reply::State {
 };
 
 Reply::Reply(std::string command, Host& host, ReplySink sink, TextSink text_sink)
-    : state_(std::make_shared<State>(std::move(command), host, std::move(sink), std::move(text_sink))) {}
+    : state_(std::make_shared<State>(std::move(command), host, std::move(sink),
+                                     std::move(text_sink))) {}
 
 void Reply::resolve(const Json& value) const {
   if (auto text = dump_strict(value))
@@ -37,13 +38,20 @@ void Reply::resolve(const Json& value) const {
 void Reply::resolve_text(std::string text) const {
   if (!state_->text_sink) return resolve(Json(std::move(text)));
   if (state_->answered.exchange(true)) return;
-  state_->host.post_main([sink = state_->text_sink, text = std::move(text)]() mutable { sink(std::move(text)); });
+  state_->host.post_main(
+      [sink = state_->text_sink, text = std::move(text)]() mutable { sink(std::move(text)); });
 }
 
-void Reply::reject(const std::string& message) const { state_->send(false, message); }
+void Reply::reject(const std::string& message) const {
+  state_->send(false, message);
+}
 
-bool Reply::answered() const { return state_->answered.load(); }
+bool Reply::answered() const {
+  return state_->answered.load();
+}
 
-const std::string& Reply::command() const { return state_->command; }
+const std::string& Reply::command() const {
+  return state_->command;
+}
 
 }  // namespace kelvara

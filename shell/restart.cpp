@@ -18,7 +18,9 @@ int runnable(const std::string& path) {
   return 0;
 }
 
-std::string refusal(int err) { return "Could not restart: " + os_error_text(err); }
+std::string refusal(int err) {
+  return "Could not restart: " + os_error_text(err);
+}
 
 }  // namespace
 

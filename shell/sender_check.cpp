@@ -30,11 +30,12 @@ std::string random_token() {
 bool tokens_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
 
-bool is_page_uri(std::string_view uri) { return uri.starts_with("kelvara://localhost/"); }
+bool is_page_uri(std::string_view uri) {
+  return uri.starts_with("kelvara://localhost/");
+}
 
 }  // namespace kelvara

@@ -35,7 +35,8 @@ std::string build_policy(const AppConfig& config, const AssetIndex& index,
     bool untouched = listed(config.dangerous_disable_asset_csp_modification, directive);
     if (directive == "script-src" && !untouched) {
       if (!listed(sources, "'self'")) sources.emplace_back("'self'");
-      for (std::string& hash : index.asset_script_hashes(page_key)) sources.push_back(std::move(hash));
+      for (std::string& hash : index.asset_script_hashes(page_key))
+        sources.push_back(std::move(hash));
     }
     if (directive == "media-src" && !media_origin.empty()) sources.emplace_back(media_origin);
     if (!out.empty()) out += "; ";

@@ -33,7 +33,8 @@ static XImage *shared; /* the grab through shared memory, where the server has i
 static void open_shared(Display *d, int w, int h) {
   if (!XShmQueryExtension(d)) return;
   int screen = DefaultScreen(d);
-  XImage *img = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, NULL, &shm, w, h);
+  XImage *img = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, NULL,
+                                &shm, w, h);
   if (!img) return;
   shm.shmid = shmget(IPC_PRIVATE, (size_t)img->bytes_per_line * img->height, IPC_CREAT | 0600);
   if (shm.shmid < 0) return;
@@ -50,14 +51,16 @@ static unsigned char *grab(Display *d, Window root, int w, int h) {
   if (!img) img = XGetImage(d, root, 0, 0, w, h, AllPlanes, ZPixmap);
   unsigned char *cells = calloc((size_t)cw * ch * 3, 1);
   if (!img) return cells;
-  const int direct = img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->blue_mask == 0xff;
+  const int direct =
+      img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->blue_mask == 0xff;
   for (int cy = 0; cy < ch; cy++)
     for (int cx = 0; cx < cw; cx++) {
       unsigned long r = 0, g = 0, b = 0;
       for (int y = cy * CELL; y < cy * CELL + CELL; y++)
         for (int x = cx * CELL; x < cx * CELL + CELL; x++) {
-          unsigned long p = direct ? ((const unsigned int *)(img->data + (size_t)y * img->bytes_per_line))[x]
-                                   : XGetPixel(img, x, y);
+          unsigned long p =
+              direct ? ((const unsigned int *)(img->data + (size_t)y * img->bytes_per_line))[x]
+                     : XGetPixel(img, x, y);
           r += (p >> 16) & 255;
           g += (p >> 8) & 255;
           b += p & 255;
@@ -95,7 +98,8 @@ static int detail(const unsigned char *a, const unsigned char *base) {
   for (int y = 0; y < ch; y++)
     for (int x = 0; x + 1 < cw; x++) {
       size_t i = ((size_t)y * cw + x) * 3;
-      if (unlike(a + i, base + i) && unlike(a + i + 3, base + i + 3) && unlike(a + i, a + i + 3)) n++;
+      if (unlike(a + i, base + i) && unlike(a + i + 3, base + i + 3) && unlike(a + i, a + i + 3))
+        n++;
     }
   return n;
 }
@@ -130,7 +134,8 @@ int main(int argc, char **argv) {
     if (changed(frames[n], frames[n - 1]) > FEW_CELLS) last_change = times[n];
     n++;
     if (times[n - 1] - start > timeout) break;
-    if (last_change > 0 && times[n - 1] - last_change >= stable && changed(frames[n - 1], frames[0]) > FEW_CELLS &&
+    if (last_change > 0 && times[n - 1] - last_change >= stable &&
+        changed(frames[n - 1], frames[0]) > FEW_CELLS &&
         detail(frames[n - 1], frames[0]) > FEW_CELLS)
       break;
   }
@@ -139,13 +144,14 @@ int main(int argc, char **argv) {
   for (size_t i = 1; i < n && painted < 0; i++)
     if (changed(frames[i], frames[0]) > FEW_CELLS) painted = times[i];
   for (size_t i = 1; i < n && shown < 0; i++)
-    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS && detail(frames[i], frames[0]) > FEW_CELLS)
+    if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS &&
+        detail(frames[i], frames[0]) > FEW_CELLS)
       shown = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
       fprintf(stderr, "%.0f prev %d first %d final %d detail %d\n", times[i] - times[0],
-              changed(frames[i], frames[i - 1]), changed(frames[i], frames[0]), changed(frames[i], final),
-              detail(frames[i], frames[0]));
+              changed(frames[i], frames[i - 1]), changed(frames[i], frames[0]),
+              changed(frames[i], final), detail(frames[i], frames[0]));
   printf("painted %.1f shown %.1f final %.1f\n", painted, shown, last_change);
   fflush(stdout);
   XCloseDisplay(d);

@@ -14,7 +14,17 @@ import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
 import { UNSUPPORTED_TITLE } from "./shell/frame/UnsupportedPage";
-import { closePane, focusedPane, focusPane, setPaneZoom, showBeside, showPath, singlePane, toggleSplit, type PaneState } from "./shell/frame/panes";
+import {
+  closePane,
+  focusedPane,
+  focusPane,
+  setPaneZoom,
+  showBeside,
+  showPath,
+  singlePane,
+  toggleSplit,
+  type PaneState,
+} from "./shell/frame/panes";
 import { mergeRecent } from "./shell/frame/recent";
 import { applyDevStart, provoke, ThrowWhileRendering, timerAnimationFrames } from "./shell/frame/devStart";
 import { useDevStart, useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
@@ -34,7 +44,14 @@ import { Sidebar } from "./shell/sidebar/Sidebar";
 import { SidebarButtons } from "./shell/sidebar/SidebarButtons";
 import { useArrangement } from "./shell/sidebar/useArrangement";
 import { WindowPanels } from "./shell/sidebar/WindowPanels";
-import { keepReported, ReportHost, reportOpened, startTelemetry, TelemetryNotice, type TelemetryStatus } from "./reports";
+import {
+  keepReported,
+  ReportHost,
+  reportOpened,
+  startTelemetry,
+  TelemetryNotice,
+  type TelemetryStatus,
+} from "./reports";
 
 const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey } = settingKeys;
 
@@ -198,93 +215,101 @@ export function App() {
 
   return (
     <AppearanceContext.Provider value={appearance}>
-    <WindowPanels
-      sidebar={
-        sidebarShown ? (
-          <Sidebar
-            top={topButtons}
-            docs={documents}
-            current={focused.path}
-            panes={panes.panes.map((p) => p.path)}
-            changed={changed}
-            pins={arrangement.pins}
-            groups={arrangement.groups}
-            onArrange={arrange}
-            onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
-            onClose={closeDocs}
-            footer={<SettingsMenu telemetry={telemetry} onTelemetry={setTelemetry} />}
-          />
-        ) : null
-      }
-    >
-      <section className="content">
-        {renderCrash && <ThrowWhileRendering />}
-        <header className="headerbar" data-drag-region>
-          <div className="headerbar-start" data-drag-region>
-            {!sidebarShown && topButtons}
-          </div>
-          <div className="headerbar-title" data-drag-region>
-            <span className="title" title={current ? shownName(current.path) : undefined}>
-              {current ? <bdi>{title}</bdi> : title}
-            </span>
-          </div>
-          <HeaderTools
-            reserve={120}
-            dragRegion
-            slotRef={split ? undefined : setHeaderToolbar}
-            zoom={!split && currentViewer && (
-              <>
-                <ZoomButtons zoom={focused.zoom} onZoom={(z) => setZoom(panes.focus, z)} />
-                <div className="headerbar-divider" />
-              </>
-            )}
-          >
-            <IconButton
-              label={buttonLabel("split", splitAction.title)}
-              icon={splitAction.icon}
-              aria-pressed={split}
-              disabled={!splitAction.enabled}
-              onClick={splitAction.run}
+      <WindowPanels
+        sidebar={
+          sidebarShown ? (
+            <Sidebar
+              top={topButtons}
+              docs={documents}
+              current={focused.path}
+              panes={panes.panes.map((p) => p.path)}
+              changed={changed}
+              pins={arrangement.pins}
+              groups={arrangement.groups}
+              onArrange={arrange}
+              onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
+              onClose={closeDocs}
+              footer={<SettingsMenu telemetry={telemetry} onTelemetry={setTelemetry} />}
             />
-            <IconButton label={buttonLabel("open")} icon="folder" align="end" onClick={pickFiles} />
-          </HeaderTools>
-        </header>
-        <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
-        {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
-        <StatsSinkContext.Provider value={statsSink}>
-        <PanePanels>
-          {panes.panes.map((entry, i) => (
-            <PaneSlot key={entry.id}>
-              <Pane
-                doc={documents.find((d) => d.path === entry.path) ?? null}
-                zoom={entry.zoom}
-                onZoom={(z) => setZoom(i, z)}
-                active={i === panes.focus}
-                split={split}
-                headerToolbar={headerToolbar}
-                drag={i === panes.focus ? drag : null}
-                onActivate={() => updatePanes((p) => focusPane(p, i))}
-                onClose={() => updatePanes((p) => closePane(p, i))}
-                onPick={pickFiles}
-                onDefaults={() => {}}
-                onOpenPath={(path) => void open([path])}
-                onChanged={(doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }))}
-                onError={reportError}
+          ) : null
+        }
+      >
+        <section className="content">
+          {renderCrash && <ThrowWhileRendering />}
+          <header className="headerbar" data-drag-region>
+            <div className="headerbar-start" data-drag-region>
+              {!sidebarShown && topButtons}
+            </div>
+            <div className="headerbar-title" data-drag-region>
+              <span className="title" title={current ? shownName(current.path) : undefined}>
+                {current ? <bdi>{title}</bdi> : title}
+              </span>
+            </div>
+            <HeaderTools
+              reserve={120}
+              dragRegion
+              slotRef={split ? undefined : setHeaderToolbar}
+              zoom={
+                !split &&
+                currentViewer && (
+                  <>
+                    <ZoomButtons zoom={focused.zoom} onZoom={(z) => setZoom(panes.focus, z)} />
+                    <div className="headerbar-divider" />
+                  </>
+                )
+              }
+            >
+              <IconButton
+                label={buttonLabel("split", splitAction.title)}
+                icon={splitAction.icon}
+                aria-pressed={split}
+                disabled={!splitAction.enabled}
+                onClick={splitAction.run}
               />
-            </PaneSlot>
-          ))}
-        </PanePanels>
-        </StatsSinkContext.Provider>
-        {current && <StatusBar doc={current} kind={kindLabel(current, currentViewer)} stats={statsFor(current.path)} onError={reportError} />}
-      </section>
-    </WindowPanels>
-      <ReportHost open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null} onError={reportError} />
-      {commandsOpen && (
-        <CommandMenu
-          commands={frameCommands(facts, handlers)}
-          onClose={() => setCommandsOpen(false)}
-        />
-      )}
+              <IconButton label={buttonLabel("open")} icon="folder" align="end" onClick={pickFiles} />
+            </HeaderTools>
+          </header>
+          <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
+          {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
+          <StatsSinkContext.Provider value={statsSink}>
+            <PanePanels>
+              {panes.panes.map((entry, i) => (
+                <PaneSlot key={entry.id}>
+                  <Pane
+                    doc={documents.find((d) => d.path === entry.path) ?? null}
+                    zoom={entry.zoom}
+                    onZoom={(z) => setZoom(i, z)}
+                    active={i === panes.focus}
+                    split={split}
+                    headerToolbar={headerToolbar}
+                    drag={i === panes.focus ? drag : null}
+                    onActivate={() => updatePanes((p) => focusPane(p, i))}
+                    onClose={() => updatePanes((p) => closePane(p, i))}
+                    onPick={pickFiles}
+                    onDefaults={() => {}}
+                    onOpenPath={(path) => void open([path])}
+                    onChanged={(doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }))}
+                    onError={reportError}
+                  />
+                </PaneSlot>
+              ))}
+            </PanePanels>
+          </StatsSinkContext.Provider>
+          {current && (
+            <StatusBar
+              doc={current}
+              kind={kindLabel(current, currentViewer)}
+              stats={statsFor(current.path)}
+              onError={reportError}
+            />
+          )}
+        </section>
+      </WindowPanels>
+      <ReportHost
+        open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null}
+        onError={reportError}
+      />
+      {commandsOpen && <CommandMenu commands={frameCommands(facts, handlers)} onClose={() => setCommandsOpen(false)} />}
     </AppearanceContext.Provider>
   );
 }

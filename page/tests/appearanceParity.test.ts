@@ -30,16 +30,19 @@ const warn = vi.spyOn(console, "warn");
 afterAll(() => warn.mockRestore());
 
 describe("pre-paint script and applyAppearance agree", () => {
-  it.each(rows.map((r) => ({ ...r, name: `${r.look.style}/${r.look.scheme}/${r.look.accent}`, desk: r.dark ? "dark" : "light" })))(
-    "$name on a $desk desktop",
-    ({ look, dark }) => {
-      desktop.setDark(dark);
-      localStorage.setItem("preview.appearance", JSON.stringify(look));
-      const script = paintedBy(() => prePaint());
-      expect(paintedBy(() => applyAppearance(look))).toEqual(script);
-      expect(script[2]).not.toBe("system");
-    },
-  );
+  it.each(
+    rows.map((r) => ({
+      ...r,
+      name: `${r.look.style}/${r.look.scheme}/${r.look.accent}`,
+      desk: r.dark ? "dark" : "light",
+    })),
+  )("$name on a $desk desktop", ({ look, dark }) => {
+    desktop.setDark(dark);
+    localStorage.setItem("preview.appearance", JSON.stringify(look));
+    const script = paintedBy(() => prePaint());
+    expect(paintedBy(() => applyAppearance(look))).toEqual(script);
+    expect(script[2]).not.toBe("system");
+  });
 
   it("outside the shell asks nothing of the window", () => {
     expect(warn).not.toHaveBeenCalled();

@@ -51,7 +51,9 @@ function boot(reply: (m: Sent) => Envelope = () => ({ ok: true, value: null }), 
     .replace("__KELVARA_MEDIA_TOKEN__", JSON.stringify(MEDIA_TOKEN));
   // The shell's settings script runs just before.
   if (settings !== undefined)
-    window.eval(`Object.defineProperty(window, "__KELVARA_SETTINGS__", { value: ${JSON.stringify(settings)}, configurable: true });`);
+    window.eval(
+      `Object.defineProperty(window, "__KELVARA_SETTINGS__", { value: ${JSON.stringify(settings)}, configurable: true });`,
+    );
   window.eval(script);
   return { window, kelvara: window.__KELVARA__, sent, postMessage, fetch } as Booted;
 }
@@ -143,17 +145,40 @@ describe("link opener", () => {
 
 describe("drag regions", () => {
   const cases = [
-    { name: "title text, single", html: `<header data-drag-region><span id="t">T</span></header>`, sent: "start_dragging" },
-    { name: "title text, double", html: `<header data-drag-region><span id="t">T</span></header>`, detail: 2, sent: "internal_toggle_maximize" },
+    {
+      name: "title text, single",
+      html: `<header data-drag-region><span id="t">T</span></header>`,
+      sent: "start_dragging",
+    },
+    {
+      name: "title text, double",
+      html: `<header data-drag-region><span id="t">T</span></header>`,
+      detail: 2,
+      sent: "internal_toggle_maximize",
+    },
     { name: "the region itself", html: `<header id="t" data-drag-region></header>`, sent: "start_dragging" },
-    { name: "button in a region", html: `<header data-drag-region><button><i id="t"></i></button></header>`, sent: null },
+    {
+      name: "button in a region",
+      html: `<header data-drag-region><button><i id="t"></i></button></header>`,
+      sent: null,
+    },
     { name: "role=button", html: `<div data-drag-region><div role="button" id="t"></div></div>`, sent: null },
     { name: "input", html: `<div data-drag-region><input id="t"></div>`, sent: null },
     { name: "link", html: `<div data-drag-region><a href="#" id="t">a</a></div>`, sent: null },
     { name: "contenteditable", html: `<div data-drag-region><p contenteditable id="t">e</p></div>`, sent: null },
-    { name: "secondary button", html: `<header data-drag-region><span id="t">T</span></header>`, button: 2, sent: null },
+    {
+      name: "secondary button",
+      html: `<header data-drag-region><span id="t">T</span></header>`,
+      button: 2,
+      sent: null,
+    },
     { name: "outside any region", html: `<div><span id="t">T</span></div>`, sent: null },
-    { name: "a document's own mark", html: `<div class="page"><div data-drag-region><span id="t">T</span></div></div>`, detail: 2, sent: null },
+    {
+      name: "a document's own mark",
+      html: `<div class="page"><div data-drag-region><span id="t">T</span></div></div>`,
+      detail: 2,
+      sent: null,
+    },
     {
       name: "a document's mark in a shadow root",
       html: `<div class="page"><div id="host"></div></div>`,
@@ -243,7 +268,10 @@ describe("settings", () => {
 
   it("answer a change at once and send it to the shell, settling with the save", async () => {
     const { kelvara, sent } = boot(
-      (m) => (m.args.changes as { text: unknown }[])[0].text === "full" ? { ok: false, error: "Could not write." } : { ok: true, value: null },
+      (m) =>
+        (m.args.changes as { text: unknown }[])[0].text === "full"
+          ? { ok: false, error: "Could not write." }
+          : { ok: true, value: null },
       "",
       { "preview.zoom": "1.5" },
     );
@@ -274,7 +302,11 @@ describe("invoke", () => {
   });
 
   it.each([
-    { name: "an error envelope", reply: { ok: false, error: "Command nope not found" }, text: "Command nope not found" },
+    {
+      name: "an error envelope",
+      reply: { ok: false, error: "Command nope not found" },
+      text: "Command nope not found",
+    },
     { name: "a dropped reply", reply: undefined, text: "Command nope got no answer." },
   ])("rejects on $name with a plain string", async ({ reply, text }) => {
     const { kelvara } = boot(() => reply);

@@ -48,7 +48,12 @@ describe("pre-paint script", () => {
   it.each([
     { name: "nothing stored, light desktop", stored: null, dark: false, look: ["gnome", "coral", "light", "light"] },
     { name: "nothing stored, dark desktop", stored: null, dark: true, look: ["gnome", "coral", "dark", "dark"] },
-    { name: "system scheme follows the desktop", stored: '{"scheme":"system"}', dark: true, look: ["gnome", "coral", "dark", "dark"] },
+    {
+      name: "system scheme follows the desktop",
+      stored: '{"scheme":"system"}',
+      dark: true,
+      look: ["gnome", "coral", "dark", "dark"],
+    },
     { name: "dim counts as dark", stored: '{"scheme":"dim"}', dark: false, look: ["gnome", "coral", "dim", "dark"] },
     {
       name: "stored fields are used as they are",
@@ -77,8 +82,18 @@ describe("pre-paint script inside the shell", () => {
   const DIM = '{"style":"windows","scheme":"dim","accent":"green"}';
   const LIGHT = '{"style":"mac","scheme":"light","accent":"blue"}';
   it.each([
-    { name: "the shell's store wins over localStorage", shell: DIM, stored: LIGHT, look: ["windows", "green", "dim", "dark"] },
-    { name: "localStorage when the store lacks the look", shell: null, stored: LIGHT, look: ["mac", "blue", "light", "light"] },
+    {
+      name: "the shell's store wins over localStorage",
+      shell: DIM,
+      stored: LIGHT,
+      look: ["windows", "green", "dim", "dark"],
+    },
+    {
+      name: "localStorage when the store lacks the look",
+      shell: null,
+      stored: LIGHT,
+      look: ["mac", "blue", "light", "light"],
+    },
     { name: "neither", shell: null, stored: null, look: ["gnome", "coral", "light", "light"] },
   ])("$name", ({ shell, stored, look }) => {
     expect(paint(stored, false, LINUX, shell)).toEqual(look);

@@ -28,7 +28,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 void on_view_close(WebKitWebView* view, gpointer) {
-  if (ShellWindow* window = Shell::get().find_by_view(view)) gtk_widget_destroy(GTK_WIDGET(window->window));
+  if (ShellWindow* window = Shell::get().find_by_view(view))
+    gtk_widget_destroy(GTK_WIDGET(window->window));
 }
 
 }  // namespace

@@ -54,12 +54,15 @@ static void kelvara_body_stream_class_init(KelvaraBodyStreamClass* klass) {
   G_INPUT_STREAM_CLASS(klass)->close_fn = body_close;
 }
 
-static void kelvara_body_stream_init(KelvaraBodyStream* self) { self->reader = nullptr; }
+static void kelvara_body_stream_init(KelvaraBodyStream* self) {
+  self->reader = nullptr;
+}
 
 namespace kelvara::platform {
 
 GInputStream* body_stream_new(std::vector<BodySegment> body) {
-  auto* self = static_cast<KelvaraBodyStream*>(g_object_new(kelvara_body_stream_get_type(), nullptr));
+  auto* self =
+      static_cast<KelvaraBodyStream*>(g_object_new(kelvara_body_stream_get_type(), nullptr));
   self->reader = new BodyReader(std::move(body));
   return G_INPUT_STREAM(self);
 }

@@ -34,7 +34,9 @@ AnswerParts& answer_parts() {
   return parts;
 }
 
-std::int64_t now_ms() { return g_get_monotonic_time() / 1000; }
+std::int64_t now_ms() {
+  return g_get_monotonic_time() / 1000;
+}
 
 std::string acl_text(const std::string& command) {
   return "Command " + command + " not allowed by ACL";
@@ -94,33 +96,43 @@ void answer_part(const std::string& owner, const Json& args, WebKitScriptMessage
     part = answer_parts().take(owner, id->get<std::string>(), index->get<std::size_t>(), now_ms());
   GOwned<JSCValue> value =
       part ? ok_object(context, text_value(context, *part))
-           : adopt(jsc_value_new_string(context, envelope(false, "The answer is no longer there.").c_str()));
+           : adopt(jsc_value_new_string(context,
+                                        envelope(false, "The answer is no longer there.").c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
 Reply message_reply(const std::string& command, const std::string& label, WebKitWebView* view,
                     WebKitScriptMessageReply* reply, JSCContext* context) {
   auto held_reply = shared_ref(
-      reply, [](gpointer r) { webkit_script_message_reply_ref(static_cast<WebKitScriptMessageReply*>(r)); },
-      [](gpointer r) { webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r)); });
+      reply,
+      [](gpointer r) {
+        webkit_script_message_reply_ref(static_cast<WebKitScriptMessageReply*>(r));
+      },
+      [](gpointer r) {
+        webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r));
+      });
   auto held_context = shared_gobject(context);
-  return Reply(command, Shell::get(), [held_reply, held_context, view](bool ok, const std::string& text) {
-    if (!Shell::get().find_by_view(view)) return;  // the window is gone
-    GOwned<JSCValue> value = ok ? string_answer(held_context.get(), text) : nullptr;
-    // Other answers travel as the envelope text: a string keeps the answer's
-    // key order, where an object would arrive sorted.
-    if (!value) value = adopt(jsc_value_new_string(held_context.get(), envelope(ok, text).c_str()));
-    if (!value) return;
-    webkit_script_message_reply_return_value(held_reply.get(), value.get());
-  }, [held_reply, held_context, view, label](std::string text) {
-    if (!Shell::get().find_by_view(view)) return;
-    GOwned<JSCValue> value = text_answer(held_context.get(), label, std::move(text));
-    webkit_script_message_reply_return_value(held_reply.get(), value.get());
-  });
+  return Reply(
+      command, Shell::get(),
+      [held_reply, held_context, view](bool ok, const std::string& text) {
+        if (!Shell::get().find_by_view(view)) return;  // the window is gone
+        GOwned<JSCValue> value = ok ? string_answer(held_context.get(), text) : nullptr;
+        // Other answers travel as the envelope text: a string keeps the answer's
+        // key order, where an object would arrive sorted.
+        if (!value)
+          value = adopt(jsc_value_new_string(held_context.get(), envelope(ok, text).c_str()));
+        if (!value) return;
+        webkit_script_message_reply_return_value(held_reply.get(), value.get());
+      },
+      [held_reply, held_context, view, label](std::string text) {
+        if (!Shell::get().find_by_view(view)) return;
+        GOwned<JSCValue> value = text_answer(held_context.get(), label, std::move(text));
+        webkit_script_message_reply_return_value(held_reply.get(), value.get());
+      });
 }
 
-gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
+gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
+                    WebKitScriptMessageReply* reply, gpointer data) {
   const std::string label = *static_cast<const std::string*>(data);
   ShellWindow* window = Shell::get().find(label);
   if (window && webkit_web_view_get_user_content_manager(window->view) != manager) window = nullptr;
@@ -147,8 +159,8 @@ gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitSc
     answer_part(label, args, reply, jsc_value_get_context(value));
     return TRUE;
   }
-  Reply answer =
-      message_reply(command, label, window ? window->view : nullptr, reply, jsc_value_get_context(value));
+  Reply answer = message_reply(command, label, window ? window->view : nullptr, reply,
+                               jsc_value_get_context(value));
   if (!allowed) {
     answer.reject(acl_text(command));
     return TRUE;
@@ -181,7 +193,8 @@ void dispatch_post(std::unique_ptr<PostCall> post) {
   Reply answer(post->command, Shell::get(), [held](bool ok, const std::string& text) {
     finish_with_text(held.get(), 200, "application/json", envelope(ok, text));
   });
-  ShellWindow* window = Shell::get().find_by_view(webkit_uri_scheme_request_get_web_view(held.get()));
+  ShellWindow* window =
+      Shell::get().find_by_view(webkit_uri_scheme_request_get_web_view(held.get()));
   auto token = post->headers.find(kTokenHeader);
   if (token == post->headers.end() || !sender_allowed(window, token->second)) {
     answer.reject(acl_text(post->command));
@@ -201,7 +214,8 @@ void read_more(std::unique_ptr<PostCall> post);
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PostCall> post(static_cast<PostCall*>(data));
   GOwned<GError> error;
-  GOwned<GBytes> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, out(error)));
+  GOwned<GBytes> bytes(
+      g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, out(error)));
   if (!bytes) {
     std::string message = error ? error->message : "read failed";
     finish_with_text(post->request.get(), 400, "text/plain; charset=utf-8", message);
@@ -232,14 +246,18 @@ void collect_header(const char* name, const char* value, gpointer data) {
 
 }  // namespace
 
-void drop_held_answers(const std::string& label) { answer_parts().drop_owner(label); }
+void drop_held_answers(const std::string& label) {
+  answer_parts().drop_owner(label);
+}
 
 void attach_bridge(ShellWindow& window) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(window.view);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandler, nullptr);
-  g_signal_connect_data(manager, "script-message-with-reply-received::kelvara", G_CALLBACK(on_message),
-                        new std::string(window.label),
-                        [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandler,
+                                                                         nullptr);
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::kelvara", G_CALLBACK(on_message),
+      new std::string(window.label),
+      [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
 }
 
 void bridge_post(WebKitURISchemeRequest* request, std::string_view encoded_command) {

@@ -20,15 +20,17 @@ struct DragState {
   GdkDragContext* context = nullptr;  // the drag being followed (not owned)
   bool asked = false;                 // the data has been requested
   bool have_data = false;
-  bool entered = false;               // "enter" was sent
-  bool dropping = false;              // dropped before the data came
+  bool entered = false;   // "enter" was sent
+  bool dropping = false;  // dropped before the data came
   guint32 drop_time = 0;
   guint leave_source = 0;
   int x = 0, y = 0;
   std::vector<std::string> paths;
 };
 
-GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
+GdkAtom uri_list_atom() {
+  return gdk_atom_intern_static_string("text/uri-list");
+}
 
 bool offers_uri_list(GdkDragContext* context) {
   for (GList* it = gdk_drag_context_list_targets(context); it != nullptr; it = it->next) {
@@ -86,7 +88,8 @@ void finish_drop(DragState& s, GdkDragContext* context, guint32 time) {
   reset(s);
 }
 
-gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                   gpointer data) {
   if (!ours(context)) return FALSE;
   auto& s = *static_cast<DragState*>(data);
   follow(s, context);
@@ -119,7 +122,8 @@ void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data) 
   if (s.leave_source == 0) s.leave_source = g_idle_add(deferred_leave, &s);
 }
 
-gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                 gpointer data) {
   if (!ours(context)) return FALSE;
   auto& s = *static_cast<DragState*>(data);
   follow(s, context);
@@ -139,8 +143,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
   return TRUE;
 }
 
-void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-                      guint, guint time, gpointer data) {
+void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                      GtkSelectionData* selection, guint, guint time, gpointer data) {
   auto& s = *static_cast<DragState*>(data);
   if (context != s.context || !s.asked || s.have_data) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");

@@ -18,8 +18,8 @@ using Done = std::function<void(int reached)>;
 void on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
   GOwned<GError> error;
-  GOwned<JSCValue> value(
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
+  GOwned<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(source), result, out(error)));
   int reached = 0;
   if (value && jsc_value_is_number(value.get())) reached = jsc_value_to_int32(value.get());
   if (*done) (*done)(reached);
@@ -37,8 +37,8 @@ void deliver(WebKitWebView* view, const std::string& message, Done done) {
   g_variant_builder_add(&builder, "{sv}", "m", g_variant_new_string(message.c_str()));
   // Floating: the call takes it.
   GVariant* arguments = g_variant_builder_end(&builder);
-  webkit_web_view_call_async_javascript_function(view, kDeliver, -1, arguments, nullptr, nullptr, nullptr,
-                                                 on_delivered, new Done(std::move(done)));
+  webkit_web_view_call_async_javascript_function(view, kDeliver, -1, arguments, nullptr, nullptr,
+                                                 nullptr, on_delivered, new Done(std::move(done)));
 }
 
 std::optional<std::string> message_text(std::string_view event, const Json& payload) {
@@ -46,7 +46,9 @@ std::optional<std::string> message_text(std::string_view event, const Json& payl
   message["event"] = std::string(event);
   message["payload"] = payload;
   auto text = dump_strict(message);
-  if (!text) g_printerr("kelvara: event %.*s not sent: %s\n", int(event.size()), event.data(), text.error.c_str());
+  if (!text)
+    g_printerr("kelvara: event %.*s not sent: %s\n", int(event.size()), event.data(),
+               text.error.c_str());
   return text.value;
 }
 

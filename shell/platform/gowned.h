@@ -13,9 +13,9 @@ namespace kelvara::platform {
 template <typename T>
 struct GRelease;
 
-#define KELVARA_G_RELEASE(Type, release) \
-  template <>                            \
-  struct GRelease<Type> {                \
+#define KELVARA_G_RELEASE(Type, release)           \
+  template <>                                      \
+  struct GRelease<Type> {                          \
     void operator()(Type* p) const { release(p); } \
   };
 

@@ -19,7 +19,8 @@ std::shared_ptr<T> shared_ref(T* object, void (*ref)(gpointer), void (*unref)(gp
 
 template <typename T>
 std::shared_ptr<T> shared_gobject(T* object) {
-  return shared_ref(object, [](gpointer o) { g_object_ref(o); }, [](gpointer o) { g_object_unref(o); });
+  return shared_ref(
+      object, [](gpointer o) { g_object_ref(o); }, [](gpointer o) { g_object_unref(o); });
 }
 
 }  // namespace kelvara::platform

@@ -28,7 +28,8 @@ constexpr std::size_t kContextStack = 8388608;
 void* build_context(void* out) {
   pthread_setname_np(pthread_self(), "app-context");
   auto* context = static_cast<std::optional<kelvara::ApplicationContext>*>(out);
-  context->emplace(kelvara::build_application_context(kelvara::AssetIndex(kelvara::compiled_asset_tables())));
+  context->emplace(
+      kelvara::build_application_context(kelvara::AssetIndex(kelvara::compiled_asset_tables())));
   return nullptr;
 }
 
@@ -70,10 +71,12 @@ int main(int argc, char** argv) {
   // Every argument is a candidate path: GTK gets none of them.
   if (!gtk_init_check(nullptr, nullptr)) {
     std::string display;
-    const char* names[] = {gdk_get_display_arg_name(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")};
+    const char* names[] = {gdk_get_display_arg_name(), std::getenv("WAYLAND_DISPLAY"),
+                           std::getenv("DISPLAY")};
     for (const char* name : names)
       if (display.empty() && name) display = name;
-    fatal("Failed to start: cannot open display " + (display.empty() ? std::string("(none set)") : display));
+    fatal("Failed to start: cannot open display " +
+          (display.empty() ? std::string("(none set)") : display));
   }
   gdk_set_program_class("kelvara");  // WM_CLASS "kelvara", "kelvara"
   trace_mark("GTK ready");

@@ -34,7 +34,8 @@ struct Sending {
   SoupServerMessage* message;
   BodyReader reader;
   bool finished = false;
-  explicit Sending(SoupServerMessage* m, std::vector<BodySegment> body) : message(m), reader(std::move(body)) {}
+  explicit Sending(SoupServerMessage* m, std::vector<BodySegment> body)
+      : message(m), reader(std::move(body)) {}
 };
 
 void append_next_chunk(Sending* sending) {
@@ -54,7 +55,9 @@ void on_wrote_chunk(SoupServerMessage*, gpointer data) {
   if (!sending->finished) append_next_chunk(sending);
 }
 
-void on_finished(SoupServerMessage*, gpointer data) { static_cast<Sending*>(data)->finished = true; }
+void on_finished(SoupServerMessage*, gpointer data) {
+  static_cast<Sending*>(data)->finished = true;
+}
 
 void send_answer(SoupServerMessage* message, HttpAnswer answer, bool head) {
   soup_server_message_set_status(message, static_cast<guint>(answer.status), nullptr);
@@ -115,12 +118,14 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
   FileRequest file;
   file.method = head ? "HEAD" : "GET";
   file.raw_path = std::string(path.substr(slash));
-  if (const char* range = soup_message_headers_get_one(request_headers, "Range")) file.range = range;
+  if (const char* range = soup_message_headers_get_one(request_headers, "Range"))
+    file.range = range;
   file.cors = false;
 
   g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
                      g_object_set_data(G_OBJECT(m), "kelvara-gone", GINT_TO_POINTER(1));
-                   }), nullptr);
+                   }),
+                   nullptr);
   soup_server_message_pause(message);
   // Held until the answer is written or dropped.
   auto* held = static_cast<SoupServerMessage*>(g_object_ref(message));
@@ -136,8 +141,7 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
           soup_server_message_unpause(message);
           return G_SOURCE_REMOVE;
         },
-        answered,
-        [](gpointer data) { delete static_cast<Answered*>(data); });
+        answered, [](gpointer data) { delete static_cast<Answered*>(data); });
   });
 }
 
@@ -153,7 +157,8 @@ void* responder_thread(void* data) {
   soup_server_add_handler(server, nullptr, on_request, nullptr, nullptr);
   GOwned<GError> error;
   if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, out(error))) {
-    started->port_or_error.set_value(std::string("could not listen on the loopback: ") + error->message);
+    started->port_or_error.set_value(std::string("could not listen on the loopback: ") +
+                                     error->message);
     return nullptr;
   }
   int port = 0;
@@ -196,7 +201,9 @@ bool start_media_server(std::string* error) {
   return true;
 }
 
-int media_server_port() { return g_responder ? g_responder->port : 0; }
+int media_server_port() {
+  return g_responder ? g_responder->port : 0;
+}
 
 const std::string& media_server_token() {
   static const std::string none;

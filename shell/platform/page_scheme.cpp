@@ -29,7 +29,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   Shell& shell = Shell::get();
-  HttpAnswer answer = serve_page(shell.context().config, shell.context().assets, path, shell.media_origin());
+  HttpAnswer answer =
+      serve_page(shell.context().config, shell.context().assets, path, shell.media_origin());
   if (trace_on()) {
     const std::string* encoding = answer.header("Content-Encoding");
     trace_request(path, answer.body_length(), encoding ? *encoding : "");

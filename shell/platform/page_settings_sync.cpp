@@ -36,9 +36,12 @@ std::optional<std::vector<SettingChange>> read_changes(const Json& args) {
     auto key = entry.find("key");
     auto text = entry.find("text");
     if (key == entry.end() || !key->is_string() || text == entry.end()) return std::nullopt;
-    if (text->is_string()) changes.push_back({key->get<std::string>(), text->get<std::string>()});
-    else if (text->is_null()) changes.push_back({key->get<std::string>(), std::nullopt});
-    else return std::nullopt;
+    if (text->is_string())
+      changes.push_back({key->get<std::string>(), text->get<std::string>()});
+    else if (text->is_null())
+      changes.push_back({key->get<std::string>(), std::nullopt});
+    else
+      return std::nullopt;
   }
   return changes;
 }
@@ -57,8 +60,8 @@ PageSettings& page_settings() {
 void install_user_scripts(WebKitUserContentManager* manager, const ShellWindow& window) {
   auto& shell = Shell::get();
   webkit_user_content_manager_add_script(manager, current_settings_script());
-  GOwned<WebKitUserScript> own(
-      top_frame_script(user_script_source(window.label, window.token, shell.media_port(), shell.media_token())));
+  GOwned<WebKitUserScript> own(top_frame_script(
+      user_script_source(window.label, window.token, shell.media_port(), shell.media_token())));
   webkit_user_content_manager_add_script(manager, own.get());
 }
 
@@ -78,8 +81,10 @@ void take_settings_changes(const Json& args, const Reply& answer) {
   }
   Shell::get().app().pools.blocking.post([answer] {
     std::string error = page_settings().save_pending();
-    if (error.empty()) answer.resolve(nullptr);
-    else answer.reject(error);
+    if (error.empty())
+      answer.resolve(nullptr);
+    else
+      answer.reject(error);
   });
 }
 

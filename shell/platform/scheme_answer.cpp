@@ -49,7 +49,8 @@ void finish_with_answer(WebKitURISchemeRequest* request, HttpAnswer answer) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   if (!has_type) soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  if (!has_length) soup_message_headers_append(headers, "Content-Length", std::to_string(length).c_str());
+  if (!has_length)
+    soup_message_headers_append(headers, "Content-Length", std::to_string(length).c_str());
   // The response owns the headers from here on.
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
 

@@ -21,7 +21,9 @@ gboolean run_task(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void drop_task(gpointer data) { delete static_cast<Task*>(data); }
+void drop_task(gpointer data) {
+  delete static_cast<Task*>(data);
+}
 }  // namespace
 
 void shell_init(ApplicationContext context, bool automation, ThreadStart on_worker_start) {
@@ -48,12 +50,24 @@ bool Shell::on_main_thread() const {
   return g_state && std::this_thread::get_id() == g_state->main_thread;
 }
 
-App& Shell::app() { return state().app; }
-const ApplicationContext& Shell::context() const { return state().context; }
-PluginRegistry& Shell::plugins() { return state().plugins; }
-WebKitWebContext* Shell::web_context() { return state().web_context; }
-bool Shell::automation() const { return state().automation; }
-int Shell::exit_status() const { return state().exit_status; }
+App& Shell::app() {
+  return state().app;
+}
+const ApplicationContext& Shell::context() const {
+  return state().context;
+}
+PluginRegistry& Shell::plugins() {
+  return state().plugins;
+}
+WebKitWebContext* Shell::web_context() {
+  return state().web_context;
+}
+bool Shell::automation() const {
+  return state().automation;
+}
+int Shell::exit_status() const {
+  return state().exit_status;
+}
 
 ShellWindow* Shell::find(std::string_view label) {
   auto& windows = state().windows;
@@ -87,7 +101,11 @@ void Shell::post_main(std::function<void()> task) {
 std::string Shell::media_origin() const {
   return "http://127.0.0.1:" + std::to_string(media_server_port());
 }
-int Shell::media_port() const { return media_server_port(); }
-const std::string& Shell::media_token() const { return media_server_token(); }
+int Shell::media_port() const {
+  return media_server_port();
+}
+const std::string& Shell::media_token() const {
+  return media_server_token();
+}
 
 }  // namespace kelvara::platform

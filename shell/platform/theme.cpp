@@ -36,7 +36,8 @@ void apply(bool dark) {
   if (settings == nullptr) return;
   gboolean current = FALSE;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
-  if (bool(current) != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+  if (bool(current) != dark)
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 void apply_desktop() {
@@ -51,7 +52,7 @@ void take_portal_value(GVariant* value) {
     inner = adopt(g_variant_get_variant(inner.get()));
   if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) {
     const guint32 scheme = g_variant_get_uint32(inner.get());
-    state().portal_dark = scheme == 1 ? std::optional(true)
+    state().portal_dark = scheme == 1   ? std::optional(true)
                           : scheme == 2 ? std::optional(false)
                                         : std::nullopt;
     apply_desktop();
@@ -66,7 +67,8 @@ void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gcha
   GVariant* raw = nullptr;
   g_variant_get(parameters, "(&s&sv)", &ns, &key, &raw);
   GOwned<GVariant> value(raw);
-  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) take_portal_value(value.get());
+  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0)
+    take_portal_value(value.get());
 }
 
 // Read once, synchronously, before the first page paints; a portal that is
@@ -76,8 +78,9 @@ GOwned<GVariant> read_setting(GDBusConnection* bus, const char* method) {
   GOwned<GError> error;
   // The floating parameters go to the call.
   GOwned<GVariant> reply(g_dbus_connection_call_sync(
-      bus, kPortal, kPortalPath, kSettings, method, g_variant_new("(ss)", kAppearance, kColorScheme),
-      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, out(error)));
+      bus, kPortal, kPortalPath, kSettings, method,
+      g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, out(error)));
   if (!reply) {
     const bool unknown = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
     // Portals before version 2 have only Read.

@@ -65,8 +65,8 @@ Trace& trace() {
 }
 
 void print_at(double epoch_ms, std::string_view name) {
-  std::fprintf(stderr, "kelvara trace %8.1f ms  %.*s\n", epoch_ms - trace().exec, static_cast<int>(name.size()),
-               name.data());
+  std::fprintf(stderr, "kelvara trace %8.1f ms  %.*s\n", epoch_ms - trace().exec,
+               static_cast<int>(name.size()), name.data());
   std::fflush(stderr);
 }
 
@@ -75,7 +75,9 @@ void mark_at(double epoch_ms, const std::string& name) {
   print_at(epoch_ms, name);
 }
 
-void on_web_process(WebKitWebContext*, gpointer) { trace_mark("web process launching"); }
+void on_web_process(WebKitWebContext*, gpointer) {
+  trace_mark("web process launching");
+}
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_STARTED) trace_mark("load started");
@@ -107,7 +109,9 @@ void on_page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         const bool first_main = name == "main module evaluated" && !trace().seen.count(name);
         mark_at(number_of(m, "at"), name);
         if (first_main && trace().last_script > 0)
-          std::fprintf(stderr, "kelvara trace main module graph evaluated %.1f ms after its last script was served\n",
+          std::fprintf(stderr,
+                       "kelvara trace main module graph evaluated %.1f ms after its last script "
+                       "was served\n",
                        number_of(m, "at") - trace().last_script);
       }
   std::fflush(stderr);
@@ -170,7 +174,9 @@ void trace_request(std::string_view path, std::uint64_t bytes, std::string_view 
   print_at(now, line);
 }
 
-bool trace_on() { return trace().on; }
+bool trace_on() {
+  return trace().on;
+}
 
 void trace_mark(std::string_view name) {
   if (!trace().on) return;
@@ -185,11 +191,13 @@ void trace_context(WebKitWebContext* context) {
 void trace_view(WebKitWebView* view, WebKitUserContentManager* manager) {
   if (!trace().on) return;
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-  g_signal_connect(manager, "script-message-received::kelvaraTrace", G_CALLBACK(on_page_message), nullptr);
+  g_signal_connect(manager, "script-message-received::kelvaraTrace", G_CALLBACK(on_page_message),
+                   nullptr);
   webkit_user_content_manager_register_script_message_handler(manager, kHandler);
   const char* allow[] = {"kelvara://localhost/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }

@@ -10,20 +10,23 @@ namespace kelvara::platform {
 namespace {
 
 bool navigation_allowed(std::string_view uri) {
-  return is_page_uri(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("blob:") ||
-         uri.starts_with("data:");
+  return is_page_uri(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
+         uri.starts_with("blob:") || uri.starts_with("data:");
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-      if (uri && navigation_allowed(uri)) webkit_policy_decision_use(decision);
-      else webkit_policy_decision_ignore(decision);
+      if (uri && navigation_allowed(uri))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
@@ -56,7 +59,9 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
   return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
 
 bool dropped_menu_action(WebKitContextMenuAction action) {
   switch (action) {
@@ -79,7 +84,8 @@ bool dropped_menu_action(WebKitContextMenuAction action) {
   }
 }
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
   GOwned<GList> items(g_list_copy(webkit_context_menu_get_items(menu)));
   for (GList* at = items.get(); at; at = at->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(at->data);
@@ -95,7 +101,8 @@ struct CrashLog {
   int next = 0;
 };
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
   auto* log = static_cast<CrashLog*>(data);
   const gint64 now = g_get_monotonic_time();
   const gint64 oldest = log->times[log->next];
@@ -114,8 +121,9 @@ void lock_view(WebKitWebView* view) {
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), new CrashLog,
-                        [](gpointer p, GClosure*) { delete static_cast<CrashLog*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), new CrashLog,
+      [](gpointer p, GClosure*) { delete static_cast<CrashLog*>(p); }, GConnectFlags(0));
 }
 
 }  // namespace kelvara::platform

@@ -19,8 +19,9 @@ WebKitWebContext* create_web_context() {
   if (data_folder && cache_folder) {
     std::string data_dir = *data_folder + "/webkit";
     std::string cache_dir = *cache_folder + "/webkit";
-    data = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                           "base-cache-directory", cache_dir.c_str(), nullptr));
+    data =
+        adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                              "base-cache-directory", cache_dir.c_str(), nullptr));
   } else {
     data = adopt(webkit_website_data_manager_new_ephemeral());
   }

@@ -38,21 +38,22 @@ WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   install_user_scripts(manager.get(), window);
 
   // Floating: the window takes it when the view is added.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
-                                            "user-content-manager", manager.get(),
-                                            "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager",
+      manager.get(), "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   trace_view(view, manager.get());
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  g_object_set(settings, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
-               "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
-               automation ? TRUE : FALSE, nullptr);
+  g_object_set(settings, "javascript-can-open-windows-automatically", FALSE,
+               "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
+               "enable-write-console-messages-to-stdout", automation ? TRUE : FALSE, nullptr);
   return view;
 }
 
 void set_icon(GtkWindow* window) {
   const auto& icon = Shell::get().context().icon;
   GOwned<GBytes> bytes(g_bytes_new_static(icon.data(), icon.size()));
-  GOwned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 128));
+  GOwned<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 128));
   gtk_window_set_icon(window, pixbuf.get());
 }
 
@@ -65,9 +66,11 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
     return nullptr;
   };
   if (!label_valid(config.label))
-    return fail("The window label \"" + config.label + "\" may hold only letters, digits, \"-\" and \"_\".");
+    return fail("The window label \"" + config.label +
+                "\" may hold only letters, digits, \"-\" and \"_\".");
   if (find(config.label)) return fail("There is already a window labelled " + config.label + ".");
-  if (!page_relative(config.url)) return fail("The address " + config.url + " is not a page of the program.");
+  if (!page_relative(config.url))
+    return fail("The address " + config.url + " is not a page of the program.");
 
   auto& state = this->state();
   auto owned = std::make_unique<ShellWindow>();
@@ -100,8 +103,9 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
       gtk_main_quit();
     }
   };
-  g_signal_connect_data(gtk, "destroy", G_CALLBACK(+on_destroy), new std::string(window->label),
-                        [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      gtk, "destroy", G_CALLBACK(+on_destroy), new std::string(window->label),
+      [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
 
   lock_view(window->view);
   attach_bridge(*window);

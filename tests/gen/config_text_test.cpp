@@ -26,12 +26,30 @@ TEST(EmbeddedTexts, ByteForByte) {
 TEST(EmbeddedTexts, FileAssociations) {
   const auto doc = nlohmann::ordered_json::parse(kelvara::config_text());
   const auto& assoc = doc.at("bundle").at("fileAssociations");
-  const std::vector<std::string> names = {
-      "PDF document", "Markdown document", "Image", "Word document", "OpenDocument text",
-      "Plain text document", "Spreadsheet", "Source code", "eBook", "Comic book",
-      "Camera raw photo", "Rich Text document", "Presentation", "iWork document", "FictionBook",
-      "Video", "Audio", "Archive", "Jupyter notebook", "Font", "Email message", "Database",
-      "3D model", "Diagram"};
+  const std::vector<std::string> names = {"PDF document",
+                                          "Markdown document",
+                                          "Image",
+                                          "Word document",
+                                          "OpenDocument text",
+                                          "Plain text document",
+                                          "Spreadsheet",
+                                          "Source code",
+                                          "eBook",
+                                          "Comic book",
+                                          "Camera raw photo",
+                                          "Rich Text document",
+                                          "Presentation",
+                                          "iWork document",
+                                          "FictionBook",
+                                          "Video",
+                                          "Audio",
+                                          "Archive",
+                                          "Jupyter notebook",
+                                          "Font",
+                                          "Email message",
+                                          "Database",
+                                          "3D model",
+                                          "Diagram"};
   ASSERT_EQ(assoc.size(), names.size());
   std::set<std::string> seen;
   std::map<std::string, std::string> group_of;
@@ -56,8 +74,7 @@ TEST(EmbeddedTexts, FileAssociations) {
   EXPECT_EQ(group_of["psd"], "Image");
   EXPECT_EQ(group_of["parquet"], "Database");
   // Order inside a group is kept.
-  EXPECT_EQ(assoc[1].at("ext"),
-            nlohmann::ordered_json({"md", "markdown", "mdown", "mkd", "mkdn"}));
+  EXPECT_EQ(assoc[1].at("ext"), nlohmann::ordered_json({"md", "markdown", "mdown", "mkd", "mkdn"}));
   EXPECT_EQ(assoc[21].at("ext"), nlohmann::ordered_json({"sqlite", "sqlite3", "db3", "parquet"}));
   EXPECT_EQ(assoc[0].at("mimeType"), "application/pdf");
   EXPECT_FALSE(assoc[2].contains("mimeType"));

@@ -68,7 +68,8 @@ TEST(GeneratorParts, RawLiteralDelimiterAvoidsTheText) {
 
 TEST(GeneratorParts, UnchangedOutputKeepsItsTime) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("kelvara-gen-test-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kelvara-gen-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "out.txt";
   EXPECT_TRUE(kgen::write_if_changed(file, "one"));
@@ -78,7 +79,8 @@ TEST(GeneratorParts, UnchangedOutputKeepsItsTime) {
   EXPECT_EQ(fs::last_write_time(file), old_time);
   EXPECT_TRUE(kgen::write_if_changed(file, "two"));
   EXPECT_EQ(kgen::read_file(file), "two");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+            1);  // no temporary left
   fs::remove_all(dir);
 }
 

@@ -30,16 +30,18 @@ TEST(GeneratedPermissions, ExactlyTheGrantedKeys) {
     ASSERT_EQ(e.grants.size(), 1u);
     EXPECT_EQ(e.grants[0].windows, (std::vector<std::string>{"main", "pop-*"}));
     EXPECT_TRUE(e.grants[0].local_pages_only);
-    const std::vector<std::string> scope =
-        e.key == "plugin:opener|open_path" ? std::vector<std::string>{"**"}
-                                           : std::vector<std::string>{};
+    const std::vector<std::string> scope = e.key == "plugin:opener|open_path"
+                                               ? std::vector<std::string>{"**"}
+                                               : std::vector<std::string>{};
     EXPECT_EQ(e.grants[0].path_scope, scope);
   }
-  const std::map<std::string, int> expected = {
-      {"app", 8},   {"clipboard-manager", 1}, {"dialog", 3},   {"event", 4},
-      {"image", 5}, {"menu", 22},             {"opener", 3},   {"path", 8},
-      {"process", 1}, {"resources", 1},       {"tray", 12},    {"updater", 4},
-      {"webview", 5}, {"window", 34}};
+  const std::map<std::string, int> expected = {{"app", 8},     {"clipboard-manager", 1},
+                                               {"dialog", 3},  {"event", 4},
+                                               {"image", 5},   {"menu", 22},
+                                               {"opener", 3},  {"path", 8},
+                                               {"process", 1}, {"resources", 1},
+                                               {"tray", 12},   {"updater", 4},
+                                               {"webview", 5}, {"window", 34}};
   EXPECT_EQ(per_plugin, expected);
 
   auto has = [&](std::string_view key) {

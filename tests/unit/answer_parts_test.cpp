@@ -8,7 +8,8 @@ namespace {
 std::vector<std::string> parts_of(const std::string& text, std::size_t size) {
   auto cuts = part_cuts(text, size);
   std::vector<std::string> out;
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) out.push_back(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    out.push_back(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
   return out;
 }
 

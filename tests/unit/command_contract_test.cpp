@@ -26,8 +26,7 @@ std::vector<TableCommand> page_table() {
   for (const auto& [name, entry] : doc.at("commands").items()) {
     TableCommand c{name, entry.contains("body"), {}};
     const Json args = entry.value("args", Json::object());
-    for (const auto& [key, type] : args.items())
-      c.args.emplace_back(key, type.get<std::string>());
+    for (const auto& [key, type] : args.items()) c.args.emplace_back(key, type.get<std::string>());
     out.push_back(std::move(c));
   }
   return out;

@@ -13,10 +13,16 @@ namespace {
 using test::Answer;
 using test::TestApp;
 
-Json j(const char* text) { return Json::parse(text); }
+Json j(const char* text) {
+  return Json::parse(text);
+}
 
-Answer rejected(std::string text) { return {false, std::move(text)}; }
-Answer ok(std::string text) { return {true, std::move(text)}; }
+Answer rejected(std::string text) {
+  return {false, std::move(text)};
+}
+Answer ok(std::string text) {
+  return {true, std::move(text)};
+}
 
 TEST(Dispatch, RejectionForms) {
   TestApp t;
@@ -25,8 +31,9 @@ TEST(Dispatch, RejectionForms) {
     Json args;
     Answer expected;
   };
-  const std::string mismatch = "The argument path of command read_text is not valid: "
-                               "[json.exception.type_error.302] type must be string, but is number";
+  const std::string mismatch =
+      "The argument path of command read_text is not valid: "
+      "[json.exception.type_error.302] type must be string, but is number";
   const Case cases[] = {
       {"Read_text", j("{}"), rejected("Command Read_text not found")},
       {"read_text", j("{}"), rejected("Command read_text needs the argument path.")},
@@ -53,7 +60,8 @@ TEST(Dispatch, RejectionForms) {
       {"open_default_settings", j("{}"), rejected("Only Windows sets default apps in Settings.")},
       {"support_config", j("{}"), ok("null")},
   };
-  for (const Case& c : cases) EXPECT_EQ(t.call(c.name, c.args), c.expected) << c.name << " " << c.args;
+  for (const Case& c : cases)
+    EXPECT_EQ(t.call(c.name, c.args), c.expected) << c.name << " " << c.args;
 }
 
 // A command no folder registered is as unknown as a misspelt one.
@@ -66,8 +74,9 @@ TEST(Dispatch, UnregisteredCommandIsNotFound) {
 
 TEST(Dispatch, BytesPayloadWhereArgumentsAreNamed) {
   TestApp t;
-  EXPECT_EQ(t.call(Call{"read_text", Bytes{1, 2}, {}, "main"}),
-            rejected("Command read_text takes the argument path, but the call used a bytes payload."));
+  EXPECT_EQ(
+      t.call(Call{"read_text", Bytes{1, 2}, {}, "main"}),
+      rejected("Command read_text takes the argument path, but the call used a bytes payload."));
   EXPECT_EQ(t.call(Call{"save_part", j("{}"), {{"x-name", "a.bin"}}, "main"}),
             rejected("The file's bytes are missing."));
 }
@@ -159,7 +168,8 @@ TEST(Dispatch, SlowPoolCommandDoesNotDelayMainThreadCommand) {
 TEST(Dispatch, PluginCommandsPassThePermissionCheckFirst) {
   TestApp t;
   Grant grant{{"main", "pop-*"}, true, {}};
-  t.context.permissions.allowed = {{"plugin:app|version", {grant}}, {"plugin:window|set_title", {grant}}};
+  t.context.permissions.allowed = {{"plugin:app|version", {grant}},
+                                   {"plugin:window|set_title", {grant}}};
   const Grant* seen = nullptr;
   t.plugins.add("plugin:app|version", [&](App&, const Call&, const Reply& reply, const Grant* g) {
     seen = g;

@@ -15,7 +15,9 @@ namespace {
 using test::Answer;
 using test::TestApp;
 
-Json path_arg(const std::string& path) { return Json{{"path", path}}; }
+Json path_arg(const std::string& path) {
+  return Json{{"path", path}};
+}
 
 TEST(DocsCommands, AnswersThroughTheDispatcher) {
   test::TempDir dir;
@@ -30,12 +32,15 @@ TEST(DocsCommands, AnswersThroughTheDispatcher) {
     Answer expected;
   };
   const Case cases[] = {
-      {"stat_document", dir / "a.md",
-       {true, R"({"path":)" + a + R"(,"name":"a.md","ext":"md","size":4,"modified":1700000000250,"isText":true})"}},
+      {"stat_document",
+       dir / "a.md",
+       {true, R"({"path":)" + a +
+                  R"(,"name":"a.md","ext":"md","size":4,"modified":1700000000250,"isText":true})"}},
       {"read_text", dir / "a.md", {true, R"("# hi")"}},
       {"document_modified", dir / "a.md", {true, "1700000000250"}},
       {"document_modified", dir / "gone", {true, "null"}},
-      {"stat_document", dir / "gone",
+      {"stat_document",
+       dir / "gone",
        {false, "Could not open the file. No such file or directory (os error 2)"}},
   };
   for (const Case& c : cases)

@@ -30,10 +30,14 @@ TEST(DocsName, NameAndExtensionFollowPathRules) {
       {"x/..", "x/..", ""},
       {"/d.e/", "d.e", "e"},
       {"/d.e/f", "f", ""},
-      {"\xC3\x84" "BC.TXT", "\xC3\x84" "BC.TXT", "txt"},
-      {"a.\xCE\x91\xCE\xA3", "a.\xCE\x91\xCE\xA3", "\xCE\xB1\xCF\x82"},           // final sigma
-      {"a.\xCE\xA3\xCE\x91", "a.\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},           // not final
-      {"a.\xC4\xB0", "a.\xC4\xB0", "i\xCC\x87"},                                  // dotted I
+      {"\xC3\x84"
+       "BC.TXT",
+       "\xC3\x84"
+       "BC.TXT",
+       "txt"},
+      {"a.\xCE\x91\xCE\xA3", "a.\xCE\x91\xCE\xA3", "\xCE\xB1\xCF\x82"},  // final sigma
+      {"a.\xCE\xA3\xCE\x91", "a.\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},  // not final
+      {"a.\xC4\xB0", "a.\xC4\xB0", "i\xCC\x87"},                         // dotted I
       {"\xC4\xB0.X", "\xC4\xB0.X", "x"},
       {"GIF.GIF", "GIF.GIF", "gif"},
   };

@@ -19,9 +19,13 @@ unsigned mode_of(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
 }
 
-std::string own(unsigned n) { return std::to_string(getpid()) + "-" + std::to_string(n); }
+std::string own(unsigned n) {
+  return std::to_string(getpid()) + "-" + std::to_string(n);
+}
 
-Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 TEST(DocsParts, NameFromHeaderIsDecodedAndCleaned) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {

@@ -56,7 +56,8 @@ TEST(FatalDeathTest, EscapingExceptionsTakeTheFatalPath) {
           }
         });
       },
-      ::testing::KilledBySignal(SIGABRT), "thread 't-throw'.*terminate called after an exception: bad state");
+      ::testing::KilledBySignal(SIGABRT),
+      "thread 't-throw'.*terminate called after an exception: bad state");
 }
 
 TEST(Fatal, MainThreadIsCalledMain) {

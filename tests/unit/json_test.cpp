@@ -22,7 +22,8 @@ TEST(Json, StrictReadingRefuses) {
   for (const Case& c : cases) {
     auto read = parse_strict(c.text);
     EXPECT_FALSE(read) << c.text;
-    EXPECT_NE(read.error.text.find(c.error_part), std::string::npos) << c.text << " -> " << read.error.text;
+    EXPECT_NE(read.error.text.find(c.error_part), std::string::npos)
+        << c.text << " -> " << read.error.text;
   }
 }
 

@@ -50,15 +50,28 @@ class LaunchPaths : public ::testing::Test {
 };
 
 TEST_F(LaunchPaths, KeepsRegularFilesMadeAbsoluteInOrder) {
-  std::vector<std::string> args = {"a.txt", "-v", "-x.txt", "", "folder/", "missing.md",
-                                   "file:///abs/a.txt", "broken-link", "folder-link", "fifo",
-                                   "b.pdf", "./-x.txt", "file-link", real_ + "/a.txt",
-                                   "sub/../a.txt", "\xff.txt", "./a.txt", "folder//c.txt",
+  std::vector<std::string> args = {"a.txt",
+                                   "-v",
+                                   "-x.txt",
+                                   "",
+                                   "folder/",
+                                   "missing.md",
+                                   "file:///abs/a.txt",
+                                   "broken-link",
+                                   "folder-link",
+                                   "fifo",
+                                   "b.pdf",
+                                   "./-x.txt",
+                                   "file-link",
+                                   real_ + "/a.txt",
+                                   "sub/../a.txt",
+                                   "\xff.txt",
+                                   "./a.txt",
+                                   "folder//c.txt",
                                    "folder/./c.txt/"};
-  std::vector<std::string> expected = {link_ + "/a.txt",      link_ + "/b.pdf",
-                                       link_ + "/-x.txt",     link_ + "/file-link",
-                                       real_ + "/a.txt",      link_ + "/sub/../a.txt",
-                                       link_ + "/a.txt",      link_ + "/folder/c.txt"};
+  std::vector<std::string> expected = {
+      link_ + "/a.txt", link_ + "/b.pdf",        link_ + "/-x.txt", link_ + "/file-link",
+      real_ + "/a.txt", link_ + "/sub/../a.txt", link_ + "/a.txt",  link_ + "/folder/c.txt"};
   EXPECT_EQ(launch_paths(args), expected);
 
   std::vector<char*> argv = {const_cast<char*>("kelvara"), const_cast<char*>("a.txt"),
@@ -75,13 +88,15 @@ TEST_F(LaunchPaths, StalePwdFallsBackToTheRealFolder) {
         << pwd;
   }
   unsetenv("PWD");
-  EXPECT_EQ(launch_paths(std::vector<std::string>{"a.txt"}), std::vector<std::string>{real_ + "/a.txt"});
+  EXPECT_EQ(launch_paths(std::vector<std::string>{"a.txt"}),
+            std::vector<std::string>{real_ + "/a.txt"});
 }
 
 TEST_F(LaunchPaths, EachDroppedArgumentGetsOneLine) {
   std::vector<std::string> dropped;
-  std::vector<std::string> args = {"a.txt", "-v", "", "folder/", "missing.md", "broken-link",
-                                   "folder-link", "fifo", "\xff.txt", "a.txt/x", "b.pdf"};
+  std::vector<std::string> args = {"a.txt",       "-v",          "",     "folder/",  "missing.md",
+                                   "broken-link", "folder-link", "fifo", "\xff.txt", "a.txt/x",
+                                   "b.pdf"};
   EXPECT_EQ(launch_paths(args, &dropped),
             (std::vector<std::string>{link_ + "/a.txt", link_ + "/b.pdf"}));
   EXPECT_EQ(dropped, (std::vector<std::string>{

@@ -55,14 +55,11 @@ TEST_F(OpenPathCheckTest, DocumentsPassAndRunnableFilesAreRefused) {
     bool allowed;
   };
   const Case cases[] = {
-      {"a.txt", true},           {"b.pdf", true},
-      {"script.sh", true},       {".hidden/out.txt", true},
-      {"run.sh", false},         {"tool", false},
-      {"x.desktop", false},      {"SHOUT.DESKTOP", false},
-      {"notes.txt", false},      {"a.jar", false},
-      {".hidden/a.txt", false},  {"into-hidden.txt", false},
-      {"innocent.txt", false},   {"folder", false},
-      {"fifo", false},
+      {"a.txt", true},           {"b.pdf", true},          {"script.sh", true},
+      {".hidden/out.txt", true}, {"run.sh", false},        {"tool", false},
+      {"x.desktop", false},      {"SHOUT.DESKTOP", false}, {"notes.txt", false},
+      {"a.jar", false},          {".hidden/a.txt", false}, {"into-hidden.txt", false},
+      {"innocent.txt", false},   {"folder", false},        {"fifo", false},
   };
   for (const auto& c : cases) {
     const auto result = check_open_path((dir_ / c.name).string());

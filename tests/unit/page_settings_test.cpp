@@ -42,13 +42,15 @@ TEST(PageSettings, TwoCopiesSeeTheirOwnWritesAtOnceAndKeepEachOthersKeys) {
   SettingTexts expected{{"preview.appearance", "{\"scheme\":\"dim\"}"}, {"preview.zoom", "1.5"}};
   EXPECT_EQ(file_texts(path), expected);
   EXPECT_EQ(PageSettings(path).items(), expected);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::vector<std::string> names;
-  for (auto& entry : std::filesystem::directory_iterator(dir / "app")) names.push_back(entry.path().filename());
+  for (auto& entry : std::filesystem::directory_iterator(dir / "app"))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"page-settings.json", "page-settings.json.lock"})) << "no temporary file left";
+  EXPECT_EQ(names, (std::vector<std::string>{"page-settings.json", "page-settings.json.lock"}))
+      << "no temporary file left";
 }
 
 TEST(PageSettings, SavesFromTwoProcessesAtOnceLoseNoKey) {
@@ -62,7 +64,9 @@ TEST(PageSettings, SavesFromTwoProcessesAtOnceLoseNoKey) {
     if (children[c] == 0) {
       bool ok = true;
       for (int i = 0; i < kSaves; ++i)
-        ok = save_page_settings(path, {{"copy" + std::to_string(c) + "." + std::to_string(i), "1"}}).empty() && ok;
+        ok = save_page_settings(path, {{"copy" + std::to_string(c) + "." + std::to_string(i), "1"}})
+                 .empty() &&
+             ok;
       ::_exit(ok ? 0 : 1);
     }
   }
@@ -88,7 +92,8 @@ TEST(PageSettings, FileStates) {
       {"not JSON", std::string("{\"preview.zoom\":"), SettingTexts{}, true},
       {"a duplicate key", std::string(R"({"a":"1","a":"2"})"), SettingTexts{}, true},
       {"not an object", std::string(R"(["a"])"), SettingTexts{}, true},
-      {"texts kept, other values dropped", std::string(R"({"a":"1","b":2,"c":null})"), SettingTexts{{"a", "1"}}, true},
+      {"texts kept, other values dropped", std::string(R"({"a":"1","b":2,"c":null})"),
+       SettingTexts{{"a", "1"}}, true},
       {"a folder", std::nullopt, std::nullopt, false, true},
       {"over the limit", big, std::nullopt, false},
   };
@@ -117,7 +122,10 @@ TEST(PageSettings, AFailedSaveStaysQueuedBehindNewerChanges) {
   write_file(dir / "blocked", "a file where the folder should be");
   const std::string path = dir / "blocked/page-settings.json";
   PageSettings settings(path);
-  settings.change({{"preview.zoom", "2"}, {"preview.recent", "[]"}, {"preview.gone", "1"}, {"preview.gone", std::nullopt}});
+  settings.change({{"preview.zoom", "2"},
+                   {"preview.recent", "[]"},
+                   {"preview.gone", "1"},
+                   {"preview.gone", std::nullopt}});
   EXPECT_FALSE(settings.items().contains("preview.gone"));
   EXPECT_NE(settings.save_pending(), "");
   settings.change({{"preview.zoom", "3"}});

@@ -49,7 +49,8 @@ TEST(Permissions, CommandOutcome) {
     PermissionResult r = check_command(t, c.command, c.label, c.local);
     SCOPED_TRACE(std::string(c.label) + " " + c.command);
     EXPECT_EQ(r.allowed, c.allowed);
-    EXPECT_EQ(r.error, c.allowed ? "" : "Command " + std::string(c.command) + " not allowed by ACL");
+    EXPECT_EQ(r.error,
+              c.allowed ? "" : "Command " + std::string(c.command) + " not allowed by ACL");
   }
   EXPECT_EQ(check_command(t, "plugin:window|minimize", "main", true).error,
             "Command plugin:window|minimize not allowed by ACL");
@@ -69,8 +70,12 @@ TEST(Permissions, OpenerLinks) {
 
 TEST(Permissions, Globs) {
   const std::tuple<const char*, const char*, bool> labels[] = {
-      {"pop-*", "pop-", true},     {"pop-*", "pop-a/b", true}, {"main", "main", true},
-      {"main", "mains", false},    {"*", "", true},            {"a*b*c", "aXbYbc", true},
+      {"pop-*", "pop-", true},
+      {"pop-*", "pop-a/b", true},
+      {"main", "main", true},
+      {"main", "mains", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYbc", true},
       {"a*b*c", "aXbYbd", false},
   };
   for (const auto& [p, s, m] : labels) EXPECT_EQ(glob_match(p, s), m) << p << " " << s;

@@ -39,7 +39,8 @@ std::string stdio_after_fix(std::initializer_list<int> closed) {
   std::string text;
   char buffer[512];
   ssize_t n;
-  while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(report[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(report[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -71,7 +72,8 @@ TEST(ProcessStart, SigpipeIsCaughtSoChildrenStartWithTheDefault) {
   std::string text;
   char buffer[256];
   ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   waitpid(pid, nullptr, 0);
   ASSERT_EQ(text.rfind("SigIgn:", 0), 0u) << text;

@@ -35,8 +35,9 @@ TEST(Reply, TextAnswersGoToTheTextSinkUnserialised) {
   test::FakeHost host;
   Recorder r;
   std::vector<std::string> texts;
-  Reply("read_text", host, r.sink(), [&](std::string text) { texts.push_back(std::move(text)); })
-      .resolve_text("a \"quoted\"\n");
+  Reply("read_text", host, r.sink(), [&](std::string text) {
+    texts.push_back(std::move(text));
+  }).resolve_text("a \"quoted\"\n");
   // Without a text sink the string is serialised like any answer.
   Reply("read_text", host, r.sink()).resolve_text("b\n");
   host.run_pending();
@@ -52,7 +53,8 @@ TEST(Reply, DroppedUnansweredRejects) {
     Reply copy = reply;
   }
   host.run_pending();
-  EXPECT_EQ(r.answers, (std::vector<test::Answer>{{false, "Command stat_document got no answer."}}));
+  EXPECT_EQ(r.answers,
+            (std::vector<test::Answer>{{false, "Command stat_document got no answer."}}));
 }
 
 TEST(Reply, AnswerThatCannotBeSerialisedRejectsWithTheSerialiserText) {
@@ -62,8 +64,9 @@ TEST(Reply, AnswerThatCannotBeSerialisedRejectsWithTheSerialiserText) {
   for (const Json& value : answers) Reply("read_text", host, r.sink()).resolve(value);
   host.run_pending();
   ASSERT_EQ(r.answers.size(), 2u);
-  EXPECT_EQ(r.answers[0],
-            (test::Answer{false, "[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0xFF"}));
+  EXPECT_EQ(
+      r.answers[0],
+      (test::Answer{false, "[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0xFF"}));
   EXPECT_FALSE(r.answers[1].ok);
   EXPECT_NE(r.answers[1].text.find("type_error.316"), std::string::npos);
 }

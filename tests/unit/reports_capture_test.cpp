@@ -39,8 +39,7 @@ TEST(Capture, BodyOfOneEvent) {
   };
   env.call("telemetry_start", {{"existing", false}});
   r::drain_captures();
-  r::capture(env.t.app, "document_opened",
-             {{"viewer", "pdf"}, {"ext", "pdf"}, {"size", "<1MB"}});
+  r::capture(env.t.app, "document_opened", {{"viewer", "pdf"}, {"ext", "pdf"}, {"size", "<1MB"}});
   r::drain_captures();
 
   auto requests = env.server.requests();
@@ -50,7 +49,8 @@ TEST(Capture, BodyOfOneEvent) {
   EXPECT_EQ(request.path, "/capture/");
   EXPECT_EQ(request.headers.at("content-type"), "application/json");
   Json body = Json::parse(request.body);
-  EXPECT_EQ(keys(body), (std::vector<std::string>{"api_key", "distinct_id", "event", "properties"}));
+  EXPECT_EQ(keys(body),
+            (std::vector<std::string>{"api_key", "distinct_id", "event", "properties"}));
   EXPECT_EQ(keys(body["properties"]),
             (std::vector<std::string>{"app_version", "arch", "ext", "os", "size", "viewer"}));
   EXPECT_EQ(body["api_key"], "kelvara-test-key");
@@ -67,14 +67,16 @@ TEST(Capture, BodyOfOneEvent) {
 TEST(Capture, OwnPropertiesReplaceCommonOnes) {
   Json body = r::capture_body("k", "e", "id", {{"os", "linux"}, {"arch", "x86_64"}},
                               {{"os", "mine"}, {"b", {{"z", 1}, {"a", 2}}}});
-  EXPECT_EQ(body.dump(),
-            R"({"api_key":"k","distinct_id":"id","event":"e","properties":{"arch":"x86_64","b":{"a":2,"z":1},"os":"mine"}})");
+  EXPECT_EQ(
+      body.dump(),
+      R"({"api_key":"k","distinct_id":"id","event":"e","properties":{"arch":"x86_64","b":{"a":2,"z":1},"os":"mine"}})");
 }
 
 TEST(Capture, ConsentOffPostsNothingButRewritesTheFile) {
   NetworkEnv env;
   env.call("telemetry_start", {{"existing", true}});
-  struct stat before{}, after{};
+  struct stat before {
+  }, after{};
   ::stat(env.file().c_str(), &before);
   r::capture(env.t.app, "document_opened", Json::object());
   r::drain_captures();

@@ -24,9 +24,13 @@ using kelvara::test::ReportsEnv;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json j(const char* text) {
+  return Json::parse(text);
+}
 
-std::uint64_t today() { return kelvara::reports::day_number(std::chrono::system_clock::now()); }
+std::uint64_t today() {
+  return kelvara::reports::day_number(std::chrono::system_clock::now());
+}
 
 TEST(TelemetryRecord, LoadTable) {
   const Saved fresh{};
@@ -82,37 +86,72 @@ TEST(Consent, Sequences) {
     std::vector<std::string> events;
     std::optional<bool> file_on, file_notice;
   } cases[] = {
-      {"new user", std::nullopt, {{"telemetry_start", R"({"existing":false})"}},
-       R"({"available":true,"on":true,"notice_seen":false,"existing":false})", {"app_opened"},
-       true, false},
-      {"returning user", std::nullopt, {{"telemetry_start", R"({"existing":true})"}},
-       R"({"available":true,"on":false,"notice_seen":false,"existing":true})", {}, false, false},
-      {"same day twice", std::nullopt,
-       {{"telemetry_start", R"({"existing":false})"}, {"telemetry_start", R"({"existing":true})"}},
-       R"({"available":true,"on":true,"notice_seen":false,"existing":false})", {"app_opened"},
-       true, false},
-      {"empty object is the default", "{}", {{"telemetry_start", R"({"existing":true})"}},
-       R"({"available":true,"on":true,"notice_seen":false,"existing":false})", {"app_opened"},
-       true, false},
-      {"mistyped file is a first run", R"({"on":"yes"})",
+      {"new user",
+       std::nullopt,
+       {{"telemetry_start", R"({"existing":false})"}},
+       R"({"available":true,"on":true,"notice_seen":false,"existing":false})",
+       {"app_opened"},
+       true,
+       false},
+      {"returning user",
+       std::nullopt,
        {{"telemetry_start", R"({"existing":true})"}},
-       R"({"available":true,"on":false,"notice_seen":false,"existing":true})", {}, false, false},
-      {"dismiss without a file", std::nullopt, {{"dismiss_telemetry_notice", "{}"}},
-       R"({"available":true,"on":true,"notice_seen":true,"existing":false})", {}, true, true},
-      {"switch off twice", std::nullopt,
+       R"({"available":true,"on":false,"notice_seen":false,"existing":true})",
+       {},
+       false,
+       false},
+      {"same day twice",
+       std::nullopt,
+       {{"telemetry_start", R"({"existing":false})"}, {"telemetry_start", R"({"existing":true})"}},
+       R"({"available":true,"on":true,"notice_seen":false,"existing":false})",
+       {"app_opened"},
+       true,
+       false},
+      {"empty object is the default",
+       "{}",
+       {{"telemetry_start", R"({"existing":true})"}},
+       R"({"available":true,"on":true,"notice_seen":false,"existing":false})",
+       {"app_opened"},
+       true,
+       false},
+      {"mistyped file is a first run",
+       R"({"on":"yes"})",
+       {{"telemetry_start", R"({"existing":true})"}},
+       R"({"available":true,"on":false,"notice_seen":false,"existing":true})",
+       {},
+       false,
+       false},
+      {"dismiss without a file",
+       std::nullopt,
+       {{"dismiss_telemetry_notice", "{}"}},
+       R"({"available":true,"on":true,"notice_seen":true,"existing":false})",
+       {},
+       true,
+       true},
+      {"switch off twice",
+       std::nullopt,
        {{"telemetry_start", R"({"existing":false})"},
         {"set_telemetry", R"({"on":false})"},
         {"set_telemetry", R"({"on":false})"}},
        R"({"available":true,"on":false,"notice_seen":true,"existing":false})",
-       {"app_opened", "deletion_requested"}, false, true},
-      {"off then on sends nothing at once", std::nullopt,
+       {"app_opened", "deletion_requested"},
+       false,
+       true},
+      {"off then on sends nothing at once",
+       std::nullopt,
        {{"telemetry_start", R"({"existing":true})"}, {"set_telemetry", R"({"on":true})"}},
-       R"({"available":true,"on":true,"notice_seen":true,"existing":true})", {}, true, true},
-      {"returning user switched on", std::nullopt,
+       R"({"available":true,"on":true,"notice_seen":true,"existing":true})",
+       {},
+       true,
+       true},
+      {"returning user switched on",
+       std::nullopt,
        {{"telemetry_start", R"({"existing":true})"},
         {"set_telemetry", R"({"on":true})"},
         {"telemetry_start", R"({"existing":true})"}},
-       R"({"available":true,"on":true,"notice_seen":true,"existing":true})", {"app_opened"}, true,
+       R"({"available":true,"on":true,"notice_seen":true,"existing":true})",
+       {"app_opened"},
+       true,
        true},
   };
   for (const auto& c : cases) {
@@ -127,7 +166,7 @@ TEST(Consent, Sequences) {
     EXPECT_EQ(saved->on, *c.file_on) << c.name;
     EXPECT_EQ(saved->notice_seen, *c.file_notice) << c.name;
     EXPECT_EQ(::access(env.file().c_str(), F_OK), 0);
-    struct stat st{};
+    struct stat st {};
     ::stat(env.file().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
   }
@@ -184,10 +223,11 @@ TEST(Consent, UnreadableFileNeverSends) {
     ReportsEnv env;
     std::filesystem::create_directories(env.file());
     Json args = {{"existing", existing}};
-    EXPECT_EQ(env.call("telemetry_start", args).text,
-              Json({{"available", true}, {"on", !existing}, {"notice_seen", false},
-                    {"existing", existing}})
-                  .dump());
+    EXPECT_EQ(env.call("telemetry_start", args).text, Json({{"available", true},
+                                                            {"on", !existing},
+                                                            {"notice_seen", false},
+                                                            {"existing", existing}})
+                                                          .dump());
     for (int i = 0; i < 5; ++i)
       env.call("track", j(R"({"event":{"event":"viewer_failed","ext":"pdf","error":"bad"}})"));
     env.call("dismiss_telemetry_notice");
@@ -324,9 +364,9 @@ TEST(Consent, CommandsLeaveTheCallersThreadFree) {
 TEST(Consent, TwoProcessesDoNotLoseTheSwitch) {
   ReportsEnv env;
   env.call("telemetry_start", j(R"({"existing":false})"));
-  auto* shared = static_cast<std::atomic<int>*>(
-      mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
-           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  auto* shared = static_cast<std::atomic<int>*>(mmap(nullptr, 2 * sizeof(std::atomic<int>),
+                                                     PROT_READ | PROT_WRITE,
+                                                     MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   new (&shared[0]) std::atomic<int>(0);  // captures done
   new (&shared[1]) std::atomic<int>(0);  // bodies sent
   pid_t child = fork();

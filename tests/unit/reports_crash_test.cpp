@@ -37,25 +37,43 @@ volatile bool g_always = true;
   frame[1] = frame[0];
 }
 
-[[gnu::noinline]] void abort_now() { std::abort(); }
+[[gnu::noinline]] void abort_now() {
+  std::abort();
+}
 
-[[gnu::noinline]] void fatal_boom() { fatal("boom"); }
+[[gnu::noinline]] void fatal_boom() {
+  fatal("boom");
+}
 
-[[gnu::noinline]] void throw_runtime_error() { throw std::runtime_error("x /home/ann/y"); }
-[[gnu::noinline]] void throw_int() { throw 42; }
+[[gnu::noinline]] void throw_runtime_error() {
+  throw std::runtime_error("x /home/ann/y");
+}
+[[gnu::noinline]] void throw_int() {
+  throw 42;
+}
 // An exception leaving a noexcept function ends in std::terminate on this thread.
-[[gnu::noinline]] void escape(void (*thrower)()) noexcept { thrower(); }
-void escape_runtime_error() { escape(throw_runtime_error); }
-void escape_int() { escape(throw_int); }
+[[gnu::noinline]] void escape(void (*thrower)()) noexcept {
+  thrower();
+}
+void escape_runtime_error() {
+  escape(throw_runtime_error);
+}
+void escape_int() {
+  escape(throw_int);
+}
 
-[[gnu::noinline]] void fatal_on_thread() { fatal("worker gave up"); }
+[[gnu::noinline]] void fatal_on_thread() {
+  fatal("worker gave up");
+}
 void fatal_on_named_thread() {
   std::thread([] {
     pthread_setname_np(pthread_self(), "kelvara-async-3");
     fatal_on_thread();
   }).join();
 }
-void fatal_on_bare_thread() { std::thread(fatal_on_thread).join(); }
+void fatal_on_bare_thread() {
+  std::thread(fatal_on_thread).join();
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,7 +126,8 @@ TEST(CrashDeathTest, EachFatalPathWritesOneRecordAndReportsIt) {
       {"int", escape_int, SIGABRT, "panic", "main", false, "throw_int"},
       {"named", fatal_on_named_thread, SIGABRT, "worker gave up", "kelvara-async-3", true,
        "fatal_on_thread"},
-      {"bare", fatal_on_bare_thread, SIGABRT, "worker gave up", std::nullopt, true, "fatal_on_thread"},
+      {"bare", fatal_on_bare_thread, SIGABRT, "worker gave up", std::nullopt, true,
+       "fatal_on_thread"},
   };
   // A death-test child reruns this loop up to its own case, so every check
   // comes after it.
@@ -144,7 +163,8 @@ TEST(CrashDeathTest, EachFatalPathWritesOneRecordAndReportsIt) {
     EXPECT_GT(saved->at, 1700000000u);
     if (c.has_location) {
       ASSERT_TRUE(saved->location);
-      EXPECT_EQ(saved->location->rfind("tests/unit/reports_crash_test.cpp:", 0), 0u) << *saved->location;
+      EXPECT_EQ(saved->location->rfind("tests/unit/reports_crash_test.cpp:", 0), 0u)
+          << *saved->location;
     } else {
       EXPECT_EQ(saved->location, std::nullopt);
     }
@@ -161,7 +181,8 @@ TEST(CrashDeathTest, EachFatalPathWritesOneRecordAndReportsIt) {
     EXPECT_TRUE(last["in_app"].get<bool>()) << last.dump();
     for (const Json& frame : frames) {
       std::string function = frame["function"];
-      for (const char* machinery : {"kelvara::crash::", "kelvara::fatal", "__cxa_throw", "std::terminate"})
+      for (const char* machinery :
+           {"kelvara::crash::", "kelvara::fatal", "__cxa_throw", "std::terminate"})
         EXPECT_EQ(function.find(machinery), std::string::npos) << function;
       EXPECT_NE(function, "abort");
       if (frame.contains("filename")) {
@@ -194,7 +215,8 @@ TEST(CrashDeathTest, AnInvalidPendingFileIsRemovedUnsent) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fs::path folder = case_folder("invalid");
   fs::create_directories(folder);
-  std::ofstream(folder / "crash.json") << R"({"message":"no time","backtrace":"","app_version":"1"})";
+  std::ofstream(folder / "crash.json")
+      << R"({"message":"no time","backtrace":"","app_version":"1"})";
   EXPECT_EXIT(
       {
         crash::install("0.2.1");
@@ -288,21 +310,23 @@ TEST(CrashReport, CutsThePanicMachinery) {
     std::vector<BacktraceFrame> frames;
     V kept;
   } rows[] = {
-      {named({"kelvara::crash::(anonymous namespace)::on_signal(int, siginfo_t*, void*)", "__restore_rt",
-              "kelvara::view::draw()", "main"}),
+      {named({"kelvara::crash::(anonymous namespace)::on_signal(int, siginfo_t*, void*)",
+              "__restore_rt", "kelvara::view::draw()", "main"}),
        V{"kelvara::view::draw()", "main"}},
       {named({"__pthread_kill_implementation", "raise", "abort", "kelvara::caller()", "main"}),
        V{"kelvara::caller()", "main"}},
-      {named({"kelvara::crash::(anonymous namespace)::on_terminate()", "std::terminate()", "__cxa_throw",
-              "kelvara::thrower()", "main"}),
+      {named({"kelvara::crash::(anonymous namespace)::on_terminate()", "std::terminate()",
+              "__cxa_throw", "kelvara::thrower()", "main"}),
        V{"kelvara::thrower()", "main"}},
       {named({"kelvara::fatal(std::basic_string_view<char>, std::source_location const&)",
               "kelvara::load()", "start_thread"}),
        V{"kelvara::load()", "start_thread"}},
-      {named({"helper", "kelvara::crash::save_all()", "kelvara::crash::install(x)", "user"}), V{"user"}},
+      {named({"helper", "kelvara::crash::save_all()", "kelvara::crash::install(x)", "user"}),
+       V{"user"}},
       {named({"?", "?", "f"}), V{"?", "?", "f"}},
   };
-  for (const Row& row : rows) EXPECT_EQ(functions_of(crash::cut_panic_frames(row.frames)), row.kept);
+  for (const Row& row : rows)
+    EXPECT_EQ(functions_of(crash::cut_panic_frames(row.frames)), row.kept);
 
   std::vector<BacktraceFrame> trampoline = named({"kelvara::crash::x()", "?", "kelvara::f()"});
   trampoline[1].file = "../sysdeps/unix/sysv/linux/x86_64/libc_sigaction.c";
@@ -325,13 +349,19 @@ TEST(CrashReport, ShortensFileNames) {
 TEST(CrashReport, BuildsTheExceptionEvent) {
   std::string trace;
   for (int i = 0; i < 101; ++i) {
-    trace += "  " + std::to_string(i) + ": " + (i == 0 ? std::string("kelvara::crash::record()")
-                                                        : "kelvara::f" + std::to_string(i) + "()") + "\n";
+    trace += "  " + std::to_string(i) + ": " +
+             (i == 0 ? std::string("kelvara::crash::record()")
+                     : "kelvara::f" + std::to_string(i) + "()") +
+             "\n";
     if (i == 1) trace += "      at ./shell/window.cpp:12:5\n";
     if (i == 2) trace += "      at /home/dev/build/gen.cpp:3:1\n";
   }
-  crash::Saved saved{"boom in /home/ann/docs/a.pdf", "/home/dev/build/gen.cpp:3:9", "main", trace,
-                     "0.2.1", 1800000000};
+  crash::Saved saved{"boom in /home/ann/docs/a.pdf",
+                     "/home/dev/build/gen.cpp:3:9",
+                     "main",
+                     trace,
+                     "0.2.1",
+                     1800000000};
   Json p = crash::crash_exception(saved);
   std::vector<std::string> keys;
   for (auto& [key, value] : p.items()) keys.push_back(key);
@@ -353,13 +383,15 @@ TEST(CrashReport, BuildsTheExceptionEvent) {
   const Json& frames = e["stacktrace"]["frames"];
   ASSERT_EQ(frames.size(), 60u);
   EXPECT_EQ(frames.front()["function"], "kelvara::f60()");
-  EXPECT_EQ(frames.back(), Json::parse(R"j({"platform":"custom","lang":"cpp","function":"kelvara::f1()",
+  EXPECT_EQ(frames.back(),
+            Json::parse(R"j({"platform":"custom","lang":"cpp","function":"kelvara::f1()",
       "resolved":true,"in_app":true,"filename":"shell/window.cpp","lineno":12,"colno":5})j"));
   const Json& scrubbed = frames[frames.size() - 2];
   EXPECT_EQ(scrubbed["function"], "kelvara::f2()");
   EXPECT_EQ(scrubbed["filename"].get<std::string>().find("/home/dev"), std::string::npos);
 
-  std::vector<BacktraceFrame> templated = named({"std::vector<int> kelvara::make()", "foreign::g()"});
+  std::vector<BacktraceFrame> templated =
+      named({"std::vector<int> kelvara::make()", "foreign::g()"});
   Json list = crash::crash_frames_json(templated);
   EXPECT_EQ(list[0]["in_app"], false);
   EXPECT_EQ(list[1]["in_app"], true);

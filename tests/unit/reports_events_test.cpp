@@ -12,19 +12,31 @@ namespace {
 
 TEST(EventKinds, ViewerExtensionAndSize) {
   const std::pair<std::optional<std::string>, std::string> viewers[] = {
-      {"pdf", "pdf"}, {"word", "word"}, {"PDF", "other"}, {" pdf", "other"},
-      {std::nullopt, "none"}, {"", "other"}};
+      {"pdf", "pdf"},    {"word", "word"},       {"PDF", "other"},
+      {" pdf", "other"}, {std::nullopt, "none"}, {"", "other"}};
   for (const auto& [in, out] : viewers) EXPECT_EQ(r::viewer_kind(in), out) << in.value_or("null");
 
-  const std::pair<std::string, std::string> exts[] = {
-      {" PDF ", "pdf"}, {".PDF", "other"}, {"", "none"}, {" \t\u3000", "none"},
-      {"doc", "other"}, {"\u212Aey", "key"}, {"\u0130N\u0130", "other"}, {"INI", "ini"},
-      {"aac", "aac"}, {"zsh", "zsh"}, {"woff2", "woff2"}, {"md\u00a0", "md"}};
+  const std::pair<std::string, std::string> exts[] = {{" PDF ", "pdf"},
+                                                      {".PDF", "other"},
+                                                      {"", "none"},
+                                                      {" \t\u3000", "none"},
+                                                      {"doc", "other"},
+                                                      {"\u212Aey", "key"},
+                                                      {"\u0130N\u0130", "other"},
+                                                      {"INI", "ini"},
+                                                      {"aac", "aac"},
+                                                      {"zsh", "zsh"},
+                                                      {"woff2", "woff2"},
+                                                      {"md\u00a0", "md"}};
   for (const auto& [in, out] : exts) EXPECT_EQ(r::ext_kind(in), out) << in;
 
-  const std::pair<std::uint64_t, std::string> sizes[] = {
-      {0, "<1MB"}, {999'999, "<1MB"}, {1'000'000, "1-10MB"}, {99'999'999, "10-100MB"},
-      {999'999'999, "100MB-1GB"}, {1'000'000'000, ">1GB"}, {UINT64_MAX, ">1GB"}};
+  const std::pair<std::uint64_t, std::string> sizes[] = {{0, "<1MB"},
+                                                         {999'999, "<1MB"},
+                                                         {1'000'000, "1-10MB"},
+                                                         {99'999'999, "10-100MB"},
+                                                         {999'999'999, "100MB-1GB"},
+                                                         {1'000'000'000, ">1GB"},
+                                                         {UINT64_MAX, ">1GB"}};
   for (const auto& [in, out] : sizes) EXPECT_EQ(r::size_bucket(in), out) << in;
 }
 
@@ -105,8 +117,9 @@ TEST(Track, OpenedDocumentCarriesOnlyKinds) {
   env.call("track", {{"event", Json::parse(R"({"event":"document_opened","viewer":"pdf",
             "ext":" PDF ","size":1000000})")}});
   ASSERT_EQ(env.sent.size(), 1u);
-  EXPECT_EQ(env.sent[0]["properties"].dump(),
-            R"({"app_version":"0.2.1","arch":"x86_64","ext":"pdf","os":"linux","size":"1-10MB","viewer":"pdf"})");
+  EXPECT_EQ(
+      env.sent[0]["properties"].dump(),
+      R"({"app_version":"0.2.1","arch":"x86_64","ext":"pdf","os":"linux","size":"1-10MB","viewer":"pdf"})");
 }
 
 TEST(Track, ViewerFailureSendsExceptionThenEvent) {
@@ -115,8 +128,9 @@ TEST(Track, ViewerFailureSendsExceptionThenEvent) {
   env.sent.clear();
   const std::string path = "/home/annabel/Secret Plans/tax return.pdf";
   std::string error = "  Invalid PDF structure in " + path + " " + std::string(1000, 'x');
-  env.call("track", {{"event",
-                      {{"event", "viewer_failed"}, {"ext", "pdf"}, {"error", error}, {"path", path}}}});
+  env.call(
+      "track",
+      {{"event", {{"event", "viewer_failed"}, {"ext", "pdf"}, {"error", error}, {"path", path}}}});
   ASSERT_EQ(env.names(), (std::vector<std::string>{"$exception", "viewer_failed"}));
   const Json& failed = env.sent[1]["properties"];
   std::string detail = failed["error_detail"].get<std::string>();
@@ -129,7 +143,8 @@ TEST(Track, ViewerFailureSendsExceptionThenEvent) {
   Json expected_exception = failed;
   expected_exception["$exception_fingerprint"] = "viewer:none:invalid_file";
   expected_exception["$exception_level"] = "error";
-  expected_exception["$exception_list"] = Json::parse(R"([{"mechanism":{"handled":true,"synthetic":true},
+  expected_exception["$exception_list"] =
+      Json::parse(R"([{"mechanism":{"handled":true,"synthetic":true},
       "stacktrace":{"frames":[{"filename":"src/viewers/none","function":"none viewer","in_app":true,
       "lang":"javascript","module":"viewers","platform":"custom","resolved":true}],"type":"raw"},
       "type":"none invalid_file"}])");

@@ -24,7 +24,8 @@ struct HttpRequest {
 class LoopbackServer {
  public:
   // `answer_head` is the status line and headers after "HTTP/1.1 ".
-  explicit LoopbackServer(std::string answer_head = "200 OK", std::string answer_body = R"({"status":1})")
+  explicit LoopbackServer(std::string answer_head = "200 OK",
+                          std::string answer_body = R"({"status":1})")
       : head_(std::move(answer_head)), body_(std::move(answer_body)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -74,7 +75,8 @@ class LoopbackServer {
       ssize_t n = ::read(client, buffer, sizeof buffer);
       if (n <= 0) return;
       data.append(buffer, static_cast<std::size_t>(n));
-      if (header_end == std::string::npos && (header_end = data.find("\r\n\r\n")) != std::string::npos) {
+      if (header_end == std::string::npos &&
+          (header_end = data.find("\r\n\r\n")) != std::string::npos) {
         std::size_t at = data.find("\r\n");
         HttpRequest request;
         std::string line = data.substr(0, at);
@@ -89,7 +91,8 @@ class LoopbackServer {
           request.headers[name] = h.substr(h.find_first_not_of(' ', colon + 1));
           at = next;
         }
-        if (request.headers.count("content-length")) length = std::stoul(request.headers["content-length"]);
+        if (request.headers.count("content-length"))
+          length = std::stoul(request.headers["content-length"]);
         pending_ = request;
       }
     }
@@ -99,8 +102,10 @@ class LoopbackServer {
       std::lock_guard lock(mutex_);
       requests_.push_back(pending_);
     }
-    std::string answer = "HTTP/1.1 " + head_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                         std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+    std::string answer =
+        "HTTP/1.1 " + head_ +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+        "\r\nConnection: close\r\n\r\n" + body_;
     ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
   }
 

@@ -13,7 +13,6 @@
 namespace kelvara::reports {
 namespace {
 
-
 struct Row {
   const char* text;
   std::vector<std::string> paths;
@@ -25,10 +24,16 @@ struct Row {
 TEST(Scrub, Table) {
   const Row rows[] = {
       // Documented examples.
-      {"Could not open /home/ann/docs/report.pdf: not found", {"/home/ann/docs/report.pdf"},
-       "/home/ann", nullptr, "Could not open <path>: not found"},
+      {"Could not open /home/ann/docs/report.pdf: not found",
+       {"/home/ann/docs/report.pdf"},
+       "/home/ann",
+       nullptr,
+       "Could not open <path>: not found"},
       // Without a path, a path runs to the end of the text unless the disk says where it ends.
-      {"Could not open /home/ann/docs/report.pdf: not found", {}, "/home/ann", nullptr,
+      {"Could not open /home/ann/docs/report.pdf: not found",
+       {},
+       "/home/ann",
+       nullptr,
        "Could not open <path>"},
       {"missing /usr/lib/x.so", {}, nullptr, nullptr, "missing <path>"},
       {"a/b c", {}, nullptr, nullptr, "a/b c"},
@@ -61,9 +66,15 @@ TEST(Scrub, Table) {
       {"\u00e4\u00f6\u00fc\u00df", {"/d/\u00e4\u00f6\u00fc\u00df.txt"}, nullptr, nullptr, "<name>"},
       {"at /home/ann", {"/x/home.txt"}, "/home/ann", nullptr, "at <<name>>"},
       // Paths with spaces are replaced whole, given or not.
-      {"Could not read /home/ann/My Docs/tax return.pdf", {"/home/ann/My Docs/tax return.pdf"},
-       "/home/ann", nullptr, "Could not read <path>"},
-      {"Could not read /home/ann/My Docs/tax return.pdf", {}, "/home/ann", nullptr,
+      {"Could not read /home/ann/My Docs/tax return.pdf",
+       {"/home/ann/My Docs/tax return.pdf"},
+       "/home/ann",
+       nullptr,
+       "Could not read <path>"},
+      {"Could not read /home/ann/My Docs/tax return.pdf",
+       {},
+       "/home/ann",
+       nullptr,
        "Could not read <path>"},
       {"/home/annabel/Secret Plans/tax return.pdf", {}, nullptr, nullptr, "<path>"},
       {"/home/annabel/Secret Plans/tax return.pdf", {""}, "/home/annabel", nullptr, "<path>"},
@@ -78,7 +89,10 @@ TEST(Scrub, Table) {
       // Percent-encoding.
       {"file:///home/ann/My%20Docs/a.pdf", {}, "/home/ann", nullptr, "<path>"},
       {"%2Fhome%2Fann%2Fa.pdf", {}, "/home/ann", nullptr, "<path>"},
-      {"%2Fhome%2Fannabel%2FSecret%20Plans%2Ftax%20return.pdf", {}, "/home/annabel", nullptr,
+      {"%2Fhome%2Fannabel%2FSecret%20Plans%2Ftax%20return.pdf",
+       {},
+       "/home/annabel",
+       nullptr,
        "<path>"},
       {"%2fsrv%2fa.pdf failed", {}, nullptr, nullptr, "<path>"},
       {"GET asset://localhost/%2Fsrv%2FMy%20Docs%2Fa.pdf 404", {}, nullptr, nullptr, "GET <path>"},

@@ -233,7 +233,8 @@ TEST(SupportUpload, AnswersOfTheSite) {
       {http("500 Internal Server Error", "no"),
        {false, "The screenshot did not upload (500 Internal Server Error)"}},
       {http("404 Not Found", ""), {false, "The screenshot did not upload (404 Not Found)"}},
-      {http("599 Whatever", ""), {false, "The screenshot did not upload (599 <unknown status code>)"}},
+      {http("599 Whatever", ""),
+       {false, "The screenshot did not upload (599 <unknown status code>)"}},
       {http("302 Found", "", "Location: /elsewhere\r\n"),
        {false, "The screenshot did not upload (302 Found)"}},
       {http("500 Internal Server Error", std::string(1 << 20, 'x')),
@@ -241,8 +242,8 @@ TEST(SupportUpload, AnswersOfTheSite) {
   };
   for (const Row& row : rows) {
     SiteStandIn site(row.answer);
-    const UploadResult result = upload_report_image("data:image/png;base64,QUJD", site.base_url(),
-                                                    kShortDeadline);
+    const UploadResult result =
+        upload_report_image("data:image/png;base64,QUJD", site.base_url(), kShortDeadline);
     EXPECT_EQ(result.ok, row.expected.ok) << row.answer.substr(0, 30) << result.text;
     EXPECT_EQ(result.text, row.expected.text) << row.answer.substr(0, 30);
     const auto requests = site.requests();
@@ -282,7 +283,8 @@ TEST(SupportUpload, SizeLimitAndDecodingComeBeforeTheNetwork) {
   ASSERT_EQ(site.requests().size(), 1u);
   EXPECT_EQ(site.requests()[0].body_size, kReportLimitBytes);
 
-  const UploadResult over = upload_report_image(base64(limit + "x"), site.base_url(), kShortDeadline);
+  const UploadResult over =
+      upload_report_image(base64(limit + "x"), site.base_url(), kShortDeadline);
   EXPECT_EQ(over.text, "The screenshot is too big");
   const UploadResult jpeg =
       upload_report_image("data:image/jpeg;base64,QUJD", site.base_url(), kShortDeadline);
@@ -294,7 +296,8 @@ TEST(SupportUpload, Command) {
   SiteStandIn site(http("201 Created", R"({"url":"u"})"));
   test::TestApp t;
   t.context.settings.site_base_url = site.base_url();
-  EXPECT_EQ(t.call("upload_report_image", Json{{"pngBase64", "QUJD"}}), (test::Answer{true, R"("u")"}));
+  EXPECT_EQ(t.call("upload_report_image", Json{{"pngBase64", "QUJD"}}),
+            (test::Answer{true, R"("u")"}));
   EXPECT_EQ(t.call("upload_report_image", Json{{"pngBase64", "Q"}}),
             (test::Answer{false, "Invalid input length"}));
 }

@@ -13,7 +13,9 @@
 namespace kelvara::reports {
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json j(const char* text) {
+  return Json::parse(text);
+}
 
 WindowError read(const Json& value) {
   std::string error;
@@ -64,7 +66,8 @@ TEST_F(WindowErrors, PropertiesOfARenderError) {
     "component_stack": "at Pane\n  at <path>",
     "dev_build": false,
     "source": "window_render"
-  })").dump());
+  })")
+                                                .dump());
 }
 
 TEST_F(WindowErrors, FieldsTable) {
@@ -99,8 +102,8 @@ TEST_F(WindowErrors, KeepsTheLastSixtyObjectFrames) {
   Json frames = Json::array();
   for (int i = 0; i < 100; ++i) frames.push_back(Json{{"lineno", i}});
   frames.push_back("not a frame");
-  const Json kept = window_exception(WindowError{"error", "E", "m", frames, {}, {}})["$exception_list"][0]
-                        ["stacktrace"]["frames"];
+  const Json kept = window_exception(
+      WindowError{"error", "E", "m", frames, {}, {}})["$exception_list"][0]["stacktrace"]["frames"];
   ASSERT_EQ(kept.size(), 60u);
   EXPECT_EQ(kept.front()["lineno"], 40);
   EXPECT_EQ(kept.back()["lineno"], 99);
@@ -147,12 +150,14 @@ TEST(WindowErrorCommand, AnswersNullOrRejectsTheArgument) {
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   setenv("XDG_DATA_HOME", dir, 1);
   test::TestApp t;
-  EXPECT_EQ(t.call("report_window_error", j(R"({"error":{"source":"error","name":"E","message":"m"}})")),
-            (test::Answer{true, "null"}));
+  EXPECT_EQ(
+      t.call("report_window_error", j(R"({"error":{"source":"error","name":"E","message":"m"}})")),
+      (test::Answer{true, "null"}));
   const test::Answer missing =
       t.call("report_window_error", j(R"({"error":{"source":"error","name":"E"}})"));
-  EXPECT_EQ(missing, (test::Answer{false, "The argument error of command report_window_error is not "
-                                          "valid: missing field `message`"}));
+  EXPECT_EQ(missing, (test::Answer{false,
+                                   "The argument error of command report_window_error is not "
+                                   "valid: missing field `message`"}));
   EXPECT_EQ(t.call("report_window_error", j("{}")),
             (test::Answer{false, "Command report_window_error needs the argument error."}));
   if (saved)
@@ -174,9 +179,13 @@ TEST(WindowErrorCommand, SendsOnlyCleanTexts) {
     const char* expected;
   };
   const Row rows[] = {
-      {"/home/annabel", "Could not read /home/annabel/Secret Plans/tax return.pdf", {},
+      {"/home/annabel",
+       "Could not read /home/annabel/Secret Plans/tax return.pdf",
+       {},
        "Could not read <path>"},
-      {"/home/annabel", "GET %2Fhome%2Fannabel%2FSecret%20Plans%2Ftax%20return.pdf", {},
+      {"/home/annabel",
+       "GET %2Fhome%2Fannabel%2FSecret%20Plans%2Ftax%20return.pdf",
+       {},
        "GET <path>"},
       {"/home/annabel/", "at /home/annabel/docs/a.pdf", {}, "at <path>"},
       {"/home/annabel", "no ~/taxes.pdf", {}, "no <path>"},
@@ -188,9 +197,11 @@ TEST(WindowErrorCommand, SendsOnlyCleanTexts) {
     Json error = {{"source", "render"}, {"name", "Error"}, {"message", row.message}};
     if (row.path) error["path"] = *row.path;
     env.sent.clear();
-    EXPECT_EQ(env.call("report_window_error", Json{{"error", error}}), (test::Answer{true, "null"}));
+    EXPECT_EQ(env.call("report_window_error", Json{{"error", error}}),
+              (test::Answer{true, "null"}));
     ASSERT_EQ(env.sent.size(), 1u) << row.message;
-    EXPECT_EQ(env.sent[0]["properties"]["$exception_list"][0]["value"], row.expected) << row.message;
+    EXPECT_EQ(env.sent[0]["properties"]["$exception_list"][0]["value"], row.expected)
+        << row.message;
   }
 }
 

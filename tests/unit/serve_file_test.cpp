@@ -108,7 +108,8 @@ TEST_F(ServeFile, Ranges) {
     if (c.status == 416) continue;
     EXPECT_EQ(*a.header("Content-Type"), "application/octet-stream");
     EXPECT_EQ(*a.header("Accept-Ranges"), "bytes");
-    EXPECT_EQ(*a.header("Access-Control-Expose-Headers"), "Content-Range, Accept-Ranges, Content-Length");
+    EXPECT_EQ(*a.header("Access-Control-Expose-Headers"),
+              "Content-Range, Accept-Ranges, Content-Length");
     EXPECT_EQ(a.body_length(), c.length);
     std::string bytes = read_all(a);
     EXPECT_TRUE(bytes == big_.substr(c.first, c.length));
@@ -121,11 +122,12 @@ TEST_F(ServeFile, SeveralRangesAreMultipartWithinTheCap) {
   const std::string& type = *a.header("Content-Type");
   ASSERT_EQ(type.rfind("multipart/byteranges; boundary=", 0), 0u);
   std::string boundary = type.substr(type.find('=') + 1);
-  std::string expected = "--" + boundary +
-                         "\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes 0-1/3000000\r\n\r\n" +
-                         big_.substr(0, 2) + "\r\n--" + boundary +
-                         "\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes 5-6/3000000\r\n\r\n" +
-                         big_.substr(5, 2) + "\r\n--" + boundary + "--\r\n";
+  std::string expected =
+      "--" + boundary +
+      "\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes 0-1/3000000\r\n\r\n" +
+      big_.substr(0, 2) + "\r\n--" + boundary +
+      "\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes 5-6/3000000\r\n\r\n" +
+      big_.substr(5, 2) + "\r\n--" + boundary + "--\r\n";
   std::string got = read_all(a);
   EXPECT_TRUE(got == expected);
   EXPECT_EQ(*a.header("Content-Length"), std::to_string(expected.size()));

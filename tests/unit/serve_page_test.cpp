@@ -10,9 +10,9 @@ namespace {
 std::string compress(std::string_view raw) {
   std::string out(BrotliEncoderMaxCompressedSize(raw.size()) + 16, '\0');
   std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                    raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &size,
-                                    reinterpret_cast<uint8_t*>(out.data())));
+  EXPECT_TRUE(BrotliEncoderCompress(
+      BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+      reinterpret_cast<const uint8_t*>(raw.data()), &size, reinterpret_cast<uint8_t*>(out.data())));
   out.resize(size);
   return out;
 }
@@ -29,7 +29,8 @@ class Pages {
     for (const File& f : files) {
       std::string packed = compress(f.text);
       entries_.push_back({f.key, blob_.size(), packed.size(),
-                          f.claimed_raw_size ? f.claimed_raw_size : f.text.size(), mime_for_path(f.key)});
+                          f.claimed_raw_size ? f.claimed_raw_size : f.text.size(),
+                          mime_for_path(f.key)});
       blob_ += packed;
     }
   }
@@ -129,10 +130,11 @@ TEST(ServePage, PolicyOfTheIndex) {
   HttpAnswer a = serve_page(config(), pages.index(), "/", "http://127.0.0.1:4711");
   EXPECT_EQ(*a.header("Content-Security-Policy"), kPolicy);
   // Without a media origin, media-src stays as configured.
-  EXPECT_EQ(build_policy(config(), pages.index(), "/index.html", "").find("4711"), std::string::npos);
+  EXPECT_EQ(build_policy(config(), pages.index(), "/index.html", "").find("4711"),
+            std::string::npos);
   // Other pages get only the global hashes.
-  EXPECT_NE(build_policy(config(), pages.index(), "/about.html", "").find(
-                "script-src 'self' 'wasm-unsafe-eval' 'sha256-GLOBAL=';"),
+  EXPECT_NE(build_policy(config(), pages.index(), "/about.html", "")
+                .find("script-src 'self' 'wasm-unsafe-eval' 'sha256-GLOBAL=';"),
             std::string::npos);
 }
 

@@ -80,13 +80,17 @@ TEST(SenderCheck, TokensAndPageAddress) {
 
 TEST(Mime, ByExtensionNeverSniffed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/assets/app-1.js", "text/javascript"},  {"/assets/w-1.MJS", "text/javascript"},
-      {"/assets/x-1.wasm", "application/wasm"}, {"/index.html", "text/html; charset=utf-8"},
-      {"/assets/f-2.woff2", "font/woff2"},      {"/a/b.PDF", "application/pdf"},
+      {"/assets/app-1.js", "text/javascript"},
+      {"/assets/w-1.MJS", "text/javascript"},
+      {"/assets/x-1.wasm", "application/wasm"},
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/assets/f-2.woff2", "font/woff2"},
+      {"/a/b.PDF", "application/pdf"},
       {"/assets/a.bcmap", "application/octet-stream"},
       {"/assets/a.pfb", "application/octet-stream"},
       {"/dir.js/noext", "application/octet-stream"},
-      {"/a/clip.webm", "video/webm"},           {"/a/s.wav", "audio/wav"},
+      {"/a/clip.webm", "video/webm"},
+      {"/a/s.wav", "audio/wav"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(mime_for_path(path), type) << path;
 }

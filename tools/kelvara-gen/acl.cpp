@@ -28,7 +28,8 @@ Acl read_acl(const Json& doc) {
   if (acl.windows.empty()) throw GenError("acl.json: the grant names no window");
   acl.local_pages_only = grant.value("localPagesOnly", true);
 
-  if (!doc["commands"].is_object()) throw GenError("acl.json: \"commands\" must map plugins to lists");
+  if (!doc["commands"].is_object())
+    throw GenError("acl.json: \"commands\" must map plugins to lists");
   for (const auto& [plugin, commands] : doc["commands"].items()) {
     std::string name = plugin.rfind("core:", 0) == 0 ? plugin.substr(5) : plugin;
     for (const std::string& cmd : strings(commands, "commands." + plugin))

@@ -15,7 +15,7 @@ struct AclEntry {
 struct Acl {
   std::vector<std::string> windows;  // the grant's label patterns
   bool local_pages_only = true;
-  std::vector<AclEntry> entries;     // sorted by key, no key twice
+  std::vector<AclEntry> entries;  // sorted by key, no key twice
   std::vector<std::string> opener_urls;
 };
 

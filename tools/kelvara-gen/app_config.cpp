@@ -32,7 +32,8 @@ long long integer(const Json& obj, const char* key, long long fallback) {
 bool flag(const Json& obj, const char* key, bool fallback, const std::string& where) {
   const Json* v = at(obj, key);
   if (!v) return fallback;
-  if (!v->is_boolean()) throw GenError("the configuration's " + where + key + " must be true or false");
+  if (!v->is_boolean())
+    throw GenError("the configuration's " + where + key + " must be true or false");
   return v->get<bool>();
 }
 
@@ -65,7 +66,8 @@ AppConfig read_app_config(const Json& doc) {
 
   const Json* app = at(doc, "app");
   const Json* windows = app ? at(*app, "windows") : nullptr;
-  if (windows && !windows->is_array()) throw GenError("the configuration's app.windows must be a list");
+  if (windows && !windows->is_array())
+    throw GenError("the configuration's app.windows must be a list");
   if (windows) {
     for (const Json& w : *windows) {
       if (!w.is_object()) throw GenError("each of app.windows must be an object");
@@ -96,9 +98,9 @@ AppConfig read_app_config(const Json& doc) {
     }
   }
   if (security) {
-    c.dangerous_disable_asset_csp_modification = texts(
-        at(*security, "dangerousDisableAssetCspModification"),
-        "app.security.dangerousDisableAssetCspModification");
+    c.dangerous_disable_asset_csp_modification =
+        texts(at(*security, "dangerousDisableAssetCspModification"),
+              "app.security.dangerousDisableAssetCspModification");
     if (const Json* ap = at(*security, "assetProtocol")) {
       c.asset_protocol_enable = flag(*ap, "enable", false, "app.security.assetProtocol.");
       c.asset_protocol_scope = texts(at(*ap, "scope"), "app.security.assetProtocol.scope");
@@ -112,8 +114,8 @@ AppConfig read_app_config(const Json& doc) {
   const Json* plugins = at(doc, "plugins");
   const Json* updater = plugins ? at(*plugins, "updater") : nullptr;
   c.updater = Json::object();
-  c.updater["endpoints"] = Json(texts(updater ? at(*updater, "endpoints") : nullptr,
-                                      "plugins.updater.endpoints"));
+  c.updater["endpoints"] =
+      Json(texts(updater ? at(*updater, "endpoints") : nullptr, "plugins.updater.endpoints"));
   c.updater["pubkey"] = text(updater ? *updater : kEmpty, "pubkey", "plugins.updater.", "");
   const Json* uw = updater ? at(*updater, "windows") : nullptr;
   c.updater["windows"] = uw ? *uw : Json::object();

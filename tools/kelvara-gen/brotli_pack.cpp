@@ -34,8 +34,8 @@ std::string compress(const std::string& raw) {
 bool decodes_to(const std::string& stream, const std::string& raw) {
   std::string back(raw.size() + 1, '\0');
   size_t size = back.size();
-  if (BrotliDecoderDecompress(stream.size(), reinterpret_cast<const uint8_t*>(stream.data()),
-                              &size, reinterpret_cast<uint8_t*>(back.data())) !=
+  if (BrotliDecoderDecompress(stream.size(), reinterpret_cast<const uint8_t*>(stream.data()), &size,
+                              reinterpret_cast<uint8_t*>(back.data())) !=
       BROTLI_DECODER_RESULT_SUCCESS)
     return false;
   return size == raw.size() && std::equal(raw.begin(), raw.end(), back.begin());

@@ -13,7 +13,9 @@ const std::regex kRecordName("[A-Z][A-Za-z0-9]*");
 const std::regex kArgumentKey("[a-z][A-Za-z0-9]*");
 const std::regex kHeaderName("[a-z][a-z0-9-]*");
 
-[[noreturn]] void refuse(const std::string& why) { throw GenError("commands.json: " + why); }
+[[noreturn]] void refuse(const std::string& why) {
+  throw GenError("commands.json: " + why);
+}
 
 std::string type_text(const Json& v, const std::string& where) {
   if (!v.is_string() || v.get<std::string>().empty() ||
@@ -60,8 +62,7 @@ CommandEntry command(const std::string& name, const Json& v) {
 }  // namespace
 
 CommandTable read_command_table(const Json& doc) {
-  if (!doc.is_object() || !doc.contains("records") || !doc.contains("commands") ||
-      doc.size() != 2)
+  if (!doc.is_object() || !doc.contains("records") || !doc.contains("commands") || doc.size() != 2)
     refuse("needs exactly \"records\" and \"commands\"");
   CommandTable table;
   table.records = typed_names(doc["records"], kRecordName, "records");

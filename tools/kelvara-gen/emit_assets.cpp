@@ -31,7 +31,9 @@ AssetSources emit_assets(const PageFolder& page, const std::vector<std::string>&
       "  .hidden kelvara_assets_begin\n"
       "  .type kelvara_assets_begin, @object\n"
       "kelvara_assets_begin:\n"
-      "  .incbin \"" + escaped + "\"\n"
+      "  .incbin \"" +
+      escaped +
+      "\"\n"
       "  .globl kelvara_assets_end\n"
       "  .hidden kelvara_assets_end\n"
       "kelvara_assets_end:\n"
@@ -47,12 +49,15 @@ AssetSources emit_assets(const PageFolder& page, const std::vector<std::string>&
       "extern \"C\" const unsigned char kelvara_assets_begin[];\n\n"
       "namespace kelvara {\n"
       "namespace {\n\n"
-      "constexpr std::array<AssetEntry, " + std::to_string(page.files.size()) + "> kEntries{{\n" +
-      table + "}};\n\n"
-      "constexpr std::array<std::string_view, " + std::to_string(page.global_hashes.size()) +
-      "> kGlobalHashes{{\n" + hashes + "}};\n\n"
+      "constexpr std::array<AssetEntry, " +
+      std::to_string(page.files.size()) + "> kEntries{{\n" + table +
+      "}};\n\n"
+      "constexpr std::array<std::string_view, " +
+      std::to_string(page.global_hashes.size()) + "> kGlobalHashes{{\n" + hashes +
+      "}};\n\n"
       "constexpr std::array<std::string_view, 1> kIndexHashes{{\n    " +
-      cpp_quoted(page.index_inline_hash) + ",\n}};\n\n"
+      cpp_quoted(page.index_inline_hash) +
+      ",\n}};\n\n"
       "constexpr std::array<PageHashes, 1> kPageHashes{{\n"
       "    {\"/index.html\", kIndexHashes},\n}};\n\n"
       "}  // namespace\n\n"

@@ -15,12 +15,18 @@ std::string list(const std::vector<std::string>& items) {
 // C++ that builds this JSON value (order kept).
 std::string json_expr(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "Json()";
-    case Json::value_t::boolean: return v.get<bool>() ? "Json(true)" : "Json(false)";
-    case Json::value_t::number_integer: return "Json(std::int64_t{" + std::to_string(v.get<std::int64_t>()) + "})";
-    case Json::value_t::number_unsigned: return "Json(std::uint64_t{" + std::to_string(v.get<std::uint64_t>()) + "u})";
-    case Json::value_t::number_float: return "Json(" + v.dump() + ")";
-    case Json::value_t::string: return "Json(std::string(" + cpp_quoted(v.get<std::string>()) + "))";
+    case Json::value_t::null:
+      return "Json()";
+    case Json::value_t::boolean:
+      return v.get<bool>() ? "Json(true)" : "Json(false)";
+    case Json::value_t::number_integer:
+      return "Json(std::int64_t{" + std::to_string(v.get<std::int64_t>()) + "})";
+    case Json::value_t::number_unsigned:
+      return "Json(std::uint64_t{" + std::to_string(v.get<std::uint64_t>()) + "u})";
+    case Json::value_t::number_float:
+      return "Json(" + v.dump() + ")";
+    case Json::value_t::string:
+      return "Json(std::string(" + cpp_quoted(v.get<std::string>()) + "))";
     case Json::value_t::array: {
       if (v.empty()) return "Json::array()";
       std::string out = "Json::array({";
@@ -37,7 +43,8 @@ std::string json_expr(const Json& v) {
       }
       return out + "})";
     }
-    default: throw GenError("a configuration value cannot be written as code");
+    default:
+      throw GenError("a configuration value cannot be written as code");
   }
 }
 
@@ -69,17 +76,19 @@ std::string emit_app_context(const AppConfig& c, const Acl& acl,
   o += "  config.identifier = " + cpp_quoted(c.identifier) + ";\n";
   o += "  config.windows.reserve(" + std::to_string(c.windows.size()) + ");\n";
   for (const Window& w : c.windows) {
-    o += "  config.windows.push_back(WindowConfig{" + cpp_quoted(w.label) + ", " + cpp_quoted(w.url) + ", " +
-         cpp_quoted(w.title) + ", " + std::to_string(w.width) + ", " + std::to_string(w.height) + ", " +
-         std::to_string(w.min_width) + ", " + std::to_string(w.min_height) + ", " +
-         (w.create ? "true" : "false") + ", " + (w.drag_drop_enabled ? "true" : "false") + "});\n";
+    o += "  config.windows.push_back(WindowConfig{" + cpp_quoted(w.label) + ", " +
+         cpp_quoted(w.url) + ", " + cpp_quoted(w.title) + ", " + std::to_string(w.width) + ", " +
+         std::to_string(w.height) + ", " + std::to_string(w.min_width) + ", " +
+         std::to_string(w.min_height) + ", " + (w.create ? "true" : "false") + ", " +
+         (w.drag_drop_enabled ? "true" : "false") + "});\n";
   }
   o += "  config.csp.reserve(" + std::to_string(c.csp.size()) + ");\n";
   for (const auto& [name, sources] : c.csp)
     o += "  config.csp.emplace_back(" + cpp_quoted(name) + ", " + cpp_quoted(sources) + ");\n";
   o += "  config.dangerous_disable_asset_csp_modification = " +
        list(c.dangerous_disable_asset_csp_modification) + ";\n";
-  o += std::string("  config.asset_protocol.enable = ") + (c.asset_protocol_enable ? "true" : "false") + ";\n";
+  o += std::string("  config.asset_protocol.enable = ") +
+       (c.asset_protocol_enable ? "true" : "false") + ";\n";
   o += "  config.asset_protocol.scope = " + list(c.asset_protocol_scope) + ";\n";
   o += "  config.dev_url = " + cpp_quoted(c.dev_url) + ";\n";
   o += "  config.frontend_dist = " + cpp_quoted(c.frontend_dist) + ";\n";
@@ -100,15 +109,16 @@ std::string emit_app_context(const AppConfig& c, const Acl& acl,
   const std::string windows = list(acl.windows);
   const std::string local = acl.local_pages_only ? "true" : "false";
   for (const AclEntry& e : acl.entries)
-    o += "  permissions.allowed.push_back({" + cpp_quoted(e.key) + ", {Grant{" + windows + ", " + local +
-         ", " + list(e.path_scope) + "}}});\n";
+    o += "  permissions.allowed.push_back({" + cpp_quoted(e.key) + ", {Grant{" + windows + ", " +
+         local + ", " + list(e.path_scope) + "}}});\n";
   o += "  permissions.opener_urls = " + list(acl.opener_urls) + ";\n\n";
 
   o += "  BuildSettings settings;\n";
   for (const char* key : {"site_base_url", "analytics_key", "analytics_host", "update_host"})
     o += std::string("  settings.") + key + " = " + cpp_quoted(setting(settings, key)) + ";\n";
   o += "\n  return ApplicationContext{std::move(config), std::move(assets), kIcon,\n"
-       "                            std::move(package), std::move(permissions), std::move(settings)};\n"
+       "                            std::move(package), std::move(permissions), "
+       "std::move(settings)};\n"
        "}\n\n}  // namespace kelvara\n";
   return o;
 }
@@ -117,7 +127,8 @@ std::string emit_text_function(std::string_view header, std::string_view functio
                                std::string_view text) {
   std::string o = "// Generated by kelvara-gen.\n#include \"" + std::string(header) + "\"\n\n";
   o += "namespace {\nconstexpr char kText[] = " + exact_literal(text) + ";\n";
-  o += "static_assert(sizeof(kText) - 1 == " + std::to_string(text.size()) + "u);\n}  // namespace\n\n";
+  o += "static_assert(sizeof(kText) - 1 == " + std::to_string(text.size()) +
+       "u);\n}  // namespace\n\n";
   o += "std::string_view " + std::string(function) + "() { return {kText, sizeof(kText) - 1}; }\n";
   return o;
 }

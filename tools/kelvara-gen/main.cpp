@@ -76,7 +76,8 @@ int run(int argc, char** argv) {
   std::vector<std::string> raw;
   raw.reserve(page.files.size());
   for (const auto& f : page.files) raw.push_back(f.raw);
-  const auto streams = kgen::compress_all(raw, args.count("cache") ? fs::path(args["cache"]) : fs::path());
+  const auto streams =
+      kgen::compress_all(raw, args.count("cache") ? fs::path(args["cache"]) : fs::path());
 
   const fs::path out = fs::absolute(args["out"]);
   fs::create_directories(out);
@@ -86,9 +87,9 @@ int run(int argc, char** argv) {
   kgen::write_if_changed(out / "assets_index.cpp", assets.index);
   kgen::write_if_changed(out / "app_context.cpp",
                          kgen::emit_app_context(config, acl, icon, settings));
-  kgen::write_if_changed(out / "config_text.cpp",
-                         kgen::emit_text_function("shell/app_context.h", "kelvara::config_text",
-                                                  config_text));
+  kgen::write_if_changed(
+      out / "config_text.cpp",
+      kgen::emit_text_function("shell/app_context.h", "kelvara::config_text", config_text));
   kgen::write_if_changed(out / "internals_js.cpp",
                          kgen::emit_text_function("shell/platform/internals.h",
                                                   "kelvara::internals_script", internals));

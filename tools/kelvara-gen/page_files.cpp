@@ -22,9 +22,11 @@ bool is_script(const std::string& key) {
 PageFolder read_page_folder(const std::filesystem::path& dist) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(dist, ec)) throw GenError("the page folder " + dist.string() + " does not exist");
+  if (!fs::is_directory(dist, ec))
+    throw GenError("the page folder " + dist.string() + " does not exist");
   PageFolder page;
-  for (auto it = fs::recursive_directory_iterator(dist, fs::directory_options::follow_directory_symlink);
+  for (auto it =
+           fs::recursive_directory_iterator(dist, fs::directory_options::follow_directory_symlink);
        it != fs::recursive_directory_iterator(); ++it) {
     if (!it->is_regular_file()) continue;
     std::string rel = fs::relative(it->path(), dist).generic_string();
@@ -36,7 +38,8 @@ PageFolder read_page_folder(const std::filesystem::path& dist) {
 
   auto index = std::find_if(page.files.begin(), page.files.end(),
                             [](const PageFile& f) { return f.key == "/index.html"; });
-  if (index == page.files.end()) throw GenError("the page folder " + dist.string() + " has no index.html");
+  if (index == page.files.end())
+    throw GenError("the page folder " + dist.string() + " has no index.html");
   std::vector<std::string> scripts = inline_scripts(index->raw);
   if (scripts.size() != 1)
     throw GenError("index.html must hold exactly one inline script, it holds " +

@@ -41,12 +41,14 @@ Version parse_version(std::string_view text) {
   if (size_t plus = core.find('+'); plus != std::string_view::npos) {
     v.build = std::string(core.substr(plus + 1));
     core = core.substr(0, plus);
-    if (!valid_ids(v.build)) throw GenError("the version \"" + std::string(text) + "\" has a bad build part");
+    if (!valid_ids(v.build))
+      throw GenError("the version \"" + std::string(text) + "\" has a bad build part");
   }
   if (size_t dash = core.find('-'); dash != std::string_view::npos) {
     v.pre = std::string(core.substr(dash + 1));
     core = core.substr(0, dash);
-    if (!valid_ids(v.pre)) throw GenError("the version \"" + std::string(text) + "\" has a bad pre-release part");
+    if (!valid_ids(v.pre))
+      throw GenError("the version \"" + std::string(text) + "\" has a bad pre-release part");
   }
   size_t d1 = core.find('.');
   size_t d2 = d1 == std::string_view::npos ? d1 : core.find('.', d1 + 1);

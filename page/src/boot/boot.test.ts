@@ -14,10 +14,18 @@ describe("violation reports", () => {
   it.each([
     { v: { effectiveDirective: "script-src-elem", blockedURI: "" }, text: "script-src-elem blocked inline" },
     {
-      v: { effectiveDirective: "script-src-elem", blockedURI: "https://x.test/a.js", sourceFile: "kelvara://localhost/assets/m.js", lineNumber: 3 },
+      v: {
+        effectiveDirective: "script-src-elem",
+        blockedURI: "https://x.test/a.js",
+        sourceFile: "kelvara://localhost/assets/m.js",
+        lineNumber: 3,
+      },
       text: "script-src-elem blocked https://x.test/a.js at kelvara://localhost/assets/m.js:3",
     },
-    { v: { effectiveDirective: "img-src", blockedURI: "data", sourceFile: "", lineNumber: 0 }, text: "img-src blocked data" },
+    {
+      v: { effectiveDirective: "img-src", blockedURI: "data", sourceFile: "", lineNumber: 0 },
+      text: "img-src blocked data",
+    },
   ])("$text", ({ v, text }) => {
     expect(violationText(v)).toBe(text);
   });
@@ -27,7 +35,10 @@ describe("violation reports", () => {
     fake.fail("report_blocked", "This build cannot do that yet.");
     await expect(reportViolation({ effectiveDirective: "style-src-elem", blockedURI: "" })).resolves.toBeUndefined();
     listenForViolations();
-    const e = Object.assign(new Event("securitypolicyviolation"), { effectiveDirective: "font-src", blockedURI: "https://f.test/a.woff2" });
+    const e = Object.assign(new Event("securitypolicyviolation"), {
+      effectiveDirective: "font-src",
+      blockedURI: "https://f.test/a.woff2",
+    });
     document.dispatchEvent(e);
     expect(fake.callsOf("report_blocked").map((c) => c.args)).toEqual([
       { text: "style-src-elem blocked inline" },
@@ -68,7 +79,15 @@ describe("font wait", () => {
     { name: "fonts never settle", fonts: { load: never }, at: 500 },
     { name: "fonts load", fonts: { load: () => Promise.resolve([]) }, at: 0 },
     { name: "fonts fail", fonts: { load: () => Promise.reject(new Error("missing")) }, at: 0 },
-    { name: "a load that throws", fonts: { load: (): Promise<FontFace[]> => { throw new SyntaxError("bad"); } }, at: 0 },
+    {
+      name: "a load that throws",
+      fonts: {
+        load: (): Promise<FontFace[]> => {
+          throw new SyntaxError("bad");
+        },
+      },
+      at: 0,
+    },
     { name: "no font set", fonts: undefined, at: 0 },
   ])("$name: settled at $at ms", async ({ fonts, at }) => {
     vi.useFakeTimers();
@@ -85,6 +104,9 @@ describe("font wait", () => {
   it("asks for both weights of the interface font", () => {
     const load = vi.fn(() => Promise.resolve([]));
     void waitForFont({ load });
-    expect(load.mock.calls.map((c) => (c as unknown[])[0])).toEqual(['400 1em "Inter Variable"', '600 1em "Inter Variable"']);
+    expect(load.mock.calls.map((c) => (c as unknown[])[0])).toEqual([
+      '400 1em "Inter Variable"',
+      '600 1em "Inter Variable"',
+    ]);
   });
 });

@@ -30,7 +30,17 @@ export function cutArea(picture: CanvasImageSource, rect: Rect, scale: number): 
   canvas.height = Math.round(rect.height * scale);
   const g = canvas.getContext("2d");
   if (!g) return null;
-  g.drawImage(picture, rect.left * scale, rect.top * scale, rect.width * scale, rect.height * scale, 0, 0, canvas.width, canvas.height);
+  g.drawImage(
+    picture,
+    rect.left * scale,
+    rect.top * scale,
+    rect.width * scale,
+    rect.height * scale,
+    0,
+    0,
+    canvas.width,
+    canvas.height,
+  );
   return canvas.toDataURL("image/png");
 }
 
@@ -85,9 +95,14 @@ export function AreaPicker({ image, scale, onPick, onCancel }: AreaPickerProps) 
       <img ref={picture} src={image} alt="" draggable={false} />
       {rect === null || rect.width === 0 ? <div className="area-picker-shade" /> : null}
       {rect !== null && rect.width > 0 && (
-        <div className="area-picker-box" style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }} />
+        <div
+          className="area-picker-box"
+          style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
+        />
       )}
-      {!drawing && <p className="area-picker-hint">Drag over the part of the window to send. Press Escape to cancel.</p>}
+      {!drawing && (
+        <p className="area-picker-hint">Drag over the part of the window to send. Press Escape to cancel.</p>
+      )}
     </div>
   );
 }

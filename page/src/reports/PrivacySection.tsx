@@ -18,7 +18,9 @@ export function PrivacySection({ status, onStatus }: PrivacySectionProps) {
           role="switch"
           checked={status.on}
           onChange={(e) =>
-            setTelemetry(e.currentTarget.checked).then(onStatus, (err: unknown) => console.warn(`Usage stats: ${String(err)}`))
+            setTelemetry(e.currentTarget.checked).then(onStatus, (err: unknown) =>
+              console.warn(`Usage stats: ${String(err)}`),
+            )
           }
         />
         Send anonymous usage stats

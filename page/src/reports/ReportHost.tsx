@@ -25,8 +25,7 @@ export function ReportHost({ open, onError }: ReportHostProps) {
             if (failed.current) failed.current(text);
             else console.warn(`Open mail: ${text}`);
           });
-        }
-        else setShown({ problem });
+        } else setShown({ problem });
       });
     };
     window.addEventListener(REPORT_EVENT, onReport);
@@ -34,5 +33,7 @@ export function ReportHost({ open, onError }: ReportHostProps) {
   }, []);
 
   if (shown === null) return null;
-  return <ReportSheet key={shown.problem?.path ?? ""} open={open} problem={shown.problem} onClose={() => setShown(null)} />;
+  return (
+    <ReportSheet key={shown.problem?.path ?? ""} open={open} problem={shown.problem} onClose={() => setShown(null)} />
+  );
 }

@@ -140,7 +140,13 @@ export function ReportSheet({ open, problem, onClose }: ReportSheetProps) {
                 <div className="segmented report-kinds" role="radiogroup" aria-label="Report type">
                   {reportKinds.map((k) => (
                     <label key={k.id}>
-                      <input type="radio" name="kind" value={k.id} checked={kind === k.id} onChange={() => setKind(k.id)} />
+                      <input
+                        type="radio"
+                        name="kind"
+                        value={k.id}
+                        checked={kind === k.id}
+                        onChange={() => setKind(k.id)}
+                      />
                       <Icon name={kindIcons[k.id]} />
                       {k.label}
                     </label>
@@ -148,7 +154,13 @@ export function ReportSheet({ open, problem, onClose }: ReportSheetProps) {
                 </div>
                 <label>
                   Message
-                  <textarea rows={5} required placeholder={kindOf(kind).placeholder} value={text} onChange={(e) => setText(e.target.value)} />
+                  <textarea
+                    rows={5}
+                    required
+                    placeholder={kindOf(kind).placeholder}
+                    value={text}
+                    onChange={(e) => setText(e.target.value)}
+                  />
                 </label>
                 <label>
                   Email
@@ -170,7 +182,12 @@ export function ReportSheet({ open, problem, onClose }: ReportSheetProps) {
                     {screenshot !== null ? (
                       <img className="report-thumb" src={screenshot} alt="The area that will be sent" />
                     ) : (
-                      <button type="button" className="report-thumb empty" aria-label="Pick an area for a screenshot" onClick={capture}>
+                      <button
+                        type="button"
+                        className="report-thumb empty"
+                        aria-label="Pick an area for a screenshot"
+                        onClick={capture}
+                      >
                         <Icon name={Crop} />
                       </button>
                     )}
@@ -191,7 +208,9 @@ export function ReportSheet({ open, problem, onClose }: ReportSheetProps) {
                       )}
                     </div>
                   </div>
-                  <small>Only this area is sent. It can show part of your document, so check it shows nothing private.</small>
+                  <small>
+                    Only this area is sent. It can show part of your document, so check it shows nothing private.
+                  </small>
                 </div>
                 <details className="report-payload" open={problemRows.length > 0}>
                   <summary>
@@ -208,8 +227,8 @@ export function ReportSheet({ open, problem, onClose }: ReportSheetProps) {
                     ))}
                   </dl>
                   <small>
-                    Stored by PostHog in the EU, with your email, so we can see who sent it. Screenshots stay on {siteHost} for 90
-                    days. We never send your files, their names, or your usage ID.
+                    Stored by PostHog in the EU, with your email, so we can see who sent it. Screenshots stay on{" "}
+                    {siteHost} for 90 days. We never send your files, their names, or your usage ID.
                   </small>
                 </details>
                 {phase === "failed" && (

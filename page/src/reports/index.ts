@@ -9,7 +9,15 @@ export {
   type StackFrame,
   type WindowError,
 } from "./windowError";
-export { trackUsage, startTelemetry, setTelemetry, dismissTelemetryNotice, reportOpened, keepReported, type TelemetryStatus } from "./telemetry";
+export {
+  trackUsage,
+  startTelemetry,
+  setTelemetry,
+  dismissTelemetryNotice,
+  reportOpened,
+  keepReported,
+  type TelemetryStatus,
+} from "./telemetry";
 export { TelemetryNotice } from "./TelemetryNotice";
 export { PrivacySection } from "./PrivacySection";
 export { openReport } from "./openReport";

@@ -48,14 +48,23 @@ function answerShell() {
   fake.answer("support_config", { key: "k".repeat(48), host: "http://127.0.0.1:18734" });
   fake.answer("plugin:app|version", "0.2.1");
   fake.answer("support_details", { arch: "x86_64" });
-  fake.answer("upload_report_image", (args: { pngBase64: string }) => `http://127.0.0.1:18734/shots/${args.pngBase64.slice(-4)}.png`);
+  fake.answer(
+    "upload_report_image",
+    (args: { pngBase64: string }) => `http://127.0.0.1:18734/shots/${args.pngBase64.slice(-4)}.png`,
+  );
   fake.answer("plugin:opener|open_url", null);
 }
 
 beforeEach(() => {
   fake.reset();
   answerShell();
-  Object.assign(chat, { available: true, reason: null, userState: "anonymous", distinctId: "anon", sent: { ok: true } });
+  Object.assign(chat, {
+    available: true,
+    reason: null,
+    userState: "anonymous",
+    distinctId: "anon",
+    sent: { ok: true },
+  });
   vi.clearAllMocks();
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });
@@ -93,7 +102,12 @@ describe("sendIssueReport", () => {
       save_referrer: false,
     });
     const pass = before_send as (e: { event: string } | null) => unknown;
-    expect(["$identify", "$set", "$pageview", "$exception"].map((event) => pass({ event }) !== null)).toEqual([true, true, false, false]);
+    expect(["$identify", "$set", "$pageview", "$exception"].map((event) => pass({ event }) !== null)).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
     expect(ph.identify).toHaveBeenCalledWith("ann@example.org", {
       email: "ann@example.org",
       app_version: "Kelvara 0.2.1",
@@ -136,7 +150,9 @@ describe("sendIssueReport", () => {
     chat.sent = { ok: true };
     await support.sendIssueReport(shot);
     expect(uploads()).toEqual([{ pngBase64: "data:image/png;base64,AAAA" }]);
-    expect((ph.conversations.sendMessage.mock.calls as unknown as string[][])[1][0]).toContain("\n\nScreenshot: http://127.0.0.1:18734/shots/AAAA.png\n\n---");
+    expect((ph.conversations.sendMessage.mock.calls as unknown as string[][])[1][0]).toContain(
+      "\n\nScreenshot: http://127.0.0.1:18734/shots/AAAA.png\n\n---",
+    );
     await support.sendIssueReport(report({ screenshot: "data:image/png;base64,BBBB" }));
     expect(uploads()).toHaveLength(2);
   });
@@ -180,7 +196,13 @@ describe("ReportSheet", () => {
 
   it("starts a viewer failure's report with its message and rows first", async () => {
     fake.answer("clean_error", "Bad header in <path>");
-    render(<ReportSheet open={{ label: "PDF", ext: "pdf" }} problem={{ viewer: "pdf", ext: "pdf", error: "Bad", path: "/x.pdf" }} onClose={() => {}} />);
+    render(
+      <ReportSheet
+        open={{ label: "PDF", ext: "pdf" }}
+        problem={{ viewer: "pdf", ext: "pdf", error: "Bad", path: "/x.pdf" }}
+        onClose={() => {}}
+      />,
+    );
     await settle();
     expect(screen.getByRole("textbox", { name: "Message" })).toHaveValue("A document didn't open.\n\n");
     expect([...document.querySelectorAll(".report-payload dt")].map((e) => e.textContent)).toEqual([

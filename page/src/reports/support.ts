@@ -65,7 +65,10 @@ export function supportConfig(): Promise<SupportConfig | null> {
 export async function reportDetails(open: { label: string; ext: string } | null): Promise<ReportDetail[]> {
   const [ver, arch] = await Promise.all([
     version(),
-    invoke("support_details").then((d) => d.arch, () => "unknown"),
+    invoke("support_details").then(
+      (d) => d.arch,
+      () => "unknown",
+    ),
   ]);
   const document = open === null ? "None" : open.ext !== "" ? `${open.label} (.${open.ext})` : open.label;
   return [

@@ -8,13 +8,23 @@ const fake = installFakeShell("main");
 const { TelemetryNotice, PrivacySection, reportOpened, keepReported } = await import("./index");
 type Status = import("./telemetry").TelemetryStatus;
 
-const status = (over: Partial<Status> = {}): Status => ({ available: true, on: true, notice_seen: false, existing: false, ...over });
+const status = (over: Partial<Status> = {}): Status => ({
+  available: true,
+  on: true,
+  notice_seen: false,
+  existing: false,
+  ...over,
+});
 const settle = () => act(async () => {});
 let warn: ReturnType<typeof vi.spyOn>;
 
 function Held({ start, part }: { start: Status | null; part: "notice" | "switch" }) {
   const [s, setS] = useState(start);
-  return part === "notice" ? <TelemetryNotice status={s} onStatus={setS} /> : <PrivacySection status={s} onStatus={setS} />;
+  return part === "notice" ? (
+    <TelemetryNotice status={s} onStatus={setS} />
+  ) : (
+    <PrivacySection status={s} onStatus={setS} />
+  );
 }
 
 beforeEach(() => {
@@ -29,26 +39,34 @@ describe("TelemetryNotice", () => {
     { existing: false, button: "OK", cmd: "dismiss_telemetry_notice", args: undefined },
     { existing: true, button: "Not now", cmd: "dismiss_telemetry_notice", args: undefined },
     { existing: true, button: "Turn on", cmd: "set_telemetry", args: { on: true } },
-  ])("existing $existing: '$button' calls $cmd; an answer hides it, a refusal keeps it", async ({ existing, button, cmd, args }) => {
-    fake.fail(cmd, "Refused.");
-    render(<Held start={status({ existing })} part="notice" />);
-    fireEvent.click(screen.getByRole("button", { name: button }));
-    await settle();
-    expect(screen.getByRole("status")).toBeInTheDocument();
-    expect(warn).toHaveBeenCalled();
-    fake.answer(cmd, status({ existing, notice_seen: true, on: args?.on ?? !existing }));
-    fireEvent.click(screen.getByRole("button", { name: button }));
-    await settle();
-    expect(screen.queryByRole("status")).toBeNull();
-    expect(fake.callsOf(cmd).map((c) => c.args)).toEqual([args, args]);
-  });
+  ])(
+    "existing $existing: '$button' calls $cmd; an answer hides it, a refusal keeps it",
+    async ({ existing, button, cmd, args }) => {
+      fake.fail(cmd, "Refused.");
+      render(<Held start={status({ existing })} part="notice" />);
+      fireEvent.click(screen.getByRole("button", { name: button }));
+      await settle();
+      expect(screen.getByRole("status")).toBeInTheDocument();
+      expect(warn).toHaveBeenCalled();
+      fake.answer(cmd, status({ existing, notice_seen: true, on: args?.on ?? !existing }));
+      fireEvent.click(screen.getByRole("button", { name: button }));
+      await settle();
+      expect(screen.queryByRole("status")).toBeNull();
+      expect(fake.callsOf(cmd).map((c) => c.args)).toEqual([args, args]);
+    },
+  );
 
   it.each([
     { existing: false, text: "Kelvara sends anonymous usage stats, never your files or their names. What is sent" },
-    { existing: true, text: "Help improve Kelvara by sending anonymous usage stats? They never include your files or their names. What is sent" },
+    {
+      existing: true,
+      text: "Help improve Kelvara by sending anonymous usage stats? They never include your files or their names. What is sent",
+    },
   ])("tells or asks (existing $existing)", ({ existing, text }) => {
     render(<Held start={status({ existing })} part="notice" />);
-    expect(screen.getByRole("status").querySelector(".banner-text")).toHaveTextContent(text, { normalizeWhitespace: false });
+    expect(screen.getByRole("status").querySelector(".banner-text")).toHaveTextContent(text, {
+      normalizeWhitespace: false,
+    });
   });
 
   it.each([

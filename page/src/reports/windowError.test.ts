@@ -14,12 +14,7 @@ describe("parseStackFrames", () => {
     { name: "an empty stack", stack: "", frames: [] },
     {
       name: "a module chunk with an anonymous function, native code and global code",
-      stack: [
-        `boom@${INDEX}:12:34`,
-        `@${INDEX}:1:2`,
-        "map@[native code]",
-        `global code@${INDEX}:3:4`,
-      ].join("\n"),
+      stack: [`boom@${INDEX}:12:34`, `@${INDEX}:1:2`, "map@[native code]", `global code@${INDEX}:3:4`].join("\n"),
       frames: [
         { platform: web, filename: INDEX, function: "global code", in_app: true, lineno: 3, colno: 4 },
         { platform: web, filename: "[native code]", function: "map", in_app: false },
@@ -34,8 +29,22 @@ describe("parseStackFrames", () => {
         "onmessage@kelvara://localhost/assets/worker-5c.js:20:1",
       ].join("\n"),
       frames: [
-        { platform: web, filename: "kelvara://localhost/assets/worker-5c.js", function: "onmessage", in_app: true, lineno: 20, colno: 1 },
-        { platform: web, filename: "kelvara://localhost/assets/node_modules/lib-9f.js", function: "parse", in_app: false, lineno: 7, colno: 8 },
+        {
+          platform: web,
+          filename: "kelvara://localhost/assets/worker-5c.js",
+          function: "onmessage",
+          in_app: true,
+          lineno: 20,
+          colno: 1,
+        },
+        {
+          platform: web,
+          filename: "kelvara://localhost/assets/node_modules/lib-9f.js",
+          function: "parse",
+          in_app: false,
+          lineno: 7,
+          colno: 8,
+        },
       ],
     },
   ])("$name", ({ stack, frames }) => {

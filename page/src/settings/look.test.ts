@@ -10,7 +10,11 @@ describe("isAppearance", () => {
     { name: "null", value: null, ok: false },
     { name: "an array", value: ["gnome", "dim", "coral"], ok: false },
     { name: "an inherited name", value: { style: "toString", scheme: "system", accent: "coral" }, ok: false },
-    { name: "__proto__ as accent", value: JSON.parse('{"style":"mac","scheme":"light","accent":"__proto__"}'), ok: false },
+    {
+      name: "__proto__ as accent",
+      value: JSON.parse('{"style":"mac","scheme":"light","accent":"__proto__"}'),
+      ok: false,
+    },
     { name: "a style in a list", value: { style: ["gnome"], scheme: "system", accent: "coral" }, ok: false },
   ])("$name: $ok", ({ value, ok }) => {
     expect(isAppearance(value)).toBe(ok);

@@ -78,7 +78,14 @@ describe("settings inside the shell", () => {
 
 describe("taking over what an earlier version kept in localStorage", () => {
   const LOOK = '{"style":"gnome","scheme":"dim","accent":"green"}';
-  it.each<{ name: string; store: Record<string, string>; old: Record<string, string>; saved: boolean; after: Record<string, string>; left: Record<string, string> }>([
+  it.each<{
+    name: string;
+    store: Record<string, string>;
+    old: Record<string, string>;
+    saved: boolean;
+    after: Record<string, string>;
+    left: Record<string, string>;
+  }>([
     {
       name: "copied where the store lacks it, then removed; another client's key stays",
       store: {},

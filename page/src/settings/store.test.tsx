@@ -23,7 +23,11 @@ const registry: [SettingKey<unknown, unknown>, unknown, string[]][] = [
   ],
   [settingKeys.defaultsOffered, true, ['"true"', "1"]],
   [settingKeys.contactEmail, "a@b.test", ["null", '["a@b.test"]']],
-  [settingKeys.announcements, { dismissed: ["x"], later: { y: 1 } }, ['{"dismissed":[],"later":null}', '{"dismissed":{},"later":{}}']],
+  [
+    settingKeys.announcements,
+    { dismissed: ["x"], later: { y: 1 } },
+    ['{"dismissed":[],"later":null}', '{"dismissed":{},"later":{}}'],
+  ],
   [settingKeys.whatsNewSeen, "0.2.1", ["2", "null"]],
   [
     settingKeys.reviewAsk,
@@ -77,7 +81,14 @@ describe("readSetting", () => {
 });
 
 describe("clearSettings", () => {
-  const keys = ["preview.pop.pop-1", "preview.pop.pop-2", "preview.pop.pop-3", "preview.popular", "preview.zoom", "other.pop.1"];
+  const keys = [
+    "preview.pop.pop-1",
+    "preview.pop.pop-2",
+    "preview.pop.pop-3",
+    "preview.popular",
+    "preview.zoom",
+    "other.pop.1",
+  ];
 
   it("removes exactly the keys under the prefix", () => {
     for (const k of keys) localStorage.setItem(k, '"x"');

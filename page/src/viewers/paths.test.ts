@@ -42,7 +42,5 @@ describe("path helpers", () => {
     ["/home/ann", "./a//b/./c", "/home/ann/a/b/c"],
     ["docs", "../..", "docs"],
     ["/", "..", "/"],
-  ])("resolvePath(%s, %s) = %s", (folder, link, path) =>
-    expect(resolvePath(folder, link)).toBe(path),
-  );
+  ])("resolvePath(%s, %s) = %s", (folder, link, path) => expect(resolvePath(folder, link)).toBe(path));
 });

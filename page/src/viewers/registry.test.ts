@@ -73,10 +73,7 @@ describe("registry", () => {
 
   it("lets the id that sorts first keep a contested extension, with one warning each", () => {
     const warn = vi.fn();
-    const registry = buildRegistry(
-      modules([...table, ["zine", "pdf"], ["apple", "key"]]),
-      warn,
-    );
+    const registry = buildRegistry(modules([...table, ["zine", "pdf"], ["apple", "key"]]), warn);
     expect(registry.viewerFor({ ext: "pdf", isText: false })?.id).toBe("pdf");
     expect(registry.viewerFor({ ext: "key", isText: false })?.id).toBe("apple");
     expect(registry.viewerFor({ ext: "pages", isText: false })?.id).toBe("iwork");

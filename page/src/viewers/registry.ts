@@ -40,9 +40,7 @@ export function buildRegistry(
   };
 }
 
-const registry = buildRegistry(
-  import.meta.glob<{ viewer?: ViewerDescriptor }>("./*/index.{ts,tsx}", { eager: true }),
-);
+const registry = buildRegistry(import.meta.glob<{ viewer?: ViewerDescriptor }>("./*/index.{ts,tsx}", { eager: true }));
 
 /** Every viewer, alphabetical by id. */
 export const viewers: readonly ViewerDescriptor[] = registry.viewers;

@@ -12,11 +12,7 @@ function read<T>(key: string, fallback: T): T {
 }
 
 /** A value remembered for this document while it stays open. */
-export function useViewState<T>(
-  doc: Pick<DocumentInfo, "path">,
-  name: string,
-  fallback: T,
-): [T, (value: T) => void] {
+export function useViewState<T>(doc: Pick<DocumentInfo, "path">, name: string, fallback: T): [T, (value: T) => void] {
   const key = keyOf(doc.path, name);
   const [shown, setShown] = useState(() => ({ key, value: read(key, fallback) }));
   // Another document or name: read again from the map.

@@ -34,7 +34,11 @@ scope.onmessage = ({ data }) => {
     return;
   }
   run(data)
-    .catch((error: unknown): ColourReply => ({ type: "error", id: data.id, message: String((error as Error)?.message ?? error) }))
+    .catch((error: unknown): ColourReply => ({
+      type: "error",
+      id: data.id,
+      message: String((error as Error)?.message ?? error),
+    }))
     .then((reply) => {
       cancelled.delete(data.id);
       scope.postMessage(reply);

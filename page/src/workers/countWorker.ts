@@ -11,7 +11,7 @@ function start(): Worker {
 
 /** Starts a worker ahead of the next text, unless one is already waiting. */
 export function warmCountWorker(): void {
-  if (typeof Worker === "undefined") return;  // no workers here: count on demand
+  if (typeof Worker === "undefined") return; // no workers here: count on demand
   idle ??= start();
 }
 

@@ -9,9 +9,7 @@ describe("countText", () => {
     ["", 0, 0],
     ["x\r\ny", 2, 2],
     ["\n\n\n", 0, 3],
-  ])("%j: %d words, %d lines", (text, words, lines) =>
-    expect(countText(text)).toEqual({ words, lines }),
-  );
+  ])("%j: %d words, %d lines", (text, words, lines) => expect(countText(text)).toEqual({ words, lines }));
 
   it.each([
     ["well-known e.g. 3.14", 3],

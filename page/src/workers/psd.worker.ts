@@ -25,6 +25,10 @@ scope.onmessage = ({ data }) => {
   decodeAt(data).then(
     (pixels) => scope.postMessage({ pixels }, [pixels.data.buffer as ArrayBuffer]),
     // Read and decode failures read as the loaders' do; the size refusal is a sentence of its own.
-    (error: unknown) => scope.postMessage({ error: error instanceof Error && error.message === TOO_LARGE ? TOO_LARGE : String(error) }, []),
+    (error: unknown) =>
+      scope.postMessage(
+        { error: error instanceof Error && error.message === TOO_LARGE ? TOO_LARGE : String(error) },
+        [],
+      ),
   );
 };

@@ -14,7 +14,10 @@ function laughs(levels: number, base = "lol") {
 describe("prepareSvg", () => {
   it.each([
     ["a plain SVG", svg('<rect width="4" height="4"/>')],
-    ["a DOCTYPE without a subset", `<?xml version="1.0"?><!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg11.dtd">${svg("&amp;")}`],
+    [
+      "a DOCTYPE without a subset",
+      `<?xml version="1.0"?><!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg11.dtd">${svg("&amp;")}`,
+    ],
     ["a subset-like text after the root", `${svg("<!-- <!DOCTYPE x [ <!ENTITY a 'b'> ]> -->")}`],
   ])("keeps %s byte for byte", (_, source) => {
     const input = bytes(source);
@@ -25,29 +28,48 @@ describe("prepareSvg", () => {
   it.each([
     ["one entity", `<!DOCTYPE svg [<!ENTITY w "40">]>${svg('<rect width="&w;"/>')}`, svg('<rect width="40"/>')],
     ["nested entities within the budget", laughs(3), "\n" + svg(`<text>${"lol".repeat(1000)}</text>`)],
-    ["markup in an entity, and character references",
+    [
+      "markup in an entity, and character references",
       `<!DOCTYPE svg [<!ENTITY r "<rect id='&#x41;&#66;'/>"><!ENTITY two '&r;&r;'>]>${svg("&two;")}`,
-      svg("<rect id='AB'/><rect id='AB'/>")],
-    ["predefined and undeclared references, comments and CDATA left alone",
+      svg("<rect id='AB'/><rect id='AB'/>"),
+    ],
+    [
+      "predefined and undeclared references, comments and CDATA left alone",
       `<!DOCTYPE svg [<!ENTITY a "x"><!ATTLIST svg v CDATA "1">]>${svg("&lt;&amp;&#65;&b;<!-- &a; --><![CDATA[&a;]]>&a;")}`,
-      svg("&lt;&amp;&#65;&b;<!-- &a; --><![CDATA[&a;]]>x")],
+      svg("&lt;&amp;&#65;&b;<!-- &a; --><![CDATA[&a;]]>x"),
+    ],
     ["the first of two declarations", `<!DOCTYPE svg [<!ENTITY a "1"><!ENTITY a "2">]>${svg("&a;")}`, svg("1")],
   ])("expands %s and drops the DOCTYPE", (_, source, expected) => {
     expect(text(prepareSvg(bytes(source)))).toBe(expected);
   });
 
   it("decodes a declared encoding and writes UTF-8", () => {
-    const latin = Uint8Array.from(`<?xml version="1.0" encoding="ISO-8859-1"?><!DOCTYPE svg [<!ENTITY e "\xe9">]>${svg("&e;\xe8")}`, (c) => c.charCodeAt(0));
+    const latin = Uint8Array.from(
+      `<?xml version="1.0" encoding="ISO-8859-1"?><!DOCTYPE svg [<!ENTITY e "\xe9">]>${svg("&e;\xe8")}`,
+      (c) => c.charCodeAt(0),
+    );
     expect(text(prepareSvg(latin))).toBe(svg("éè"));
   });
 
   it.each([
     ["nine levels of ten references", laughs(9), "expansion"],
     ["empty entities referenced a billion times", laughs(9, ""), "expansion"],
-    ["a little over the character budget", `<!DOCTYPE svg [<!ENTITY a "${"x".repeat(EXPANSION_BUDGET / 4)}">]>${svg("&a;".repeat(5))}`, "expansion"],
-    ["an entity that refers to itself", `<!DOCTYPE svg [<!ENTITY a "x&b;"><!ENTITY b "&a;">]>${svg("&a;")}`, "expansion"],
+    [
+      "a little over the character budget",
+      `<!DOCTYPE svg [<!ENTITY a "${"x".repeat(EXPANSION_BUDGET / 4)}">]>${svg("&a;".repeat(5))}`,
+      "expansion",
+    ],
+    [
+      "an entity that refers to itself",
+      `<!DOCTYPE svg [<!ENTITY a "x&b;"><!ENTITY b "&a;">]>${svg("&a;")}`,
+      "expansion",
+    ],
     ["a SYSTEM entity", `<!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]>${svg("&x;")}`, "external"],
-    ["a PUBLIC entity", `<!DOCTYPE svg [<!ENTITY x PUBLIC "-//A//B" "http://example.invalid/x">]>${svg("&x;")}`, "external"],
+    [
+      "a PUBLIC entity",
+      `<!DOCTYPE svg [<!ENTITY x PUBLIC "-//A//B" "http://example.invalid/x">]>${svg("&x;")}`,
+      "external",
+    ],
     ["a parameter entity", `<!DOCTYPE svg [<!ENTITY % p "<!ENTITY a 'b'>"> %p;]>${svg("&a;")}`, "external"],
     ["a file over the size limit", svg(" ".repeat(MAX_SVG_BYTES)), "size"],
   ])("refuses %s", (_, source, reason) => {

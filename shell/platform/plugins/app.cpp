@@ -12,7 +12,9 @@ using Answer = Json (*)(const App&);
 
 void add(PluginRegistry& registry, const char* command, Answer answer) {
   registry.add(std::string("plugin:app|") + command,
-               [answer](App& app, const Call&, const Reply& reply, const Grant*) { reply.resolve(answer(app)); });
+               [answer](App& app, const Call&, const Reply& reply, const Grant*) {
+                 reply.resolve(answer(app));
+               });
 }
 
 }  // namespace

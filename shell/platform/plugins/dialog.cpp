@@ -15,7 +15,9 @@ struct Pending {
   bool multiple = false;
 };
 
-void free_pending(gpointer data, GClosure*) { delete static_cast<Pending*>(data); }
+void free_pending(gpointer data, GClosure*) {
+  delete static_cast<Pending*>(data);
+}
 
 // Names that are not UTF-8 cannot travel to the page and back unchanged.
 Json utf8_names(GSList* names) {
@@ -48,8 +50,8 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
 void show_chooser(ShellWindow& w, const Reply& reply, GtkFileChooserAction action, bool multiple,
                   const std::optional<std::string>& default_path) {
   const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, w.window, action, saving ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, w.window, action, saving ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_set_transient_for(GTK_NATIVE_DIALOG(dialog), w.window);
@@ -62,7 +64,8 @@ void show_chooser(ShellWindow& w, const Reply& reply, GtkFileChooserAction actio
     } else if (saving) {
       GOwned<gchar> folder(g_path_get_dirname(default_path->c_str()));
       GOwned<gchar> name(g_path_get_basename(default_path->c_str()));
-      if (g_path_is_absolute(default_path->c_str())) gtk_file_chooser_set_current_folder(chooser, folder.get());
+      if (g_path_is_absolute(default_path->c_str()))
+        gtk_file_chooser_set_current_folder(chooser, folder.get());
       gtk_file_chooser_set_current_name(chooser, name.get());
     } else {
       gtk_file_chooser_set_filename(chooser, default_path->c_str());
@@ -119,7 +122,8 @@ void message(App& app, const Call& call, const Reply& reply, const Grant*) {
   const auto text = arg_string(call, "message", reply);
   if (!text) return;
   std::optional<std::string> buttons, title;
-  if (!optional_string(call, "buttons", reply, buttons) || !optional_string(call, "title", reply, title)) {
+  if (!optional_string(call, "buttons", reply, buttons) ||
+      !optional_string(call, "title", reply, title)) {
     return;
   }
   if (buttons && *buttons != "Ok" && *buttons != "OkCancel") {
@@ -132,12 +136,12 @@ void message(App& app, const Call& call, const Reply& reply, const Grant*) {
   const bool cancel = buttons == "OkCancel";
   GtkWidget* dialog = gtk_message_dialog_new(
       w->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      cancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
-      "%s", text->c_str());
+      cancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text->c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.value_or(app.context.config.product_name).c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new Pending{reply, false},
-                        free_pending, GConnectFlags(0));
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response),
+                        new Pending{reply, false}, free_pending, GConnectFlags(0));
   gtk_widget_show(dialog);
 }
 

@@ -33,7 +33,9 @@ void emit_to(App&, const Call& call, const Reply& reply, const Grant*) {
   });
 }
 
-void nothing(App&, const Call&, const Reply& reply, const Grant*) { reply.resolve(nullptr); }
+void nothing(App&, const Call&, const Reply& reply, const Grant*) {
+  reply.resolve(nullptr);
+}
 
 }  // namespace
 

@@ -17,24 +17,41 @@ namespace {
 // Children must not see the automation switch nor the variables a bundle
 // sets for the program's own libraries.
 constexpr std::array kUnsetForChildren = {
-    "KELVARA_AUTOMATION", "APPDIR",          "APPIMAGE",  "ARGV0",
-    "OWD",                "GDK_PIXBUF_MODULE_FILE",    "GIO_MODULE_DIR",
-    "GIO_EXTRA_MODULES",  "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0",
-    "GST_PLUGIN_SYSTEM_PATH",                "GST_PLUGIN_SYSTEM_PATH_1_0",
-    "GST_PLUGIN_SCANNER", "GST_PLUGIN_SCANNER_1_0",    "GTK_PATH",
-    "GTK_EXE_PREFIX",     "GTK_DATA_PREFIX", "GTK_IM_MODULE_FILE",
-    "GSETTINGS_SCHEMA_DIR",                  "LD_LIBRARY_PATH",
-    "PYTHONHOME",      "PYTHONPATH", "PERLLIB",
-    "PERL5LIB",           "WEBKIT_EXEC_PATH", "WEBKIT_INJECTED_BUNDLE_PATH",
+    "KELVARA_AUTOMATION",
+    "APPDIR",
+    "APPIMAGE",
+    "ARGV0",
+    "OWD",
+    "GDK_PIXBUF_MODULE_FILE",
+    "GIO_MODULE_DIR",
+    "GIO_EXTRA_MODULES",
+    "GST_PLUGIN_PATH",
+    "GST_PLUGIN_PATH_1_0",
+    "GST_PLUGIN_SYSTEM_PATH",
+    "GST_PLUGIN_SYSTEM_PATH_1_0",
+    "GST_PLUGIN_SCANNER",
+    "GST_PLUGIN_SCANNER_1_0",
+    "GTK_PATH",
+    "GTK_EXE_PREFIX",
+    "GTK_DATA_PREFIX",
+    "GTK_IM_MODULE_FILE",
+    "GSETTINGS_SCHEMA_DIR",
+    "LD_LIBRARY_PATH",
+    "PYTHONHOME",
+    "PYTHONPATH",
+    "PERLLIB",
+    "PERL5LIB",
+    "WEBKIT_EXEC_PATH",
+    "WEBKIT_INJECTED_BUNDLE_PATH",
 };
 
 constexpr int kFileManagerTimeoutMs = 5000;
 
 GOwned<GAppLaunchContext> launch_context() {
   GdkDisplay* display = gdk_display_get_default();
-  GOwned<GAppLaunchContext> context(display != nullptr
-                                        ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
-                                        : g_app_launch_context_new());
+  GOwned<GAppLaunchContext> context(
+      display != nullptr ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                         : g_app_launch_context_new());
   for (const char* name : kUnsetForChildren) g_app_launch_context_unsetenv(context.get(), name);
   return context;
 }
@@ -133,13 +150,15 @@ void open_parent_folder(std::unique_ptr<Reveal> reveal) {
     reveal->reply.reject(error);
     return;
   }
-  launch_default(uri, [reply = reveal->reply](const GError* failure) { answer_launch(reply, failure); });
+  launch_default(uri,
+                 [reply = reveal->reply](const GError* failure) { answer_launch(reply, failure); });
 }
 
 void on_show_items(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
   GOwned<GError> error;
-  GOwned<GVariant> answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
+  GOwned<GVariant> answer(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
   if (answer) {
     reveal->reply.resolve(nullptr);
     return;

@@ -67,7 +67,8 @@ void restart(App&, const Call&, const Reply& reply, const Grant*) {
   steps.wind_down = [&] {
     shell.app().pools.hold();
     shell.run_exit_hooks();
-    if (gdk_display_get_default() != nullptr) gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (gdk_display_get_default() != nullptr)
+      gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     std::fflush(nullptr);
     made_cloexec = cloexec_from_3();
   };

@@ -8,7 +8,8 @@ namespace kelvara::platform {
 namespace {
 
 // An optional whole number of pixels; false after a rejection.
-bool optional_pixels(const Call& call, const char* key, const Reply& reply, std::optional<int>& out) {
+bool optional_pixels(const Call& call, const char* key, const Reply& reply,
+                     std::optional<int>& out) {
   if (!arg_given(call, key)) return true;
   const auto value = arg_as<double>(call, key, reply);
   if (!value) return false;
@@ -36,10 +37,12 @@ void create_webview_window(App& app, const Call& call, const Reply& reply, const
     request.config.title = *title;
   }
   std::optional<int> width, height, min_width, min_height;
-  if (!optional_pixels(call, "width", reply, width) || !optional_pixels(call, "height", reply, height) ||
+  if (!optional_pixels(call, "width", reply, width) ||
+      !optional_pixels(call, "height", reply, height) ||
       !optional_pixels(call, "minWidth", reply, min_width) ||
       !optional_pixels(call, "minHeight", reply, min_height) ||
-      !optional_pixels(call, "x", reply, request.x) || !optional_pixels(call, "y", reply, request.y)) {
+      !optional_pixels(call, "x", reply, request.x) ||
+      !optional_pixels(call, "y", reply, request.y)) {
     return;
   }
   request.config.width = width.value_or(800);

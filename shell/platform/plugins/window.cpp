@@ -27,13 +27,17 @@ GdkWindowState gdk_state(ShellWindow& w) {
   return gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
-int scale(ShellWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }
+int scale(ShellWindow& w) {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
+}
 
 Json size_json(int width, int height, int factor) {
   return Json{{"width", width * factor}, {"height", height * factor}};
 }
 
-Json position_json(int x, int y, int factor) { return Json{{"x", x * factor}, {"y", y * factor}}; }
+Json position_json(int x, int y, int factor) {
+  return Json{{"x", x * factor}, {"y", y * factor}};
+}
 
 GdkDevice* pointer_of(ShellWindow& w) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
@@ -44,8 +48,8 @@ bool dark_in_use() {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
   gchar* theme_name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name,
-               nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
   GOwned<gchar> theme(theme_name);
   bool dark = prefer_dark;
   if (theme) {
@@ -170,7 +174,9 @@ void is_maximizable(const Call&, const Reply& reply, ShellWindow& w) {
   reply.resolve(bool(gtk_window_get_resizable(w.window)));
 }
 
-void is_minimizable(const Call&, const Reply& reply, ShellWindow&) { reply.resolve(true); }
+void is_minimizable(const Call&, const Reply& reply, ShellWindow&) {
+  reply.resolve(true);
+}
 
 void is_closable(const Call&, const Reply& reply, ShellWindow& w) {
   reply.resolve(bool(gtk_window_get_deletable(w.window)));

@@ -21,20 +21,79 @@ describe("bridge inside the shell", () => {
     await expect(bridge.invoke("nope")).rejects.toBe("Command nope not found");
   });
 
-  const opts = { url: "index.html", title: "a.pdf", width: 640, height: 520, minWidth: 400, minHeight: 300, x: 10, y: 20 };
+  const opts = {
+    url: "index.html",
+    title: "a.pdf",
+    width: 640,
+    height: 520,
+    minWidth: 400,
+    minHeight: 300,
+    x: 10,
+    y: 20,
+  };
   it.each([
-    { name: "setTitle", run: () => bridge.currentWindow().setTitle("a.pdf"), cmd: "plugin:window|set_title", args: { value: "a.pdf" } },
-    { name: "setTheme(null)", run: () => bridge.currentWindow().setTheme(null), cmd: "plugin:window|set_theme", args: { value: null } },
+    {
+      name: "setTitle",
+      run: () => bridge.currentWindow().setTitle("a.pdf"),
+      cmd: "plugin:window|set_title",
+      args: { value: "a.pdf" },
+    },
+    {
+      name: "setTheme(null)",
+      run: () => bridge.currentWindow().setTheme(null),
+      cmd: "plugin:window|set_theme",
+      args: { value: null },
+    },
     { name: "setFocus", run: () => bridge.currentWindow().setFocus(), cmd: "plugin:window|set_focus", args: undefined },
-    { name: "setAlwaysOnTop", run: () => bridge.currentWindow().setAlwaysOnTop(true), cmd: "plugin:window|set_always_on_top", args: { value: true } },
+    {
+      name: "setAlwaysOnTop",
+      run: () => bridge.currentWindow().setAlwaysOnTop(true),
+      cmd: "plugin:window|set_always_on_top",
+      args: { value: true },
+    },
     { name: "close", run: () => bridge.currentWindow().close(), cmd: "plugin:window|close", args: undefined },
-    { name: "createWindow", run: () => bridge.createWindow("pop-1", opts), cmd: "plugin:webview|create_webview_window", args: { label: "pop-1", ...opts } },
-    { name: "emitTo", run: () => bridge.emitTo("main", "open-paths", ["/a"]), cmd: "plugin:event|emit_to", args: { target: "main", event: "open-paths", payload: ["/a"] } },
-    { name: "openFiles", run: () => bridge.dialog.openFiles(), cmd: "plugin:dialog|open", args: { multiple: true, directory: false } },
-    { name: "message", run: () => bridge.dialog.message("Hi", { buttons: "OkCancel" }), cmd: "plugin:dialog|message", args: { message: "Hi", buttons: "OkCancel" } },
-    { name: "openUrl", run: () => bridge.opener.openUrl("https://x.example/"), cmd: "plugin:opener|open_url", args: { url: "https://x.example/" } },
-    { name: "revealItemInDir", run: () => bridge.opener.revealItemInDir("/a/b.pdf"), cmd: "plugin:opener|reveal_item_in_dir", args: { path: "/a/b.pdf" } },
-    { name: "writeText", run: () => bridge.clipboard.writeText("x y"), cmd: "plugin:clipboard-manager|write_text", args: { text: "x y" } },
+    {
+      name: "createWindow",
+      run: () => bridge.createWindow("pop-1", opts),
+      cmd: "plugin:webview|create_webview_window",
+      args: { label: "pop-1", ...opts },
+    },
+    {
+      name: "emitTo",
+      run: () => bridge.emitTo("main", "open-paths", ["/a"]),
+      cmd: "plugin:event|emit_to",
+      args: { target: "main", event: "open-paths", payload: ["/a"] },
+    },
+    {
+      name: "openFiles",
+      run: () => bridge.dialog.openFiles(),
+      cmd: "plugin:dialog|open",
+      args: { multiple: true, directory: false },
+    },
+    {
+      name: "message",
+      run: () => bridge.dialog.message("Hi", { buttons: "OkCancel" }),
+      cmd: "plugin:dialog|message",
+      args: { message: "Hi", buttons: "OkCancel" },
+    },
+    {
+      name: "openUrl",
+      run: () => bridge.opener.openUrl("https://x.example/"),
+      cmd: "plugin:opener|open_url",
+      args: { url: "https://x.example/" },
+    },
+    {
+      name: "revealItemInDir",
+      run: () => bridge.opener.revealItemInDir("/a/b.pdf"),
+      cmd: "plugin:opener|reveal_item_in_dir",
+      args: { path: "/a/b.pdf" },
+    },
+    {
+      name: "writeText",
+      run: () => bridge.clipboard.writeText("x y"),
+      cmd: "plugin:clipboard-manager|write_text",
+      args: { text: "x y" },
+    },
     { name: "version", run: () => bridge.app.version(), cmd: "plugin:app|version", args: undefined },
     { name: "restart", run: () => bridge.process.restart(), cmd: "plugin:process|restart", args: undefined },
     { name: "check", run: () => bridge.updater.check(), cmd: "plugin:updater|check", args: undefined },
@@ -61,7 +120,9 @@ describe("bridge inside the shell", () => {
     const seen: unknown[] = [];
     const stop = await bridge.listen<string[]>("open-paths", (e) => seen.push(e.payload));
     await bridge.once("files-opened", (e) => seen.push(e.event));
-    expect([fake.emit("open-paths", ["/a"]), fake.emit("files-opened", null), fake.emit("files-opened", null)]).toEqual([1, 1, 0]);
+    expect([fake.emit("open-paths", ["/a"]), fake.emit("files-opened", null), fake.emit("files-opened", null)]).toEqual(
+      [1, 1, 0],
+    );
     stop();
     expect(fake.emit("open-paths", ["/b"])).toBe(0);
     expect(seen).toEqual([["/a"], "files-opened"]);

@@ -3,18 +3,12 @@ import { invoke, listenRaw, type ShellEvent } from "./shell";
 
 export type Unlisten = () => void;
 
-export function listen<T = unknown>(
-  event: string,
-  handler: (e: ShellEvent<T>) => void,
-): Promise<Unlisten> {
+export function listen<T = unknown>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {
   return Promise.resolve(listenRaw(event, handler as (e: ShellEvent) => void));
 }
 
 /** Like listen, but stops after the first delivery. */
-export function once<T = unknown>(
-  event: string,
-  handler: (e: ShellEvent<T>) => void,
-): Promise<Unlisten> {
+export function once<T = unknown>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {
   let done = false;
   const stop = listenRaw(event, (e) => {
     if (done) return;

@@ -17,15 +17,7 @@ export {
   type Args,
   type Answer,
 } from "./shell";
-export {
-  listen,
-  once,
-  emitTo,
-  onDragDrop,
-  type Unlisten,
-  type DragDrop,
-  type DragDropKind,
-} from "./events";
+export { listen, once, emitTo, onDragDrop, type Unlisten, type DragDrop, type DragDropKind } from "./events";
 export {
   currentWindow,
   createWindow,

@@ -51,8 +51,7 @@ export interface MessageOptions {
 
 export const dialog = {
   /** The open dialog for several files; null when cancelled. */
-  openFiles: () =>
-    invoke<string[] | null>("plugin:dialog|open", { multiple: true, directory: false }),
+  openFiles: () => invoke<string[] | null>("plugin:dialog|open", { multiple: true, directory: false }),
   /** A native message box; resolves to the button chosen, for example "Ok". */
   message: (message: string, opts: MessageOptions = {}) =>
     invoke<string>("plugin:dialog|message", { message, ...opts }),

@@ -39,8 +39,7 @@ declare global {
   }
 }
 
-const shell: ShellGlobal | undefined =
-  typeof window === "undefined" ? undefined : window.__KELVARA__;
+const shell: ShellGlobal | undefined = typeof window === "undefined" ? undefined : window.__KELVARA__;
 
 /** Whether the page runs inside the Kelvara shell (fixed at load). */
 export const inShell: boolean = shell !== undefined;
@@ -69,11 +68,7 @@ type CallRest<K extends CommandName> = Commands[K] extends { headers: infer H }
 
 /** Calls a shell command; rejects with the shell's plain message text. */
 export function invoke<K extends CommandName>(cmd: K, ...rest: CallRest<K>): Promise<Answer<K>>;
-export function invoke<T = unknown>(
-  cmd: PluginCommand,
-  args?: InvokeArgs,
-  opts?: InvokeOptions,
-): Promise<T>;
+export function invoke<T = unknown>(cmd: PluginCommand, args?: InvokeArgs, opts?: InvokeOptions): Promise<T>;
 export function invoke(cmd: string, args?: InvokeArgs, opts?: InvokeOptions): Promise<unknown> {
   if (!shell) return Promise.reject(NOT_IN_SHELL);
   try {

@@ -103,7 +103,9 @@ export function CommandMenu({ commands, onClose }: CommandMenuProps) {
           ) : (
             result.map((entry, i) => (
               <li role="presentation" key={entry.id}>
-                {(i === 0 || result[i - 1].section !== entry.section) && <div className="section-label">{entry.section}</div>}
+                {(i === 0 || result[i - 1].section !== entry.section) && (
+                  <div className="section-label">{entry.section}</div>
+                )}
                 <button
                   type="button"
                   id={optionId(i)}

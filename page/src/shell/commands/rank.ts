@@ -3,7 +3,10 @@ import type { MenuCommand } from "./types";
 
 /** The query lower-cased and split at white space, without empty words. */
 export function queryWords(query: string): string[] {
-  return query.toLowerCase().split(/\s+/).filter((w) => w !== "");
+  return query
+    .toLowerCase()
+    .split(/\s+/)
+    .filter((w) => w !== "");
 }
 
 /** 0 unless every word is in the title or detail; then 3 for a title prefix, 2 for inside the title, else 1. */

@@ -126,7 +126,11 @@ export function HeaderTools({ slotRef, zoom, reserve, dragRegion = false, childr
         </div>
       )}
       {zoom && (
-        <div className={fit.zoom ? "header-zoom" : "header-zoom offstage"} ref={zoomRef} aria-hidden={fit.zoom ? undefined : true}>
+        <div
+          className={fit.zoom ? "header-zoom" : "header-zoom offstage"}
+          ref={zoomRef}
+          aria-hidden={fit.zoom ? undefined : true}
+        >
           {zoom}
         </div>
       )}

@@ -113,13 +113,22 @@ export function Pane(props: PaneProps) {
   }
 
   return (
-    <div ref={paneRef} className={active ? "pane active" : "pane"} onPointerDownCapture={activate} onFocusCapture={activate}>
+    <div
+      ref={paneRef}
+      className={active ? "pane active" : "pane"}
+      onPointerDownCapture={activate}
+      onFocusCapture={activate}
+    >
       {split && (
         <header className="headerbar pane-bar" aria-label="Pane">
           <span className="pane-title" title={doc ? shownName(doc.path) : undefined}>
             {doc ? <bdi>{shownName(doc.name)}</bdi> : "No document"}
           </span>
-          <HeaderTools reserve={72} slotRef={setOwnToolbar} zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}>
+          <HeaderTools
+            reserve={72}
+            slotRef={setOwnToolbar}
+            zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}
+          >
             <IconButton label="Close Pane" icon="close" align="end" onClick={props.onClose} />
           </HeaderTools>
         </header>

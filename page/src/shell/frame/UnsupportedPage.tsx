@@ -27,11 +27,7 @@ export function UnsupportedPage({ doc, onError }: { doc: DocumentInfo; onError: 
         >
           Open in default app
         </button>
-        <button
-          type="button"
-          className="pill"
-          onClick={() => void opener.revealItemInDir(doc.path).catch(failed)}
-        >
+        <button type="button" className="pill" onClick={() => void opener.revealItemInDir(doc.path).catch(failed)}>
           {isMac ? "Show in Finder" : "Show in folder"}
         </button>
       </div>

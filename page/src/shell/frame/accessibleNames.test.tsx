@@ -11,13 +11,26 @@ import { PanePanels, PaneSlot } from "./PanePanels";
 const doc: DocumentInfo = { path: "/w/a.pdf", name: "a.pdf", ext: "pdf", size: 1, modified: 1, isText: false };
 const row = (chip: "L" | "R") => (
   <ul>
-    <DocRow doc={doc} subtitle={null} state="beside" chip={chip} changed={false} onSelect={() => {}} onClose={() => {}} />
+    <DocRow
+      doc={doc}
+      subtitle={null}
+      state="beside"
+      chip={chip}
+      changed={false}
+      onSelect={() => {}}
+      onClose={() => {}}
+    />
   </ul>
 );
 
 describe("accessible names", () => {
   it.each<{ what: string; ui: ReactElement; role: string; name: string }>([
-    { what: "the sidebar's resize bar", ui: <WindowPanels sidebar={<div />}>main</WindowPanels>, role: "separator", name: "Resize Sidebar" },
+    {
+      what: "the sidebar's resize bar",
+      ui: <WindowPanels sidebar={<div />}>main</WindowPanels>,
+      role: "separator",
+      name: "Resize Sidebar",
+    },
     {
       what: "the bar between the panes",
       ui: (
@@ -29,7 +42,12 @@ describe("accessible names", () => {
       role: "separator",
       name: "Resize Panes",
     },
-    { what: "the command menu's search field", ui: <CommandMenu commands={[]} onClose={() => {}} />, role: "combobox", name: "Search documents and actions" },
+    {
+      what: "the command menu's search field",
+      ui: <CommandMenu commands={[]} onClose={() => {}} />,
+      role: "combobox",
+      name: "Search documents and actions",
+    },
     { what: "the left pane's chip", ui: row("L"), role: "img", name: "Shown in the left pane" },
     { what: "the right pane's chip", ui: row("R"), role: "img", name: "Shown in the right pane" },
   ])("$what", ({ ui, role, name }) => {

@@ -77,15 +77,28 @@ export const revealTitle = isMac ? "Show in Finder" : isWindows ? "Show in Explo
 export function frameActions(facts: FrameFacts, actions: FrameActions): FrameAction[] {
   const { documents, recent, current, currentViewer, split } = facts;
   const zoomable = current !== null && currentViewer;
-  const entry = (id: FrameActionId, icon: IconSource, enabled: boolean, run: () => void, title = fixedTitles[id] ?? "") =>
-    ({ id, title, keys: keysOf(id), run, enabled, icon }) satisfies FrameAction;
+  const entry = (
+    id: FrameActionId,
+    icon: IconSource,
+    enabled: boolean,
+    run: () => void,
+    title = fixedTitles[id] ?? "",
+  ) => ({ id, title, keys: keysOf(id), run, enabled, icon }) satisfies FrameAction;
   const list: FrameAction[] = [
     entry("open", "folder", true, actions.pickFiles),
     entry("split", Columns2, documents.length > 0 || split, actions.toggleSplit, splitTitle(split)),
   ];
   const { popOut, sidebar, defaults, commands } = actions;
   if (popOut) {
-    list.push(entry("pop", PictureInPicture2, current !== null, () => current && popOut(current.path), "Pop Out " + current?.name));
+    list.push(
+      entry(
+        "pop",
+        PictureInPicture2,
+        current !== null,
+        () => current && popOut(current.path),
+        "Pop Out " + current?.name,
+      ),
+    );
   }
   list.push(
     entry("zoom-in", "zoom-in", zoomable, () => actions.zoom(1)),
@@ -93,7 +106,9 @@ export function frameActions(facts: FrameFacts, actions: FrameActions): FrameAct
     entry("zoom-reset", SearchCheck, zoomable, () => actions.zoom(0)),
   );
   if (sidebar) list.push(entry("sidebar", "sidebar", true, sidebar.toggle, sidebarTitle(sidebar.shown)));
-  list.push(entry("close", "close", current !== null, () => current && actions.close(current.path), "Close " + current?.name));
+  list.push(
+    entry("close", "close", current !== null, () => current && actions.close(current.path), "Close " + current?.name),
+  );
   if (defaults) list.push(entry("defaults", "default-app", true, defaults));
   list.push(entry("clear-recent", Eraser, recent.length > 0, actions.clearRecent));
   if (commands) list.push(entry("commands", Command, true, commands));

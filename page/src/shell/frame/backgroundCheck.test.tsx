@@ -8,7 +8,12 @@ const fake = installFakeShell();
 const { useBackgroundCheck, BACKGROUND_PERIOD_MS } = await import("./useBackgroundCheck");
 
 const doc = (name: string): DocumentInfo => ({
-  path: `/f/${name}`, name, ext: "txt", size: 3, modified: 1, isText: true,
+  path: `/f/${name}`,
+  name,
+  ext: "txt",
+  size: 3,
+  modified: 1,
+  isText: true,
 });
 const [a, b, c] = [doc("a.txt"), doc("b.txt"), doc("c.txt")];
 const frameOf = (documents: DocumentInfo[], shown: string[]): FrameState => ({
@@ -51,7 +56,10 @@ describe("background check", () => {
     disk = { [a.path]: 9, [b.path]: 1 };
     const { marks } = check(frameOf([a, b, c], [a.path]));
     await act(() => vi.advanceTimersByTimeAsync(BACKGROUND_PERIOD_MS));
-    expect(fake.callsOf("document_modified").map((x) => (x.args as { path?: string } | undefined)?.path)).toEqual([b.path, c.path]);
+    expect(fake.callsOf("document_modified").map((x) => (x.args as { path?: string } | undefined)?.path)).toEqual([
+      b.path,
+      c.path,
+    ]);
     expect(marks()).toEqual([]);
     disk[b.path] = 7;
     await act(() => vi.advanceTimersByTimeAsync(BACKGROUND_PERIOD_MS));

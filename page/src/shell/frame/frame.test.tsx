@@ -63,7 +63,9 @@ describe("the frame's mount work", () => {
     await settle();
     await act(async () => void fake.emit("drag-drop", { kind: "enter", paths: ["/f/a.txt"] }));
     expect(screen.getByRole("heading", { name: "Let go to open it" })).toBeInTheDocument();
-    await act(async () => void fake.emit("drag-drop", { kind: "drop", paths: ["/f/bad.txt", "/f/ok.bin", "/f/ok2.bin"] }));
+    await act(
+      async () => void fake.emit("drag-drop", { kind: "drop", paths: ["/f/bad.txt", "/f/ok.bin", "/f/ok2.bin"] }),
+    );
     await settle();
     expect(screen.getByRole("alert")).toHaveTextContent(`bad.txt: ${MISSING}`);
     expect(screen.getByRole("heading", { name: "Can't show this yet" })).toBeInTheDocument();

@@ -17,9 +17,21 @@ describe("what of a header's end area shows", () => {
   });
 
   it.each([
-    { what: "an empty toolbar never folds", input: { room: 10, toolbar: 0, zoom: 81, more: 31, gap: 4 }, fit: { fold: false, zoom: false } },
-    { what: "no zoom buttons take no room", input: { room: 194, toolbar: 190, zoom: 0, more: 31, gap: 4 }, fit: { fold: false, zoom: true } },
-    { what: "nothing optional and no room", input: { room: -50, toolbar: 0, zoom: 0, more: 31, gap: 4 }, fit: { fold: false, zoom: false } },
+    {
+      what: "an empty toolbar never folds",
+      input: { room: 10, toolbar: 0, zoom: 81, more: 31, gap: 4 },
+      fit: { fold: false, zoom: false },
+    },
+    {
+      what: "no zoom buttons take no room",
+      input: { room: 194, toolbar: 190, zoom: 0, more: 31, gap: 4 },
+      fit: { fold: false, zoom: true },
+    },
+    {
+      what: "nothing optional and no room",
+      input: { room: -50, toolbar: 0, zoom: 0, more: 31, gap: 4 },
+      fit: { fold: false, zoom: false },
+    },
   ])("$what", ({ input, fit }) => {
     expect(fitHeader(input)).toEqual(fit);
   });

@@ -18,7 +18,10 @@ const docs = (...paths: string[]) => paths.map((p) => doc(p));
 
 // Pane states written as the paths they show, the focused one marked with "*".
 const panes = (...shown: (string | null)[]): PaneState => {
-  const focus = Math.max(0, shown.findIndex((p) => p?.startsWith("*")));
+  const focus = Math.max(
+    0,
+    shown.findIndex((p) => p?.startsWith("*")),
+  );
   return { panes: shown.map((p, id) => ({ id, path: p?.replace("*", "") || null, zoom: 1 })), focus };
 };
 const view = (s: PaneState) => s.panes.map((p, i) => (i === s.focus ? "*" : "") + (p.path ?? "-"));
@@ -69,7 +72,14 @@ describe("closing documents", () => {
     ["the shown one shows the one after it", ["A", "B", "C"], panes("*B"), ["B"], ["A", "C"], ["*C"]],
     ["the last one shows the one before it", ["A", "B", "C"], panes("*C"), ["C"], ["A", "B"], ["*B"]],
     ["a hidden one leaves the pane alone", ["A", "B"], panes("*A"), ["B"], ["A"], ["*A"]],
-    ["A of A, B, C with two panes takes C, not the shown B", ["A", "B", "C"], panes("*A", "B"), ["A"], ["B", "C"], ["*C", "B"]],
+    [
+      "A of A, B, C with two panes takes C, not the shown B",
+      ["A", "B", "C"],
+      panes("*A", "B"),
+      ["A"],
+      ["B", "C"],
+      ["*C", "B"],
+    ],
     ["A of A, B with two panes drops A's pane", ["A", "B"], panes("A", "*B"), ["A"], ["B"], ["*B"]],
     ["B of A, B with two panes focuses the pane that stays", ["A", "B"], panes("A", "*B"), ["B"], ["A"], ["*A"]],
     ["several in one call", ["A", "B", "C", "D"], panes("*A", "B"), ["A", "C"], ["B", "D"], ["*D", "B"]],
@@ -82,7 +92,16 @@ describe("closing documents", () => {
   });
 
   it("keeps pane ids, so the pane that stays keeps its viewer", () => {
-    const next = closeDocuments(frame(["A", "B"], { panes: [{ id: 7, path: "A", zoom: 1 }, { id: 9, path: "B", zoom: 2 }], focus: 1 }), ["A"]);
+    const next = closeDocuments(
+      frame(["A", "B"], {
+        panes: [
+          { id: 7, path: "A", zoom: 1 },
+          { id: 9, path: "B", zoom: 2 },
+        ],
+        focus: 1,
+      }),
+      ["A"],
+    );
     expect(next.panes.panes).toEqual([{ id: 9, path: "B", zoom: 2 }]);
   });
 });
@@ -90,7 +109,10 @@ describe("closing documents", () => {
 describe("document records", () => {
   it("a record with the same path replaces the old one in place", () => {
     const list = upsertDocument(docs("A", "B"), doc("A", 5));
-    expect(list.map((d) => [d.path, d.modified])).toEqual([["A", 5], ["B", 1]]);
+    expect(list.map((d) => [d.path, d.modified])).toEqual([
+      ["A", 5],
+      ["B", 1],
+    ]);
     expect(upsertDocument(list, doc("C")).map((d) => d.path)).toEqual(["A", "B", "C"]);
   });
 });

@@ -6,7 +6,14 @@ import { fileName } from "./fileName";
 import { openPaths, type OpenFlowHost } from "./openFlow";
 import { mergeRecent } from "./recent";
 
-const info = (path: string): DocumentInfo => ({ path, name: fileName(path), ext: "txt", size: 1, modified: 1, isText: true });
+const info = (path: string): DocumentInfo => ({
+  path,
+  name: fileName(path),
+  ext: "txt",
+  size: 1,
+  modified: 1,
+  isText: true,
+});
 const MISSING = "Could not open the file. No such file or directory (os error 2)";
 
 // A frame over plain values; stat answers only when the test releases it.
@@ -97,7 +104,10 @@ describe("openPaths", () => {
 
   it("two interleaved calls with overlapping paths open each path once", async () => {
     const w = world();
-    const calls = Promise.all([openPaths(w.host, ["/f/a.txt", "/f/b.txt"]), openPaths(w.host, ["/f/b.txt", "/f/a.txt"])]);
+    const calls = Promise.all([
+      openPaths(w.host, ["/f/a.txt", "/f/b.txt"]),
+      openPaths(w.host, ["/f/b.txt", "/f/a.txt"]),
+    ]);
     await w.settle();
     await calls;
     expect(w.documents.sort()).toEqual(["/f/a.txt", "/f/b.txt"]);

@@ -32,11 +32,27 @@ afterEach(() => vi.restoreAllMocks());
 describe("a viewer that throws while rendering", () => {
   it("is reported with the document's path, so the shell can clean it out", () => {
     render(
-      <Pane doc={doc} zoom={1} onZoom={noop} active split={false} headerToolbar={null} drag={null}
-        onActivate={noop} onClose={noop} onPick={noop} onDefaults={noop} onOpenPath={noop} onChanged={noop} onError={noop} />,
+      <Pane
+        doc={doc}
+        zoom={1}
+        onZoom={noop}
+        active
+        split={false}
+        headerToolbar={null}
+        drag={null}
+        onActivate={noop}
+        onClose={noop}
+        onPick={noop}
+        onDefaults={noop}
+        onOpenPath={noop}
+        onChanged={noop}
+        onError={noop}
+      />,
     );
     expect(screen.getByRole("alert")).toHaveTextContent("cannot read");
-    const [report] = fake.callsOf("report_window_error").map((c) => (c.args as { error: Record<string, unknown> }).error);
+    const [report] = fake
+      .callsOf("report_window_error")
+      .map((c) => (c.args as { error: Record<string, unknown> }).error);
     expect(report).toMatchObject({ source: "render", message: `cannot read ${PATH}`, path: PATH });
   });
 });

@@ -11,7 +11,13 @@ const doc = (path: string): DocumentInfo => ({
   modified: 1,
   isText: true,
 });
-const group = (id: string, paths: string[], folded: unknown = false) => ({ id, name: id, color: "teal", folded, paths });
+const group = (id: string, paths: string[], folded: unknown = false) => ({
+  id,
+  name: id,
+  color: "teal",
+  folded,
+  paths,
+});
 const valid = { paths: ["/a"], pins: ["/a"], groups: [group("g1", ["/a"])] };
 
 describe("isSession", () => {
@@ -36,7 +42,11 @@ describe("mergeRestore", () => {
   const X = "/f/X";
   const session = (s: Partial<SavedSession>): SavedSession => ({ paths: [], pins: [], groups: [], ...s });
   const run = (saved: SavedSession, found: string[], open: string[] = [], focusedEmpty = true) => {
-    const answers = new Map(pathsToStat(saved).filter((p) => found.includes(p)).map((p) => [p, doc(p)] as const));
+    const answers = new Map(
+      pathsToStat(saved)
+        .filter((p) => found.includes(p))
+        .map((p) => [p, doc(p)] as const),
+    );
     const r = mergeRestore(saved, answers, { documents: open.map(doc), pins: [], groups: [] }, focusedEmpty);
     return { ...r, documents: r.documents.map((d) => d.path) };
   };
@@ -57,7 +67,11 @@ describe("mergeRestore", () => {
     },
     { saved: session({ paths: [A, B, C], groups: [group("g", [B, C])] }), found: [A], expected: { groups: [] } },
     { saved: session({ paths: [A, B, C] }), found: [C], expected: { missing: 2 } },
-    { saved: session({ paths: [A] }), found: [], expected: { documents: [], pins: [], groups: [], missing: 1, show: null } },
+    {
+      saved: session({ paths: [A] }),
+      found: [],
+      expected: { documents: [], pins: [], groups: [], missing: 1, show: null },
+    },
     {
       saved: session({ paths: [A, A, "rel.txt"], pins: [A], groups: [group("G", [A])] }),
       found: [A, "rel.txt"],

@@ -50,10 +50,7 @@ export function mergeRestore(
   const restored = unique.filter((p) => absolute.test(p) && answers.has(p));
   const found = new Set(restored);
   const open = new Set(current.documents.map((d) => d.path));
-  const documents = [
-    ...restored.filter((p) => !open.has(p)).map((p) => answers.get(p)!),
-    ...current.documents,
-  ];
+  const documents = [...restored.filter((p) => !open.has(p)).map((p) => answers.get(p)!), ...current.documents];
 
   const savedPins = [...new Set(saved.pins)].filter((p) => found.has(p));
   const pins = [...savedPins, ...current.pins.filter((p) => !savedPins.includes(p))];
@@ -84,7 +81,11 @@ export function heldBack(saved: SavedSession, late: ReadonlySet<string>): SavedS
   const pins = [...new Set(saved.pins)].filter((p) => late.has(p));
   const pinned = new Set(pins);
   const groups = saved.groups
-    .map((g) => ({ ...g, folded: g.folded === true, paths: [...new Set(g.paths)].filter((p) => late.has(p) && !pinned.has(p)) }))
+    .map((g) => ({
+      ...g,
+      folded: g.folded === true,
+      paths: [...new Set(g.paths)].filter((p) => late.has(p) && !pinned.has(p)),
+    }))
     .filter((g) => g.paths.length > 0);
   return { paths, pins, groups };
 }
@@ -98,7 +99,8 @@ export function sessionOf(state: CurrentState, held: SavedSession = nothingHeld)
   const groups = state.groups.map((g) => ({ ...g, paths: [...g.paths, ...heldIn(g.id)] }));
   for (const g of held.groups) {
     const paths = g.paths.filter(keep);
-    if (paths.length > 0 && !state.groups.some((s) => s.id === g.id)) groups.push({ ...g, folded: g.folded === true, paths });
+    if (paths.length > 0 && !state.groups.some((s) => s.id === g.id))
+      groups.push({ ...g, folded: g.folded === true, paths });
   }
   return {
     paths: [...open, ...held.paths.filter(keep)],

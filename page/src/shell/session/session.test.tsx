@@ -9,7 +9,14 @@ const fake = installFakeShell();
 const { App } = await import("../../App");
 
 const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
-const doc = (path: string): DocumentInfo => ({ path, name: fileName(path), ext: "bin", size: 4, modified: 1, isText: false });
+const doc = (path: string): DocumentInfo => ({
+  path,
+  name: fileName(path),
+  ext: "bin",
+  size: 4,
+  modified: 1,
+  isText: false,
+});
 
 // stat_document answers wait until the test lets them go, by path.
 let waiting: Map<string, { ok: () => void; fail: () => void }>;
@@ -137,7 +144,10 @@ describe("a saved path that never answers", () => {
       pins: ["/mnt/dead.bin"],
       groups: [{ id: "g", name: "Work", color: "teal", folded: false, paths: ["/s/b.bin", "/mnt/dead2.bin"] }],
     };
-    expect(JSON.parse(writes.at(-1)!)).toEqual({ paths: ["/s/a.bin", "/s/b.bin", "/mnt/dead.bin", "/mnt/dead2.bin"], ...kept });
+    expect(JSON.parse(writes.at(-1)!)).toEqual({
+      paths: ["/s/a.bin", "/s/b.bin", "/mnt/dead.bin", "/mnt/dead2.bin"],
+      ...kept,
+    });
 
     // A change of the live state still writes the held path; its late answer opens nothing.
     await act(async () => screen.getByRole("button", { name: "Close a.bin" }).click());

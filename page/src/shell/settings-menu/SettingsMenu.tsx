@@ -85,7 +85,13 @@ export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelem
         </Popover>
         {/* Kept mounted while closed: it renders nothing then. */}
         <AppearancePopover open={open === "appearance"} onClose={close} />
-        <HelpPopover open={open === "help"} onClose={close} links={links} telemetry={telemetry} onTelemetry={onTelemetry} />
+        <HelpPopover
+          open={open === "help"}
+          onClose={close}
+          links={links}
+          telemetry={telemetry}
+          onTelemetry={onTelemetry}
+        />
       </div>
     </footer>
   );

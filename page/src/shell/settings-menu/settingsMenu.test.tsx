@@ -74,12 +74,20 @@ describe("SettingsMenu", () => {
     fireEvent.click(row());
     fireEvent.click(screen.getByRole("button", { name: "Appearance" }));
     const popover = screen.getByRole("dialog", { name: "Appearance" });
-    expect([...popover.querySelectorAll(".section-label")].map((e) => e.textContent)).toEqual(["Style", "Colours", "Accent"]);
+    expect([...popover.querySelectorAll(".section-label")].map((e) => e.textContent)).toEqual([
+      "Style",
+      "Colours",
+      "Accent",
+    ]);
     fake.reset();
     fake.answer(SET_THEME, null);
     fireEvent.click(screen.getByRole("radio", { name: "Dim" }));
     expect([root.dataset.scheme, root.dataset.theme]).toEqual(["dim", "dark"]);
-    expect(JSON.parse(localStorage.getItem("preview.appearance")!)).toEqual({ style: "gnome", scheme: "dim", accent: "coral" });
+    expect(JSON.parse(localStorage.getItem("preview.appearance")!)).toEqual({
+      style: "gnome",
+      scheme: "dim",
+      accent: "coral",
+    });
     expect(fake.callsOf(SET_THEME).map((c) => c.args)).toEqual([{ value: "dark" }]);
     fireEvent.click(screen.getByRole("radio", { name: "Green" }));
     expect(root.dataset.accent).toBe("green");
@@ -127,7 +135,10 @@ describe("SettingsMenu from the keyboard", () => {
 
 describe("helpLinks", () => {
   it.each([
-    { base: "https://example.org", urls: ["/", "/docs/", "/docs/troubleshoot/", "/docs/known-limitations/"].map((p) => "https://example.org" + p) },
+    {
+      base: "https://example.org",
+      urls: ["/", "/docs/", "/docs/troubleshoot/", "/docs/known-limitations/"].map((p) => "https://example.org" + p),
+    },
     { base: "", urls: [] },
   ])("on '$base'", ({ base, urls }) => {
     expect(helpLinks(base).map((l) => l.url)).toEqual(urls);

@@ -88,7 +88,11 @@ export function RowMenu(p: RowMenuProps) {
             label={revealTitle}
             onSelect={() => void opener.revealItemInDir(p.path).catch(logged("Reveal"))}
           />
-          <MenuItem icon={Copy} label="Copy Path" onSelect={() => void clipboard.writeText(p.path).catch(logged("Copy path"))} />
+          <MenuItem
+            icon={Copy}
+            label="Copy Path"
+            onSelect={() => void clipboard.writeText(p.path).catch(logged("Copy path"))}
+          />
           <Menu.Separator className="menu-separator" />
           <MenuItem icon={X} label="Close" onSelect={p.onClose} />
           <MenuItem label="Close Others" disabled={p.openCount < 2} onSelect={p.onCloseOthers} />

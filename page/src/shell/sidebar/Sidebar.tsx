@@ -50,7 +50,9 @@ export function Sidebar(p: SidebarProps) {
   const filtering = words.length > 0;
   const byPath = new Map(p.docs.map((d) => [d.path, d]));
   const listed = (paths: readonly string[]) =>
-    paths.map((path) => byPath.get(path)).filter((d): d is DocumentInfo => d !== undefined && nameMatches(d.name, words));
+    paths
+      .map((path) => byPath.get(path))
+      .filter((d): d is DocumentInfo => d !== undefined && nameMatches(d.name, words));
   const names = new Map<string, number>();
   for (const d of p.docs) names.set(d.name, (names.get(d.name) ?? 0) + 1);
   const split = p.panes.length === 2;
@@ -58,7 +60,9 @@ export function Sidebar(p: SidebarProps) {
   const pinned = listed(p.pins);
   const pinSet = new Set(p.pins);
   const others = listed(p.docs.filter((d) => !pinSet.has(d.path) && !grouped.has(d.path)).map((d) => d.path));
-  const blocks = p.groups.map((g) => ({ group: g, docs: listed(g.paths) })).filter((b) => !filtering || b.docs.length > 0);
+  const blocks = p.groups
+    .map((g) => ({ group: g, docs: listed(g.paths) }))
+    .filter((b) => !filtering || b.docs.length > 0);
 
   const row = (doc: DocumentInfo) => {
     const path = doc.path;
@@ -156,7 +160,9 @@ export function Sidebar(p: SidebarProps) {
                         group={group}
                         expanded={expanded}
                         renaming={renaming === id}
-                        onToggle={() => setGroups((gs) => gs.map((g) => (g.id === id ? { ...g, folded: !g.folded } : g)))}
+                        onToggle={() =>
+                          setGroups((gs) => gs.map((g) => (g.id === id ? { ...g, folded: !g.folded } : g)))
+                        }
                         onStartRename={() => setRenaming(id)}
                         onRenamed={(name) => {
                           setRenaming(null);
@@ -174,7 +180,9 @@ export function Sidebar(p: SidebarProps) {
         )}
         {others.length > 0 && (
           <>
-            <div className="section-label">{p.pins.length > 0 || p.groups.length > 0 ? "Other files" : "Open documents"}</div>
+            <div className="section-label">
+              {p.pins.length > 0 || p.groups.length > 0 ? "Other files" : "Open documents"}
+            </div>
             <ul>{others.map(row)}</ul>
           </>
         )}

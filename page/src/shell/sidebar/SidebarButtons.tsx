@@ -24,9 +24,7 @@ export function SidebarButtons({ shown, onToggle, onCommands }: SidebarButtonsPr
         <Icon name="sidebar" className="toggle-sidebar" />
         <Icon name="menu" className="toggle-menu" />
       </IconButton>
-      {onCommands && (
-        <IconButton label={buttonLabel("commands")} icon={Command} align="start" onClick={onCommands} />
-      )}
+      {onCommands && <IconButton label={buttonLabel("commands")} icon={Command} align="start" onClick={onCommands} />}
     </>
   );
 }

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { filterWords, nameMatches } from "./filter";
-import { groupColours, groupId, moveToGroup, newGroup, removeFromGroups, setPinned, type DocumentGroup } from "./groups";
+import {
+  groupColours,
+  groupId,
+  moveToGroup,
+  newGroup,
+  removeFromGroups,
+  setPinned,
+  type DocumentGroup,
+} from "./groups";
 
 const group = (id: string, color: string, paths: string[] = ["/x"]): DocumentGroup => ({
   id,

@@ -65,7 +65,11 @@ export function setPinned(a: Arrangement, path: string, on: boolean): Arrangemen
  * Moves the path, unpinned, to the end of the group with that id, or with
  * null into a new group of its own; answers the new group's id in that case.
  */
-export function moveToGroup(a: Arrangement, path: string, id: string | null): { arrangement: Arrangement; created: string | null } {
+export function moveToGroup(
+  a: Arrangement,
+  path: string,
+  id: string | null,
+): { arrangement: Arrangement; created: string | null } {
   const pins = a.pins.filter((p) => p !== path);
   const groups = removeFromGroups(a.groups, [path]);
   if (id === null) {

@@ -14,7 +14,13 @@ const doc = (path: string): DocumentInfo => ({
   isText: true,
 });
 const paths = ["/w/a/notes.txt", "/w/b/notes.txt", "/w/c.md", "/w/d.pdf", "/w/e.txt"];
-const G = (folded = true): DocumentGroup => ({ id: "g1", name: "G", color: "teal", folded, paths: ["/w/c.md", "/w/e.txt"] });
+const G = (folded = true): DocumentGroup => ({
+  id: "g1",
+  name: "G",
+  color: "teal",
+  folded,
+  paths: ["/w/c.md", "/w/e.txt"],
+});
 const fixture = (folded = true): Arrangement => ({ pins: ["/w/d.pdf"], groups: [G(folded)] });
 
 interface HarnessProps {
@@ -26,7 +32,13 @@ interface HarnessProps {
 }
 
 // The frame's part: the arrangement state, applied at once like the frame's.
-function Harness({ docs = paths, initial = fixture(), panes = [null], current = null, onClose = () => {} }: HarnessProps) {
+function Harness({
+  docs = paths,
+  initial = fixture(),
+  panes = [null],
+  current = null,
+  onClose = () => {},
+}: HarnessProps) {
   const [a, setA] = useState(initial);
   const ref = useRef(a);
   return (
@@ -49,7 +61,8 @@ function Harness({ docs = paths, initial = fixture(), panes = [null], current = 
 
 const row = (path: string) => document.querySelector<HTMLElement>(`.row[title="${path}"]`);
 const labels = () => [...document.querySelectorAll(".section-label")].map((e) => e.textContent?.trim());
-const filter = (text: string) => fireEvent.change(screen.getByRole("searchbox", { name: "Filter files" }), { target: { value: text } });
+const filter = (text: string) =>
+  fireEvent.change(screen.getByRole("searchbox", { name: "Filter files" }), { target: { value: text } });
 const head = () => document.querySelector<HTMLElement>(".group-head")!;
 
 afterEach(() => vi.useRealTimers());

@@ -84,7 +84,12 @@ export function StatusBar({ doc, kind, stats, onError }: StatusBarProps) {
             {message.text}
           </span>
         )}
-        <IconButton label="Copy Path" icon="copy" tip="above" onClick={() => act(() => clipboard.writeText(doc.path), "Path copied")} />
+        <IconButton
+          label="Copy Path"
+          icon="copy"
+          tip="above"
+          onClick={() => act(() => clipboard.writeText(doc.path), "Path copied")}
+        />
         <IconButton
           label="Copy Folder Path"
           icon="copy-folder"

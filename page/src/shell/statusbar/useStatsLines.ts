@@ -7,7 +7,11 @@ const none: readonly string[] = [];
  * The viewers' status lines by path, the sink the panes hand them to, and a
  * pruner that forgets the lines of every path not in the list (closed documents).
  */
-export function useStatsLines(): [(path: string | undefined) => readonly string[], StatsSink, (open: readonly string[]) => void] {
+export function useStatsLines(): [
+  (path: string | undefined) => readonly string[],
+  StatsSink,
+  (open: readonly string[]) => void,
+] {
   const [lines, setLines] = useState<ReadonlyMap<string, readonly string[]>>(() => new Map());
   const sink = useCallback<StatsSink>((path, next) => {
     setLines((old) => {
@@ -29,6 +33,9 @@ export function useStatsLines(): [(path: string | undefined) => readonly string[
       return map;
     });
   }, []);
-  const linesFor = useCallback((path: string | undefined) => (path === undefined ? none : (lines.get(path) ?? none)), [lines]);
+  const linesFor = useCallback(
+    (path: string | undefined) => (path === undefined ? none : (lines.get(path) ?? none)),
+    [lines],
+  );
   return [linesFor, sink, keepOnly];
 }

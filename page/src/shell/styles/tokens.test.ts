@@ -24,7 +24,11 @@ function parse(css: string): Rule[] {
     const decls: Record<string, string> = {};
     for (const decl of body.split(";")) {
       const at = decl.indexOf(":");
-      if (at > 0) decls[decl.slice(0, at).trim()] = decl.slice(at + 1).trim().replace(/\s+/g, " ");
+      if (at > 0)
+        decls[decl.slice(0, at).trim()] = decl
+          .slice(at + 1)
+          .trim()
+          .replace(/\s+/g, " ");
     }
     rules.push({ attrs, decls, order: rules.length });
   }
@@ -60,11 +64,31 @@ function look(style: string, scheme: string, accent = "blue", platform?: string)
 }
 
 const tokens = [
-  "--adw-accent-bg", "--adw-accent", "--adw-on-accent", "--adw-destructive-bg", "--adw-destructive",
-  "--adw-success", "--adw-warning", "--adw-window-bg", "--adw-view-bg", "--adw-sidebar-bg",
-  "--adw-headerbar-bg", "--adw-card-bg", "--adw-tool-bg", "--adw-fg", "--adw-dim-fg", "--adw-border",
-  "--adw-shade", "--adw-shade-hover", "--adw-shade-active", "--adw-focus", "--adw-control-bg",
-  "--adw-control-shadow", "--adw-popover-bg", "--adw-radius", "--adw-radius-lg",
+  "--adw-accent-bg",
+  "--adw-accent",
+  "--adw-on-accent",
+  "--adw-destructive-bg",
+  "--adw-destructive",
+  "--adw-success",
+  "--adw-warning",
+  "--adw-window-bg",
+  "--adw-view-bg",
+  "--adw-sidebar-bg",
+  "--adw-headerbar-bg",
+  "--adw-card-bg",
+  "--adw-tool-bg",
+  "--adw-fg",
+  "--adw-dim-fg",
+  "--adw-border",
+  "--adw-shade",
+  "--adw-shade-hover",
+  "--adw-shade-active",
+  "--adw-focus",
+  "--adw-control-bg",
+  "--adw-control-shadow",
+  "--adw-popover-bg",
+  "--adw-radius",
+  "--adw-radius-lg",
 ];
 const styles = ["gnome", "mac", "windows"];
 const schemes = ["light", "dim", "dark"];

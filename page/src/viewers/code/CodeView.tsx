@@ -27,7 +27,9 @@ export function CodeView({ text, lang, wrap, label }: { text: string; lang?: str
   const style = { "--code-digits": String(lines.length).length } as CSSProperties;
   const elements = [];
   for (let b = 0; b < blocks.blockCount; b++) {
-    elements.push(<Block key={b} index={b} blocks={blocks} className={virtual ? "code-block" : "code-block code-skippable"} />);
+    elements.push(
+      <Block key={b} index={b} blocks={blocks} className={virtual ? "code-block" : "code-block code-skippable"} />,
+    );
   }
   return (
     <>
@@ -56,7 +58,15 @@ export function CodeView({ text, lang, wrap, label }: { text: string; lang?: str
 }
 
 // The element of one block; its lines and height are kept by LineBlocks.
-const Block = memo(function Block({ index, blocks, className }: { index: number; blocks: LineBlocks; className: string }) {
+const Block = memo(function Block({
+  index,
+  blocks,
+  className,
+}: {
+  index: number;
+  blocks: LineBlocks;
+  className: string;
+}) {
   const ref = useCallback((element: HTMLDivElement | null) => blocks.attach(index, element), [blocks, index]);
   return <div ref={ref} className={className} data-block={index} />;
 });
@@ -65,7 +75,14 @@ const Block = memo(function Block({ index, blocks, className }: { index: number;
 function useLineBlocks(lines: string[], rows: Rows, virtual: boolean, wrap: boolean): LineBlocks {
   // Without an intersection observer every block counts as near.
   const blocks = useMemo(
-    () => new LineBlocks(lines, rows, virtual, wrap, typeof IntersectionObserver === "undefined" ? undefined : new Set([0])),
+    () =>
+      new LineBlocks(
+        lines,
+        rows,
+        virtual,
+        wrap,
+        typeof IntersectionObserver === "undefined" ? undefined : new Set([0]),
+      ),
     // wrap reaches existing blocks through setWrap.
     [lines, rows, virtual],
   );

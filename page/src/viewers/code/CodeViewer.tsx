@@ -54,7 +54,11 @@ export default function CodeViewer({ doc }: ViewerProps) {
       </ViewerToolbar>
       <LoadedView loaded={loaded}>
         {(text) =>
-          tree && parsed?.ok ? <JsonTree value={parsed.value} /> : <CodeView text={text} lang={lang} wrap={wrap} label={doc.name} />
+          tree && parsed?.ok ? (
+            <JsonTree value={parsed.value} />
+          ) : (
+            <CodeView text={text} lang={lang} wrap={wrap} label={doc.name} />
+          )
         }
       </LoadedView>
     </>

@@ -236,7 +236,10 @@ export class LineBlocks {
         return true;
       }
     }
-    element.insertAdjacentHTML("beforeend", plainHtml(this.rows, start + held, start + held + count, this.shown.cut?.numbers));
+    element.insertAdjacentHTML(
+      "beforeend",
+      plainHtml(this.rows, start + held, start + held + count, this.shown.cut?.numbers),
+    );
     this.held[block] += count;
     return true;
   }

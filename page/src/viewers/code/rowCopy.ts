@@ -30,7 +30,12 @@ function rowPoint(
  * rows of one line joined without a break; null when it does not, or when no
  * line was cut (the engine's copy is right then).
  */
-export function selectedSource(selection: Selection, container: Element, rows: Rows, starts: Int32Array): string | null {
+export function selectedSource(
+  selection: Selection,
+  container: Element,
+  rows: Rows,
+  starts: Int32Array,
+): string | null {
   if (!rows.cut || selection.rangeCount === 0 || selection.isCollapsed) return null;
   const range = selection.getRangeAt(0);
   const from = rowPoint(container, starts, range.startContainer, range.startOffset, false);

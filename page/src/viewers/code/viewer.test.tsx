@@ -33,8 +33,7 @@ class FakeWorker {
 const colourWorker = () => FakeWorker.colour!;
 const jobs = () => FakeWorker.lineJobs;
 const turn = () => act(() => new Promise((resolve) => setTimeout(resolve, 10)));
-const setScheme = (scheme: string) =>
-  act(async () => document.documentElement.setAttribute("data-theme", scheme));
+const setScheme = (scheme: string) => act(async () => document.documentElement.setAttribute("data-theme", scheme));
 const marked = (id: number, from: number, count: number) =>
   Array.from({ length: count }, (_, i) => `<div class="code-line" data-n="${from + i + 1}"><b>job${id}</b></div>`);
 
@@ -125,21 +124,30 @@ describe("colouring in the code view", () => {
 
   it("shows a very long line cut into rows that stay plain, and colours the lines after it", async () => {
     const long = "q".repeat(12_000);
-    const { container } = render(<CodeView text={`let a = 1;\n${long}\nlet b = 2;\n`} lang="typescript" wrap={false} />);
+    const { container } = render(
+      <CodeView text={`let a = 1;\n${long}\nlet b = 2;\n`} lang="typescript" wrap={false} />,
+    );
     await waitFor(() => expect(container.querySelectorAll(".code-line")).toHaveLength(5));
     const job = jobs().at(-1);
     expect(job.lines).toEqual(["let a = 1;", long, "let b = 2;"]);
     colourWorker().reply({ type: "slice", id: job.id, from: 0, html: marked(job.id, 0, 3) });
     await waitFor(() => expect(container.querySelectorAll("b")).toHaveLength(2), SLICES);
     const rows = [...container.querySelectorAll<HTMLElement>(".code-line")];
-    expect(rows.map((row) => [row.dataset.n ?? "", row.classList.contains("code-cont"), row.textContent!.length])).toEqual([
+    expect(
+      rows.map((row) => [row.dataset.n ?? "", row.classList.contains("code-cont"), row.textContent!.length]),
+    ).toEqual([
       ["1", false, 4],
       ["2", false, 5000],
       ["", true, 5000],
       ["", true, 2000],
       ["3", false, 4],
     ]);
-    expect(rows.slice(1, 4).map((row) => row.textContent).join("")).toBe(long);
+    expect(
+      rows
+        .slice(1, 4)
+        .map((row) => row.textContent)
+        .join(""),
+    ).toBe(long);
   });
 
   it("copies a selection across the rows of a cut line without breaks that are not in the file", async () => {
@@ -210,7 +218,8 @@ describe("a file of more than 50,000 lines", () => {
 
 describe("blocks away from the view", () => {
   const text = Array.from({ length: 3000 }, (_, i) => `let a${i} = ${i};`).join("\n");
-  const lines = (container: HTMLElement, n: number) => container.querySelectorAll(`[data-block="${n}"] .code-line`).length;
+  const lines = (container: HTMLElement, n: number) =>
+    container.querySelectorAll(`[data-block="${n}"] .code-line`).length;
   beforeEach(() =>
     vi.stubGlobal(
       "IntersectionObserver",
@@ -279,10 +288,15 @@ describe("code viewer", () => {
 
   it("folds and unfolds a branch; nodes below the second level start folded", async () => {
     open("nested.json", '{"a":{"b":{"c":1}},"e":[],"l":[[1]]}');
-    const folds = (await screen.findAllByRole("button", { name: /^Fold/ }, { timeout: 10_000 })).filter((b) => !b.hasAttribute("disabled"));
+    const folds = (await screen.findAllByRole("button", { name: /^Fold/ }, { timeout: 10_000 })).filter(
+      (b) => !b.hasAttribute("disabled"),
+    );
     // Each fold button is named after its key; the empty "e" has no caret to press.
     expect(folds.map((b) => b.getAttribute("aria-label"))).toEqual(["Fold root", 'Fold "a"', 'Fold "l"']);
-    expect(screen.getAllByRole("button", { name: /^Unfold/ }).map((b) => b.getAttribute("aria-label"))).toEqual(['Unfold "b"', "Unfold item 0"]);
+    expect(screen.getAllByRole("button", { name: /^Unfold/ }).map((b) => b.getAttribute("aria-label"))).toEqual([
+      'Unfold "b"',
+      "Unfold item 0",
+    ]);
     expect(screen.queryByText('"c"')).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: 'Unfold "b"' }));
     expect(screen.getByText('"c"')).toBeInTheDocument();

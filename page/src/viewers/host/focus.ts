@@ -2,13 +2,16 @@
 // move through a menu's rows.
 import type { KeyboardEvent } from "react";
 
-const tabbable = 'button:not(:disabled), a[href], input:not(:disabled), select, textarea, [tabindex]:not([tabindex="-1"])';
+const tabbable =
+  'button:not(:disabled), a[href], input:not(:disabled), select, textarea, [tabindex]:not([tabindex="-1"])';
 
 /** The focused pane's document: the page that scrolls, or the view of a viewer that scrolls itself. */
 export function focusDocument(doc: Document = document): void {
   const page = doc.querySelector<HTMLElement>(".pane.active .page");
   if (!page) return;
-  const view = page.classList.contains("full") ? page.querySelector<HTMLElement>('[tabindex]:not([tabindex="-1"])') : null;
+  const view = page.classList.contains("full")
+    ? page.querySelector<HTMLElement>('[tabindex]:not([tabindex="-1"])')
+    : null;
   (view ?? page).focus({ preventScroll: true });
 }
 
@@ -43,7 +46,15 @@ export function moveInMenu(event: KeyboardEvent<HTMLElement>): void {
   const at = rows.indexOf(event.target as HTMLElement);
   const last = rows.length - 1;
   const next =
-    event.key === "Home" ? 0 : event.key === "End" ? last : event.key === "ArrowDown" ? (at + 1) % rows.length : at <= 0 ? last : at - 1;
+    event.key === "Home"
+      ? 0
+      : event.key === "End"
+        ? last
+        : event.key === "ArrowDown"
+          ? (at + 1) % rows.length
+          : at <= 0
+            ? last
+            : at - 1;
   event.preventDefault();
   event.stopPropagation();
   rows[next].focus({ preventScroll: true });

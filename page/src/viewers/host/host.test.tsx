@@ -101,7 +101,9 @@ describe("useViewerStats", () => {
 describe("useIsActive", () => {
   it("keeps one function that reads the latest flag", () => {
     const { result, rerender } = renderHook(() => host.useIsActive(), {
-      wrapper: ({ children }) => <host.ActiveContext.Provider value={activeNow}>{children}</host.ActiveContext.Provider>,
+      wrapper: ({ children }) => (
+        <host.ActiveContext.Provider value={activeNow}>{children}</host.ActiveContext.Provider>
+      ),
     });
     const first = result.current;
     expect(first()).toBe(true);

@@ -15,13 +15,7 @@ export function LoadingMessage() {
 }
 
 /** Shows a loader's state: busy, its failure, or what children make of the value. */
-export function LoadedView<T>({
-  loaded,
-  children,
-}: {
-  loaded: Loaded<T>;
-  children: (value: T) => ReactNode;
-}) {
+export function LoadedView<T>({ loaded, children }: { loaded: Loaded<T>; children: (value: T) => ReactNode }) {
   if (loaded.state === "loading") return <LoadingMessage />;
   if (loaded.state === "error") return <ViewerMessage message={loaded.message} />;
   return <>{children(loaded.value)}</>;

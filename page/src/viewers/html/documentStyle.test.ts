@@ -83,14 +83,26 @@ function clean(html: string): HTMLElement {
 
 describe("cleanHtml on document styles", () => {
   it.each([
-    ["inherited into image-set", `<div style="--u:'${web}/a.png'"><p style="background-image:image-set(var(--u) 1x)">x</p></div>`],
-    ["inherited into -webkit-image-set", `<div style="--u:'${web}/a.png'"><p style="background-image:-webkit-image-set(var(--u) 1x)">x</p></div>`],
+    [
+      "inherited into image-set",
+      `<div style="--u:'${web}/a.png'"><p style="background-image:image-set(var(--u) 1x)">x</p></div>`,
+    ],
+    [
+      "inherited into -webkit-image-set",
+      `<div style="--u:'${web}/a.png'"><p style="background-image:-webkit-image-set(var(--u) 1x)">x</p></div>`,
+    ],
     ["set and used in one place", `<p style="--u:url(${web}/a.png);background:var(--u)">x</p>`],
     ["an important custom property", `<p style="--u:'${web}/a.png' !important">x</p>`],
     ["a string in image-set", `<p style="background-image:image-set('${web}/a.png' 1x)">x</p>`],
     ["a style element", `<p>x</p><style>:root{--u:'${web}/a.png'} p{background-image:image-set(var(--u) 1x)}</style>`],
-    ["a style element's @font-face", `<p>x</p><style>@font-face{font-family:f;src:url(${web}/f.woff)} p{font-family:f}</style>`],
-    ["a style element's @property", `<p>x</p><style>@property --u{syntax:'<url>';inherits:true;initial-value:url(${web}/a.png)}</style>`],
+    [
+      "a style element's @font-face",
+      `<p>x</p><style>@font-face{font-family:f;src:url(${web}/f.woff)} p{font-family:f}</style>`,
+    ],
+    [
+      "a style element's @property",
+      `<p>x</p><style>@property --u{syntax:'<url>';inherits:true;initial-value:url(${web}/a.png)}</style>`,
+    ],
   ])("%s", (_, html) => {
     const out = clean(html).innerHTML;
     expect(out).not.toContain("127.0.0.1");
@@ -98,7 +110,9 @@ describe("cleanHtml on document styles", () => {
   });
 
   it("keeps plain text and box styles, and drops the rest of the declarations", () => {
-    const p = clean(`<p style="color: red; margin: 2px; opacity: 0.2; box-shadow: 0 0 900px red">x</p>`).querySelector("p")!;
+    const p = clean(`<p style="color: red; margin: 2px; opacity: 0.2; box-shadow: 0 0 900px red">x</p>`).querySelector(
+      "p",
+    )!;
     expect(p.style.color).toBe("red");
     expect(p.style.marginTop).toBe("2px");
     expect(p.style.opacity).toBe("");

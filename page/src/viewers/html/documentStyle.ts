@@ -143,7 +143,8 @@ const pxPer: Record<string, number> = {
   vmax: 40,
 };
 
-const colourFunction = /\b(?:rgba?|hsla?|hwb|lab|lch|oklab|oklch|color|color-mix|light-dark)\s*\([^()]*(?:\([^()]*\)[^()]*)*\)/gi;
+const colourFunction =
+  /\b(?:rgba?|hsla?|hwb|lab|lch|oklab|oklch|color|color-mix|light-dark)\s*\([^()]*(?:\([^()]*\)[^()]*)*\)/gi;
 const dimension = /([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)([a-z%]*)/gi;
 
 /**

@@ -20,7 +20,9 @@ describe("cleanHtml", () => {
   });
 
   it("drops the attributes the program gives a meaning of its own", () => {
-    const cleaned = cleanHtml(`<header data-drag-region><h1 data-drag-region="">Title</h1></header><p data-note="n">x</p>`);
+    const cleaned = cleanHtml(
+      `<header data-drag-region><h1 data-drag-region="">Title</h1></header><p data-note="n">x</p>`,
+    );
     expect(cleaned.querySelector("[data-drag-region]")).toBeNull();
     expect(cleaned.querySelector("p")?.getAttribute("data-note")).toBe("n");
   });

@@ -44,9 +44,7 @@ export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFra
  * A held picture is replaced by its alt text.
  */
 export function restrictReferences(root: ParentNode & Node, keepRelative = false): void {
-  const allowed = keepRelative
-    ? (url: string) => isLocalReference(url) || isRelativeReference(url)
-    : isLocalReference;
+  const allowed = keepRelative ? (url: string) => isLocalReference(url) || isRelativeReference(url) : isLocalReference;
   for (const el of [...root.querySelectorAll("*")]) {
     if (!root.contains(el)) continue;
     const local = el.localName;
@@ -111,7 +109,10 @@ function restrictSvgAttributes(el: Element): void {
 }
 
 function blurBounded(value: string): boolean {
-  return value.trim().split(/[\s,]+/).every((n) => n === "" || Math.abs(Number(n)) <= MAX_SVG_BLUR);
+  return value
+    .trim()
+    .split(/[\s,]+/)
+    .every((n) => n === "" || Math.abs(Number(n)) <= MAX_SVG_BLUR);
 }
 
 function restrictStyleAttribute(el: HTMLElement): void {

@@ -63,7 +63,10 @@ describe("cleanHtml keeps only local references", () => {
     ["style attribute, escaped", `<p style="background:u\\72l(ht\\74ps://127.0.0.1:8443/s.png)">x</p>`],
     ["style attribute, image-set", `<p style="background-image:image-set('https://127.0.0.1:8443/s.png' 1x)">x</p>`],
     ["style element", `<p>x</p><style>p{color:red;background:url("https://127.0.0.1:8443/s.png")}</style>`],
-    ["style element, escaped", `<p>x</p><style>@media screen{p{background:u\\72l(https://127.0.0.1:8443/s.png)}}</style>`],
+    [
+      "style element, escaped",
+      `<p>x</p><style>@media screen{p{background:u\\72l(https://127.0.0.1:8443/s.png)}}</style>`,
+    ],
     ["style element import", `<p>x</p><style>@import "https://127.0.0.1:8443/s.css";</style>`],
   ])("%s", (_, html) => {
     expect(clean(html).innerHTML).not.toMatch(/127\.0\.0\.1|b\.png/);

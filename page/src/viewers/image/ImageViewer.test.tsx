@@ -37,8 +37,10 @@ function load(img: HTMLImageElement, w: number, h: number) {
 }
 
 // Nine levels of ten references: a billion copies of "lol".
-const entityBomb = `<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY l0 "lol">${Array.from({ length: 9 }, (_, i) =>
-  `<!ENTITY l${i + 1} "${`&l${i};`.repeat(10)}">`).join("")}]><svg xmlns="http://www.w3.org/2000/svg"><text>&l9;</text></svg>`;
+const entityBomb = `<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY l0 "lol">${Array.from(
+  { length: 9 },
+  (_, i) => `<!ENTITY l${i + 1} "${`&l${i};`.repeat(10)}">`,
+).join("")}]><svg xmlns="http://www.w3.org/2000/svg"><text>&l9;</text></svg>`;
 
 /** The SVG check's worker, run in this thread: here is no worker. */
 function checkSvgOnThisThread() {
@@ -52,7 +54,10 @@ function checkSvgOnThisThread() {
   }
   let n = 0;
   vi.stubGlobal("Worker", CheckWorker);
-  vi.stubGlobal("URL", Object.assign(URL, { createObjectURL: vi.fn(() => `blob:kelvara/svg${++n}`), revokeObjectURL: vi.fn() }));
+  vi.stubGlobal(
+    "URL",
+    Object.assign(URL, { createObjectURL: vi.fn(() => `blob:kelvara/svg${++n}`), revokeObjectURL: vi.fn() }),
+  );
 }
 
 /** The element once find gives one. */
@@ -92,7 +97,10 @@ describe("ImageViewer", () => {
     expect(picture()).toHaveClass("image-pixelated");
     expect(picture().style.width).toBe("300px");
     checkSvgOnThisThread();
-    vi.stubGlobal("fetch", vi.fn(async () => new Response('<svg xmlns="http://www.w3.org/2000/svg"/>')));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response('<svg xmlns="http://www.w3.org/2000/svg"/>')),
+    );
     show(docOf("nosize.svg"), 3);
     const svg = await shown(() => document.querySelectorAll<HTMLImageElement>("img.image-picture")[1]);
     load(svg, 300, 150);
@@ -110,7 +118,6 @@ describe("ImageViewer", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(picture().getAttribute("src")).toMatch(/\?v=8$/);
   });
-
 });
 
 describe("SVG pictures", () => {
@@ -132,11 +139,18 @@ describe("SVG pictures", () => {
 
   it.each([
     ["an entity bomb", entityBomb, 1000, "This picture declares entities that expand too far to show safely."],
-    ["an outside entity", '<!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]><svg>&x;</svg>', 1000,
-      "This picture refers to entities outside its file, which are not loaded."],
+    [
+      "an outside entity",
+      '<!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]><svg>&x;</svg>',
+      1000,
+      "This picture refers to entities outside its file, which are not loaded.",
+    ],
     ["a file over the size limit", "<svg/>", 5 * 1024 * 1024, "This picture is too large to show."],
   ])("%s is never handed to the engine, and says why", async (_, text, size, message) => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response(text)));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response(text)),
+    );
     show({ ...docOf("bomb.svg"), size });
     expect(await screen.findByRole("alert", {}, { timeout: 10000 })).toHaveTextContent(message);
     expect(document.querySelector("img")).toBeNull();
@@ -148,14 +162,20 @@ describe("decoded pictures", () => {
 
   beforeEach(() => {
     let n = 0;
-    vi.stubGlobal("URL", Object.assign(URL, {
-      createObjectURL: vi.fn(() => `blob:kelvara/${++n}`),
-      revokeObjectURL: vi.fn(),
-    }));
+    vi.stubGlobal(
+      "URL",
+      Object.assign(URL, {
+        createObjectURL: vi.fn(() => `blob:kelvara/${++n}`),
+        revokeObjectURL: vi.fn(),
+      }),
+    );
   });
 
   it("shows a raw photo's preview through an object URL, revoked on unmount", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response(new Uint8Array([0, 1, ...jpegBytes, 2]))));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response(new Uint8Array([0, 1, ...jpegBytes, 2]))),
+    );
     const { unmount } = show(docOf("x.nef"));
     await waitFor(() => expect(picture()).toBeTruthy());
     expect(picture().getAttribute("src")).toBe("blob:kelvara/1");
@@ -167,7 +187,10 @@ describe("decoded pictures", () => {
     ["a raw photo without a preview", "x.cr2", new Response(new Uint8Array(64)), NO_PREVIEW],
     ["an unreadable file", "x.dng", new Response("", { status: 404 }), "Could not read the file (404)."],
   ])("shows the message for %s", async (_, name, response, message) => {
-    vi.stubGlobal("fetch", vi.fn(async () => response));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => response),
+    );
     show(docOf(name));
     expect(await screen.findByRole("alert")).toHaveTextContent(message);
   });

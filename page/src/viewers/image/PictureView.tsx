@@ -155,9 +155,7 @@ export function PictureView({ doc, zoom, src }: PictureViewProps) {
     if (view.hasPointerCapture?.(event.pointerId)) view.releasePointerCapture(event.pointerId);
   };
 
-  const viewClass = ["image-view", pannable && "image-can-pan", panning && "image-panning"]
-    .filter(Boolean)
-    .join(" ");
+  const viewClass = ["image-view", pannable && "image-can-pan", panning && "image-panning"].filter(Boolean).join(" ");
   const pictureClass = isPixelated(scale, doc.ext) ? "image-picture image-pixelated" : "image-picture";
 
   return (

@@ -24,7 +24,8 @@ export function PsdPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">) {
           setDecoded({ key: source, url: made });
         },
         (error: unknown) =>
-          live && setDecoded({ key: source, error: error instanceof Error && error.message ? error.message : String(error) }),
+          live &&
+          setDecoded({ key: source, error: error instanceof Error && error.message ? error.message : String(error) }),
       );
     return () => {
       live = false;

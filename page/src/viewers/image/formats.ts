@@ -1,13 +1,45 @@
 // Which picture path an extension takes, and what a failed load says.
 
 const rawExtensions = [
-  "dng", "cr2", "cr3", "nef", "nrw", "arw", "srf", "sr2", "orf", "raf",
-  "rw2", "pef", "srw", "x3f", "3fr", "iiq", "erf", "mos", "kdc",
+  "dng",
+  "cr2",
+  "cr3",
+  "nef",
+  "nrw",
+  "arw",
+  "srf",
+  "sr2",
+  "orf",
+  "raf",
+  "rw2",
+  "pef",
+  "srw",
+  "x3f",
+  "3fr",
+  "iiq",
+  "erf",
+  "mos",
+  "kdc",
 ] as const;
 
 export const imageExtensions = [
-  "png", "jpg", "jpeg", "gif", "webp", "avif", "bmp", "ico", "svg", "heic",
-  "heif", "tif", "tiff", "jxl", "psd", "psb", ...rawExtensions,
+  "png",
+  "jpg",
+  "jpeg",
+  "gif",
+  "webp",
+  "avif",
+  "bmp",
+  "ico",
+  "svg",
+  "heic",
+  "heif",
+  "tif",
+  "tiff",
+  "jxl",
+  "psd",
+  "psb",
+  ...rawExtensions,
 ] as const;
 
 // Formats the web view of some systems cannot decode.

@@ -51,7 +51,12 @@ describe("Photoshop header", () => {
   });
 
   it("reads size, channels and depth", () => {
-    expect(readPsdHeader(psdHeader(2, 640, 480, "8BPS", 16, 4))).toEqual({ width: 640, height: 480, channels: 4, depth: 16 });
+    expect(readPsdHeader(psdHeader(2, 640, 480, "8BPS", 16, 4))).toEqual({
+      width: 640,
+      height: 480,
+      channels: 4,
+      depth: 16,
+    });
     expect(PICTURE_BUDGET).toBe(8_192 * 8_192 * 4);
   });
 
@@ -62,7 +67,13 @@ describe("Photoshop header", () => {
 
 describe("readComposite", () => {
   it("gives RGBA pixels of an 8-bit document, opaque", () => {
-    const pixels = readComposite(flatPsd(2, 1, 8, [[255, 0], [0, 128], [10, 255]]));
+    const pixels = readComposite(
+      flatPsd(2, 1, 8, [
+        [255, 0],
+        [0, 128],
+        [10, 255],
+      ]),
+    );
     expect([pixels.width, pixels.height]).toEqual([2, 1]);
     expect([...pixels.data]).toEqual([255, 0, 10, 255, 0, 128, 255, 255]);
   });
@@ -84,13 +95,16 @@ describe("the Photoshop worker", () => {
   /** Answers as the local-file scheme does, and notes each request's range. */
   function serve(file: Uint8Array) {
     const asked: string[] = [];
-    vi.stubGlobal("fetch", vi.fn(async (_url: string, init?: RequestInit) => {
-      const range = new Headers(init?.headers).get("Range");
-      asked.push(range ?? "whole");
-      const m = range && /^bytes=(\d+)-(\d+)$/.exec(range);
-      const body = (m ? file.slice(Number(m[1]), Number(m[2]) + 1) : file) as unknown as BodyInit;
-      return new Response(body, { status: m ? 206 : 200 });
-    }));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (_url: string, init?: RequestInit) => {
+        const range = new Headers(init?.headers).get("Range");
+        asked.push(range ?? "whole");
+        const m = range && /^bytes=(\d+)-(\d+)$/.exec(range);
+        const body = (m ? file.slice(Number(m[1]), Number(m[2]) + 1) : file) as unknown as BodyInit;
+        return new Response(body, { status: m ? 206 : 200 });
+      }),
+    );
     return asked;
   }
 

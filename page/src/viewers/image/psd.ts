@@ -3,8 +3,7 @@
 import { initializeCanvas, readPsd } from "ag-psd";
 import { PICTURE_BUDGET, TOO_LARGE, psdFits } from "./psdHeader";
 
-const NO_COMPOSITE =
-  "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
+const NO_COMPOSITE = "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
 const CANNOT_DRAW = "Could not draw this picture.";
 
 export interface Pixels {

@@ -20,8 +20,7 @@ const segment = (marker: number, payload: number[]) => [
 ];
 
 // Entropy-coded bytes without any FF, filled to the given length.
-const scanData = (length: number, seed: number) =>
-  Array.from({ length }, (_, k) => (k * 31 + seed * 7) % 0xfe);
+const scanData = (length: number, seed: number) => Array.from({ length }, (_, k) => (k * 31 + seed * 7) % 0xfe);
 
 interface JpegOptions {
   frame?: number;
@@ -32,7 +31,8 @@ interface JpegOptions {
 /** A minimal JPEG: SOI, APP0, a frame header, one scan and EOI, `size` bytes long. */
 function jpeg(size: number, { frame = 0xc0, scan, fill = false }: JpegOptions = {}, seed = 1) {
   const head = [
-    0xff, 0xd8,
+    0xff,
+    0xd8,
     ...segment(0xe0, [0x4a, 0x46, 0x49, 0x46, 0]),
     ...(fill ? [0xff, 0xff] : []),
     ...segment(frame, [8, 0, 16, 0, 16, 1, 1, 0x11, 0]),

@@ -82,11 +82,12 @@ describe("useDocumentBytes", () => {
   });
 
   it("shows a failed request in the platform's error form", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Load failed"))));
-    const { result } = renderHook(() => useDocumentBytes(doc(1)));
-    await waitFor(() =>
-      expect(result.current).toEqual({ state: "error", message: "TypeError: Load failed" }),
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => Promise.reject(new TypeError("Load failed"))),
     );
+    const { result } = renderHook(() => useDocumentBytes(doc(1)));
+    await waitFor(() => expect(result.current).toEqual({ state: "error", message: "TypeError: Load failed" }));
   });
 });
 
@@ -112,7 +113,10 @@ describe("readTextHead", () => {
   });
 
   it("fails on an answer that is not the range", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("whole file\n", { status: 200 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("whole file\n", { status: 200 })),
+    );
     await expect(readTextHead("/d/a.log")).rejects.toThrow("Could not read the file (200).");
   });
 });

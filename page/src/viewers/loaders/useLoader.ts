@@ -1,10 +1,7 @@
 import { useEffect, useState } from "react";
 import type { DocumentInfo } from "../types";
 
-export type Loaded<T> =
-  | { state: "loading" }
-  | { state: "ready"; value: T }
-  | { state: "error"; message: string };
+export type Loaded<T> = { state: "loading" } | { state: "ready"; value: T } | { state: "error"; message: string };
 
 /** The text a failure shows: a command's rejection as it stands, an Error as "Kind: message". */
 export function failureText(reason: unknown): string {

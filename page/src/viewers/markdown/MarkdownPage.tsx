@@ -53,8 +53,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
     if (action.kind === "scroll") {
       const anchor = findAnchor(root, action.id);
       if (anchor) scrollToElement(anchor);
-    }
-    else if (action.kind === "open-url") {
+    } else if (action.kind === "open-url") {
       opener.openUrl(action.url).catch((error: unknown) => console.error("Could not open the link", error));
     } else if (action.kind === "open-path") onOpenPath(action.path);
   };

@@ -38,7 +38,11 @@ describe("the Markdown viewer", () => {
     const bar = within(slot);
     fireEvent.click(await bar.findByRole("button", { name: "Contents" }));
     const list = screen.getByRole("dialog", { name: "Contents" });
-    expect(within(list).getAllByRole("button").map((b) => b.textContent)).toEqual(["Intro", "Name"]);
+    expect(
+      within(list)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Intro", "Name"]);
 
     fireEvent.click(bar.getByRole("radio", { name: "Source" }));
     expect(await screen.findByText(/title: Notes/)).toHaveTextContent("# not a heading");

@@ -91,7 +91,8 @@ describe("anchored rules", () => {
     expect(sticky).toHaveLength(39);
     const left = ruleSets().flatMap((set) =>
       Object.values(set).filter(
-        (r) => r instanceof RegExp && r.source.startsWith("^") && !/[gmy]/.test(r.flags) && !hasTopLevelBranch(r.source),
+        (r) =>
+          r instanceof RegExp && r.source.startsWith("^") && !/[gmy]/.test(r.flags) && !hasTopLevelBranch(r.source),
       ),
     );
     expect(left).toEqual([]);

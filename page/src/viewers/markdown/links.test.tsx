@@ -58,7 +58,10 @@ describe("link clicks in the rendered page", () => {
   ])("%s (%s) goes to the opener", (selector, how) => {
     const { get, onOpenPath } = page();
     const target = get(selector).firstElementChild ?? get(selector);
-    const event = how === "click" ? fireEvent.click(target) : fireEvent(target, new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 1 }));
+    const event =
+      how === "click"
+        ? fireEvent.click(target)
+        : fireEvent(target, new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 1 }));
     expect(event).toBe(false);
     expect(openUrl).toHaveBeenCalledTimes(1);
     expect(onOpenPath).not.toHaveBeenCalled();

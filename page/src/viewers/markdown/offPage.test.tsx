@@ -37,29 +37,34 @@ afterEach(() => {
 });
 
 const doc: DocumentInfo = { path: "/n/long.md", name: "long.md", ext: "md", size: 1, modified: 1, isText: true };
-const section = (i: number) => `## Part ${i}\n\nSome *text* with a [link](other.md) and ![a](img/${i}.png).\n\n- [ ] task\n\n`;
+const section = (i: number) =>
+  `## Part ${i}\n\nSome *text* with a [link](other.md) and ![a](img/${i}.png).\n\n- [ ] task\n\n`;
 const text = `# Intro\n\n${Array.from({ length: Math.ceil(OFF_PAGE_FROM / 80) }, (_, i) => section(i)).join("")}## Part 1\n`;
 
 describe("a long document", () => {
   // Rendering 50,000 characters in the test DOM takes long on a busy machine.
-  it.each(["answers", "fails"] as const)("renders as on the page when the worker %s", { timeout: 90_000 }, async (outcome) => {
-    vi.stubGlobal("Worker", workerThat(outcome));
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
-    expect(posted).toHaveLength(1);
-    // Until the first render the pane says it is loading, not blank.
-    expect(view.container.querySelector(".viewer-message")?.textContent).toBe("Loading");
-    const body = await waitFor(() => {
-      const found = view.container.querySelector(".markdown-body");
-      expect(found?.querySelector("h1")).toBeTruthy();
-      return found!;
-    });
-    const onPage = document.createElement("div");
-    onPage.append(renderMarkdown(text, "/n"));
-    expect(body.innerHTML).toBe(onPage.innerHTML);
-    expect(body.querySelectorAll("h2")[1].id).toBe("part-1");
-    expect(body.querySelector("h2:last-of-type")!.id).toBe("part-1-1");
-  });
+  it.each(["answers", "fails"] as const)(
+    "renders as on the page when the worker %s",
+    { timeout: 90_000 },
+    async (outcome) => {
+      vi.stubGlobal("Worker", workerThat(outcome));
+      vi.spyOn(console, "warn").mockImplementation(() => {});
+      const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
+      expect(posted).toHaveLength(1);
+      // Until the first render the pane says it is loading, not blank.
+      expect(view.container.querySelector(".viewer-message")?.textContent).toBe("Loading");
+      const body = await waitFor(() => {
+        const found = view.container.querySelector(".markdown-body");
+        expect(found?.querySelector("h1")).toBeTruthy();
+        return found!;
+      });
+      const onPage = document.createElement("div");
+      onPage.append(renderMarkdown(text, "/n"));
+      expect(body.innerHTML).toBe(onPage.innerHTML);
+      expect(body.querySelectorAll("h2")[1].id).toBe("part-1");
+      expect(body.querySelector("h2:last-of-type")!.id).toBe("part-1-1");
+    },
+  );
 });
 
 describe("a document nested too deeply", () => {

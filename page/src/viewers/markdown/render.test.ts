@@ -13,10 +13,22 @@ const ids = (text: string) => [...rendered(text).querySelectorAll("[id]")].map((
 
 describe("heading ids", () => {
   it.each([
-    [["Intro", "Intro", "Intro!"], ["intro", "intro-1", "intro-2"]],
-    [["Intro", "Intro", "Intro 1"], ["intro", "intro-1", "intro-1-1"]],
-    [["!!!", ""], ["section", "section-1"]],
-    [["Übersicht", "Intro *x* `c` <b>y</b>"], ["übersicht", "intro-x-c-y"]],
+    [
+      ["Intro", "Intro", "Intro!"],
+      ["intro", "intro-1", "intro-2"],
+    ],
+    [
+      ["Intro", "Intro", "Intro 1"],
+      ["intro", "intro-1", "intro-1-1"],
+    ],
+    [
+      ["!!!", ""],
+      ["section", "section-1"],
+    ],
+    [
+      ["Übersicht", "Intro *x* `c` <b>y</b>"],
+      ["übersicht", "intro-x-c-y"],
+    ],
   ])("slugs of %j", (texts, expected) => {
     const slug = createSlugger();
     expect(texts.map(slug)).toEqual(expected);

@@ -31,17 +31,22 @@ describe("SVG pictures in a document", () => {
 
   it("hold back local and inline SVGs from the rendered HTML; other pictures keep their source", () => {
     const box = document.createElement("div");
-    box.append(renderMarkdown(
-      '![a](pics/a.svg) ![b](pics/b.png) <img src="data:image/svg+xml,%3Csvg/%3E" alt="c"> <img src="pics/e.png" srcset="asset://localhost/%2Fd.svg 2x" alt="d">',
-      "/home/ann/notes",
-      { localPictures: true },
-    ));
+    box.append(
+      renderMarkdown(
+        '![a](pics/a.svg) ![b](pics/b.png) <img src="data:image/svg+xml,%3Csvg/%3E" alt="c"> <img src="pics/e.png" srcset="asset://localhost/%2Fd.svg 2x" alt="d">',
+        "/home/ann/notes",
+        { localPictures: true },
+      ),
+    );
     const [a, b, c, d] = box.querySelectorAll("img");
     expect(a.hasAttribute("src")).toBe(false);
     expect(a.getAttribute("data-svg-src")).toBe("asset://localhost/%2Fhome%2Fann%2Fnotes%2Fpics%2Fa.svg");
     expect(b.getAttribute("src")).toBe("asset://localhost/%2Fhome%2Fann%2Fnotes%2Fpics%2Fb.png");
     expect(c.hasAttribute("src")).toBe(false);
-    expect([d.hasAttribute("srcset"), d.getAttribute("src")]).toEqual([false, "asset://localhost/%2Fhome%2Fann%2Fnotes%2Fpics%2Fe.png"]);
+    expect([d.hasAttribute("srcset"), d.getAttribute("src")]).toEqual([
+      false,
+      "asset://localhost/%2Fhome%2Fann%2Fnotes%2Fpics%2Fe.png",
+    ]);
   });
 
   it("show a checked SVG from a blob and leave a refused one empty", async () => {
@@ -53,10 +58,18 @@ describe("SVG pictures in a document", () => {
       terminate() {}
     }
     vi.stubGlobal("Worker", CheckWorker);
-    vi.stubGlobal("URL", Object.assign(URL, { createObjectURL: vi.fn(() => "blob:kelvara/ok"), revokeObjectURL: vi.fn() }));
-    vi.stubGlobal("fetch", vi.fn(async (url: string) => new Response(url.includes("bomb") ? bomb : plain)));
+    vi.stubGlobal(
+      "URL",
+      Object.assign(URL, { createObjectURL: vi.fn(() => "blob:kelvara/ok"), revokeObjectURL: vi.fn() }),
+    );
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (url: string) => new Response(url.includes("bomb") ? bomb : plain)),
+    );
     const { container, unmount } = render(
-      <Page html={'<img data-svg-src="asset://localhost/%2Fok.svg"><img data-svg-src="asset://localhost/%2Fbomb.svg">'} />,
+      <Page
+        html={'<img data-svg-src="asset://localhost/%2Fok.svg"><img data-svg-src="asset://localhost/%2Fbomb.svg">'}
+      />,
     );
     const [ok, refused] = container.querySelectorAll("img");
     await waitFor(() => expect(ok.getAttribute("src")).toBe("blob:kelvara/ok"), { timeout: 10000 });

@@ -43,7 +43,18 @@ function release(canvas: HTMLCanvasElement | null | undefined) {
 }
 
 /** One page box: its drawing, its text layer and its link rectangles. */
-export const PdfPage = memo(function PdfPage({ engine, pdf, index, top, width, height, scale, draw, queue, onLink }: PdfPageProps) {
+export const PdfPage = memo(function PdfPage({
+  engine,
+  pdf,
+  index,
+  top,
+  width,
+  height,
+  scale,
+  draw,
+  queue,
+  onLink,
+}: PdfPageProps) {
   const box = useRef<HTMLDivElement>(null);
   const drawnFor = useRef<{ pdf: PDFDocumentProxy; scale: number } | null>(null);
   const [links, setLinks] = useState<PdfLink[]>([]);

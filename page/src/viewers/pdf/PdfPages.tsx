@@ -4,7 +4,16 @@ import { ContentsMenu, opener, ViewerContext, ViewerToolbar } from "../host";
 import { IconButton } from "../../shell/kit";
 import { destinationOffset, resolveDestination } from "./destination";
 import { DrawQueue } from "./drawQueue";
-import { computeLayout, measure, pageAt, pageOffset, placeOffset, sameWindow, type PageWindow, type Place } from "./layout";
+import {
+  computeLayout,
+  measure,
+  pageAt,
+  pageOffset,
+  placeOffset,
+  sameWindow,
+  type PageWindow,
+  type Place,
+} from "./layout";
 import { linkRoute, type PdfLink } from "./links";
 import { PdfPage } from "./PdfPage";
 import type { OpenedPdf } from "./useOpenPdf";
@@ -95,7 +104,11 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
         .then(async (resolved) => {
           if (!resolved) return;
           const viewport = (await pdf.getPage(resolved.page + 1)).getViewport({ scale: 1 });
-          const frac = destinationOffset(resolved.explicit, viewport.height, (y) => viewport.convertToViewportPoint(0, y)[1]);
+          const frac = destinationOffset(
+            resolved.explicit,
+            viewport.height,
+            (y) => viewport.convertToViewportPoint(0, y)[1],
+          );
           go(resolved.page, frac);
         })
         .catch((error) => console.error("PDF link:", error));
@@ -162,7 +175,12 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
         <span className="pdf-count" aria-live="polite">
           {current + 1} of {count}
         </span>
-        <IconButton label="Next page" icon={ChevronDown} disabled={current >= count - 1} onClick={() => go(current + 1)} />
+        <IconButton
+          label="Next page"
+          icon={ChevronDown}
+          disabled={current >= count - 1}
+          onClick={() => go(current + 1)}
+        />
       </ViewerToolbar>
       <div
         ref={desk}

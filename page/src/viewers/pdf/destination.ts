@@ -24,7 +24,11 @@ export async function resolveDestination(source: DestinationSource, dest: unknow
  * How far down its page (0..1) a destination points. toViewportY turns a
  * page-space y into a top-down y at scale 1; height is the page's height there.
  */
-export function destinationOffset(explicit: readonly unknown[], height: number, toViewportY: (y: number) => number): number {
+export function destinationOffset(
+  explicit: readonly unknown[],
+  height: number,
+  toViewportY: (y: number) => number,
+): number {
   const kind = (explicit[1] as { name?: unknown } | null | undefined)?.name;
   const y = kind === "XYZ" ? explicit[3] : kind === "FitH" || kind === "FitBH" ? explicit[2] : undefined;
   if (typeof y !== "number" || !Number.isFinite(y) || !(height > 0)) return 0;

@@ -76,7 +76,10 @@ describe("destinations", () => {
 
 describe("openFailure", () => {
   it.each([
-    [{ name: "PasswordException", message: "No password given" }, "This PDF is locked with a password. Kelvara can't open locked PDFs yet."],
+    [
+      { name: "PasswordException", message: "No password given" },
+      "This PDF is locked with a password. Kelvara can't open locked PDFs yet.",
+    ],
     [{ name: "InvalidPDFException", message: "Invalid PDF structure." }, "This file is not a PDF, or it is damaged."],
     [{ name: "ResponseException", message: "404" }, "Could not read this file."],
     [{ name: "MissingPDFException", message: "" }, "Could not read this file."],

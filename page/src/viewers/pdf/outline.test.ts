@@ -13,7 +13,12 @@ function bigOutline(): Node[] {
   return Array.from({ length: 10 }, (_, c) =>
     node(
       `c${c}`,
-      Array.from({ length: 10 }, (_, s) => node(`c${c}s${s}`, Array.from({ length: 50 }, (_, p) => node(`c${c}s${s}p${p}`)))),
+      Array.from({ length: 10 }, (_, s) =>
+        node(
+          `c${c}s${s}`,
+          Array.from({ length: 50 }, (_, p) => node(`c${c}s${s}p${p}`)),
+        ),
+      ),
     ),
   );
 }

@@ -10,7 +10,10 @@ interface PdfOutlineNode {
 }
 
 /** Depth-first, in document order, up to the limit. */
-export function flattenOutline(nodes: readonly PdfOutlineNode[] | null | undefined, limit = OUTLINE_LIMIT): OutlineItem[] {
+export function flattenOutline(
+  nodes: readonly PdfOutlineNode[] | null | undefined,
+  limit = OUTLINE_LIMIT,
+): OutlineItem[] {
   const out: OutlineItem[] = [];
   const walk = (list: readonly PdfOutlineNode[] | null | undefined, depth: number) => {
     for (const node of list ?? []) {

@@ -14,10 +14,7 @@ const caps: Array<[string, string]> = [
     "  ensureBuffer(requested) {\n    const buffer = this.buffer;\n",
     `    if (requested > ${MAX_DECODED_STREAM}) ${refusal};\n`,
   ],
-  [
-    "        totalLength += chunk.byteLength;\n",
-    `        if (totalLength > ${MAX_DECODED_STREAM}) ${refusal};\n`,
-  ],
+  ["        totalLength += chunk.byteLength;\n", `        if (totalLength > ${MAX_DECODED_STREAM}) ${refusal};\n`],
 ];
 
 /** The worker's code with the caps in; throws when a place for one is not found exactly once. */
@@ -25,7 +22,8 @@ export function limitPdfWorker(code: string): string {
   let out = code;
   for (const [after, cap] of caps) {
     const parts = out.split(after);
-    if (parts.length !== 2) throw new Error(`pdf.js worker: no single place for a stream cap after ${JSON.stringify(after)}`);
+    if (parts.length !== 2)
+      throw new Error(`pdf.js worker: no single place for a stream cap after ${JSON.stringify(after)}`);
     out = parts[0] + after + cap + parts[1];
   }
   return out;

@@ -11,10 +11,7 @@ export default function TextViewer({ doc, zoom }: ViewerProps) {
   // The worker starts while the shell reads the text.
   useEffect(warmCountWorker, []);
   const counts = useTextCounts(loaded.state === "ready" ? loaded.value : undefined);
-  useViewerStats(doc, [
-    counts && formatCount(counts.words, "word"),
-    counts && formatCount(counts.lines, "line"),
-  ]);
+  useViewerStats(doc, [counts && formatCount(counts.words, "word"), counts && formatCount(counts.lines, "line")]);
   if (head !== null) return <PlainTextView text={head} zoom={zoom} />;
   return <LoadedView loaded={loaded}>{(text) => <PlainTextView text={text} zoom={zoom} />}</LoadedView>;
 }

@@ -136,7 +136,8 @@ describe("PlainTextView", () => {
 });
 
 describe("select all in the plain text", () => {
-  const keys = (key: string) => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true })));
+  const keys = (key: string) =>
+    act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true })));
 
   it.each([
     ["a short text", "alpha\nbeta\n"],
@@ -166,9 +167,7 @@ describe("text viewer", () => {
     const previous = setNumberFormat(new Intl.NumberFormat("en-US"));
     fake.answer("read_text", "all: build\n");
     const sink = vi.fn();
-    const wrap = (node: ReactNode) => (
-      <StatsSinkContext.Provider value={sink}>{node}</StatsSinkContext.Provider>
-    );
+    const wrap = (node: ReactNode) => <StatsSinkContext.Provider value={sink}>{node}</StatsSinkContext.Provider>;
     const { Component } = viewer;
     render(wrap(<Component doc={doc} zoom={1} onOpenPath={() => {}} />));
     expect(await screen.findByText("all: build")).toBeInTheDocument();
@@ -182,7 +181,10 @@ describe("text viewer", () => {
   it("shows the first lines of a long text until the whole text is in", async () => {
     let answer!: (text: string) => void;
     fake.answer("read_text", () => new Promise<string>((resolve) => (answer = resolve)));
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("first line\nsecond li", { status: 206 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("first line\nsecond li", { status: 206 })),
+    );
     const { Component } = viewer;
     const big = { ...doc, path: "/home/ann/big.log", size: 40 * 1024 * 1024 };
     render(<Component doc={big} zoom={1} onOpenPath={() => {}} />);

@@ -15,10 +15,16 @@ function fixture(): string[] {
 async function run(lines: string[], scheme: "light" | "dark", sliced = true) {
   const out: string[] = [];
   const slices: number[] = [];
-  const ok = await colourSlices(lines, "typescript", scheme, () => false, (from, html) => {
-    slices.push(from);
-    html.forEach((h, i) => (out[from + i] = h));
-  });
+  const ok = await colourSlices(
+    lines,
+    "typescript",
+    scheme,
+    () => false,
+    (from, html) => {
+      slices.push(from);
+      html.forEach((h, i) => (out[from + i] = h));
+    },
+  );
   return { ok, out, slices, sliced };
 }
 
@@ -31,7 +37,9 @@ describe("colourSlices", () => {
     // The same lines tokenized in one go, as a block.
     const whole = (await colourText(lines.slice(0, 600).join("\n"), "typescript", "light"))!.split("\n");
     for (let n = 499; n <= 503; n++) {
-      expect(sliced.out[n - 1]).toBe(`<div class="code-line" data-n="${n}"><span class="code-src">${whole[n - 1]}</span></div>`);
+      expect(sliced.out[n - 1]).toBe(
+        `<div class="code-line" data-n="${n}"><span class="code-src">${whole[n - 1]}</span></div>`,
+      );
     }
     // Inside the string, "const" is not coloured as a keyword.
     expect(sliced.out[499]).not.toMatch(/>const</);
@@ -41,11 +49,17 @@ describe("colourSlices", () => {
   it("stops when cancelled between slices and answers false", async () => {
     const got: number[] = [];
     let cancel = false;
-    const ok = await colourSlices(fixture(), "typescript", "light", () => cancel, (from) => {
-      got.push(from);
-      // The cancel arrives while the first slice is being answered.
-      cancel = true;
-    });
+    const ok = await colourSlices(
+      fixture(),
+      "typescript",
+      "light",
+      () => cancel,
+      (from) => {
+        got.push(from);
+        // The cancel arrives while the first slice is being answered.
+        cancel = true;
+      },
+    );
     expect(ok).toBe(false);
     expect(got).toEqual([0]);
   });
@@ -60,7 +74,15 @@ describe("colourSlices", () => {
   });
 
   it("leaves unknown languages and over-long lines plain", async () => {
-    expect(await colourSlices(["x"], "markdown", "light", () => false, () => {})).toBe(false);
+    expect(
+      await colourSlices(
+        ["x"],
+        "markdown",
+        "light",
+        () => false,
+        () => {},
+      ),
+    ).toBe(false);
     expect(await colourText("x", "nope", "dark")).toBeUndefined();
     const long = "let a = 1;".repeat(LONGEST_LINE / 10 + 1);
     const html = (await colourText(`${long}\nlet b = 2;\n`, "typescript", "light"))!.split("\n");

@@ -95,7 +95,9 @@ export async function colourSlices(
     state = result.grammarState;
     onSlice(
       from,
-      slice.map((line, i) => lineHtml(from + i + 1, result.tokens[i] ? tokensHtml(result.tokens[i]) : sourceHtml(line))),
+      slice.map((line, i) =>
+        lineHtml(from + i + 1, result.tokens[i] ? tokensHtml(result.tokens[i]) : sourceHtml(line)),
+      ),
     );
   }
   return true;

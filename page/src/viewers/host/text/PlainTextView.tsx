@@ -43,24 +43,10 @@ export function PlainTextView({ text, zoom = 1 }: { text: string; zoom?: number 
   );
 }
 
-const Block = memo(function Block({
-  start,
-  text,
-  skippable,
-}: {
-  start: number;
-  text: string;
-  skippable: boolean;
-}) {
-  const style = skippable
-    ? { containIntrinsicSize: `auto ${estimateHeight(text)}px` }
-    : undefined;
+const Block = memo(function Block({ start, text, skippable }: { start: number; text: string; skippable: boolean }) {
+  const style = skippable ? { containIntrinsicSize: `auto ${estimateHeight(text)}px` } : undefined;
   return (
-    <span
-      className={skippable ? "plain-block skippable" : "plain-block"}
-      data-start={start}
-      style={style}
-    >
+    <span className={skippable ? "plain-block skippable" : "plain-block"} data-start={start} style={style}>
       {text}
     </span>
   );

@@ -1,5 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { blockAt, blockWindow, canvasHeight, drawAt, keepHeights, MAX_LAYOUT_PX, MAX_PAINT_PX, prefixSums, scrollMap, step, toCanvas, toText } from "./canvas";
+import {
+  blockAt,
+  blockWindow,
+  canvasHeight,
+  drawAt,
+  keepHeights,
+  MAX_LAYOUT_PX,
+  MAX_PAINT_PX,
+  prefixSums,
+  scrollMap,
+  step,
+  toCanvas,
+  toText,
+} from "./canvas";
 import { chunkText, hasMoreLines } from "./chunks";
 
 describe("prefix sums and blocks", () => {
@@ -8,7 +21,14 @@ describe("prefix sums and blocks", () => {
     expect(Array.from(prefix)).toEqual([0, 100, 150, 350, 360]);
   });
   it.each([
-    [-5, 0], [0, 0], [99.9, 0], [100, 1], [149, 1], [150, 2], [359, 3], [10_000, 3],
+    [-5, 0],
+    [0, 0],
+    [99.9, 0],
+    [100, 1],
+    [149, 1],
+    [150, 2],
+    [359, 3],
+    [10_000, 3],
   ])("offset %d is in block %d", (y, index) => {
     expect(blockAt(prefix, y)).toBe(index);
   });

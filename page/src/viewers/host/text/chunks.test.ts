@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { chunkText } from "./chunks";
 
-const lines = (n: number, width = 50) =>
-  Array.from({ length: n }, (_, i) => `${i}`.padEnd(width, "x") + "\n").join("");
+const lines = (n: number, width = 50) => Array.from({ length: n }, (_, i) => `${i}`.padEnd(width, "x") + "\n").join("");
 
 function check(text: string, size: number) {
   const blocks = chunkText(text, size);

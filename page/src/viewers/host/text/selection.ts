@@ -14,8 +14,9 @@ export function textOffset(code: Element, node: Node, offset: number, length: nu
     const next = code.children[offset] as HTMLElement | undefined;
     return next ? Number(next.dataset.start) : length;
   }
-  const block = (node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element))
-    ?.closest<HTMLElement>(".plain-block");
+  const block = (node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element))?.closest<HTMLElement>(
+    ".plain-block",
+  );
   if (!block) return 0;
   const start = Number(block.dataset.start);
   if (node.nodeType === Node.TEXT_NODE) return start + offset;
