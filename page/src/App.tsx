@@ -200,7 +200,8 @@ export function App() {
 
   useShortcuts((id: ShortcutAction) => {
     const action = actions.find((a) => a.id === id);
-    if (!action?.enabled) return false;
+    // The zoom keys step the focused pane's zoom whatever it shows.
+    if (!action || (!action.enabled && !id.startsWith("zoom-"))) return false;
     action.run();
     return true;
   });
