@@ -13,7 +13,7 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { descendantsOf, launch, newHome, sleep } from '../../tests/e2e/lib/harness.js';
+import { descendantsOf, launch, newHome, sleep, treePssKiB } from '../../tests/e2e/lib/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const MODE = process.argv[2] || 'text';
@@ -516,19 +516,6 @@ const STABLE_MS = Number(process.env.STABLE_MS || 3000);
 const SCREEN_TIMEOUT_MS = 60000;
 const tools = process.env.BENCH_TOOLS || path.join(here, '..', '..', 'build', 'bench');
 
-function treePss(pid) {
-  let total = 0;
-  for (const p of [pid, ...descendantsOf(pid)]) {
-    try {
-      const m = fs.readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) total += Number(m[1]);
-    } catch {
-      /* ended or not readable */
-    }
-  }
-  return total;
-}
-
 function screenEnv(home) {
   const env = { ...process.env };
   for (const k of Object.keys(env)) {
@@ -558,11 +545,11 @@ async function screenRun(argv) {
     proc = spawn(argv[0], argv.slice(1), { env: screenEnv(home), cwd: home.files, stdio: 'ignore' });
     // Sampled until the screen holds still: the peak.
     while (!/^painted /m.test(out) && watcher.exitCode === null) {
-      pss = Math.max(Number.isFinite(pss) ? pss : 0, treePss(proc.pid));
+      pss = Math.max(Number.isFinite(pss) ? pss : 0, treePssKiB(proc.pid));
       await sleep(200);
     }
     await sleep(50);
-    idle = treePss(proc.pid);
+    idle = treePssKiB(proc.pid);
     pss = Math.max(Number.isFinite(pss) ? pss : 0, idle);
     const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+)/m);
     if (!m) throw new Error('the screen watcher gave no answer');

@@ -4,7 +4,7 @@
 // (KELVARA_TRACE=1). Prints figures; never fails.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { descendantsOf, launch, newHome, sleep, waitFor } from '../../tests/e2e/lib/harness.js';
+import { descendantsOf, launch, newHome, sleep, treePssKiB, waitFor } from '../../tests/e2e/lib/harness.js';
 
 const RUNS = Number(process.env.RUNS || 10);
 const IDLE_MS = 3000;
@@ -17,25 +17,12 @@ const PAINT_SCRIPT = `const done = arguments[arguments.length - 1];
     for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') seen(e.startTime);
   }).observe({ type: 'paint', buffered: true });`;
 
-function pssKiB(pid) {
-  let total = 0;
-  for (const p of [pid, ...descendantsOf(pid)]) {
-    try {
-      const m = fs.readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) total += Number(m[1]);
-    } catch {
-      /* ended or not readable */
-    }
-  }
-  return total;
-}
-
 async function kelvaraRun() {
   const k = await launch();
   try {
     const paint = await k.asyncScript(PAINT_SCRIPT);
     await sleep(IDLE_MS);
-    return { ms: paint - k.sessionRequestedAt, pss: pssKiB(k.pid) };
+    return { ms: paint - k.sessionRequestedAt, pss: treePssKiB(k.pid) };
   } finally {
     await k.close();
   }
@@ -53,7 +40,7 @@ async function bareRun() {
       timeout: 30000,
     });
     await sleep(IDLE_MS);
-    return { ms: paint - start, pss: pssKiB(proc.pid) };
+    return { ms: paint - start, pss: treePssKiB(proc.pid) };
   } finally {
     for (const p of descendantsOf(proc.pid)) {
       try {

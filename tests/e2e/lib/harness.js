@@ -84,6 +84,20 @@ export function descendantsOf(pid) {
   return out;
 }
 
+// The proportional set size of pid and every process under it, in KiB.
+export function treePssKiB(pid) {
+  let total = 0;
+  for (const p of [pid, ...descendantsOf(pid)]) {
+    try {
+      const m = fs.readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (m) total += Number(m[1]);
+    } catch {
+      /* ended or not readable */
+    }
+  }
+  return total;
+}
+
 // The largest resident size of the web processes under pid, from /proc.
 export function webProcessRss(pid) {
   let most = 0;
