@@ -1,7 +1,7 @@
 // The count worker, kept warm between texts: starting a module worker costs
 // more than counting a short text. A count still running when its text goes
 // away ends its worker, since a worker cannot drop a count halfway.
-import type { Counts } from "./counts";
+import { countText, type Counts } from "./counts";
 
 let idle: Worker | null = null;
 
@@ -21,6 +21,14 @@ export function warmCountWorker(): void {
  * count still running.
  */
 export function countInWorker(text: string, onCounts: (counts: Counts) => void): () => void {
+  if (typeof Worker === "undefined") {
+    // No workers here: count on the page, after the caller's render.
+    let live = true;
+    queueMicrotask(() => live && onCounts(countText(text)));
+    return () => {
+      live = false;
+    };
+  }
   const worker = idle ?? start();
   idle = null;
   let running = true;
