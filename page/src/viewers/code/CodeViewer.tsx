@@ -1,5 +1,5 @@
 import { TextWrap } from "lucide-react";
-import { useEffect, useMemo } from "react";
+import { useEffect, useState } from "react";
 import { IconButton } from "../../shell/kit";
 import {
   formatCount,
@@ -27,8 +27,10 @@ export default function CodeViewer({ doc }: ViewerProps) {
   const [wrap, setWrap] = useViewState(doc, "wrap", false);
   const [jsonView, setJsonView] = useViewState<JsonView>(doc, "json-view", "tree");
   const isJson = doc.ext === "json";
-  const parsed = useMemo(() => (isJson && text !== undefined ? parseJson(text) : undefined), [isJson, text]);
+  const parsed = useJsonParse(isJson ? text : undefined);
   const tree = isJson && jsonView === "tree" && parsed?.ok === true;
+  // A tree still being parsed shows the loading message, not the text first.
+  const parsing = isJson && jsonView === "tree" && text !== undefined && parsed === undefined;
   const lang = languageFor(doc.ext);
   const scheme = useColourScheme();
   // The grammar loads while the shell reads the text.
@@ -52,7 +54,7 @@ export default function CodeViewer({ doc }: ViewerProps) {
           />
         )}
       </ViewerToolbar>
-      <LoadedView loaded={loaded}>
+      <LoadedView loaded={parsing ? { state: "loading" } : loaded}>
         {(text) =>
           tree && parsed?.ok ? (
             <JsonTree value={parsed.value} />
@@ -63,6 +65,17 @@ export default function CodeViewer({ doc }: ViewerProps) {
       </LoadedView>
     </>
   );
+}
+
+/** The JSON text parsed in a task of its own, so reading a large file and drawing its tree do not add up. */
+function useJsonParse(text: string | undefined): JsonParse | undefined {
+  const [parsed, setParsed] = useState<{ text: string; result: JsonParse }>();
+  useEffect(() => {
+    if (text === undefined) return;
+    const timer = setTimeout(() => setParsed({ text, result: parseJson(text) }));
+    return () => clearTimeout(timer);
+  }, [text]);
+  return text !== undefined && parsed?.text === text ? parsed.result : undefined;
 }
 
 function ViewChoice({
