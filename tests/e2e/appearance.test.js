@@ -7,7 +7,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Builder } from 'selenium-webdriver';
-import { alive, descendantsOf, freePort, launch, newHome, repoRoot, waitFor, withTimeout } from './lib/harness.js';
+import { alive, descendantsOf, freePort, launch, newHome, removeProfile, repoRoot, waitFor, withTimeout } from './lib/harness.js';
 import { startHelper } from './lib/helpers.js';
 
 const T = { timeout: 120000 };
@@ -35,7 +35,7 @@ async function end(k, { quit = false, keepHome = false } = {}) {
   await waitFor(() => !kids.some(alive), "WebKit's processes to end", { timeout: 5000 }).catch(() => {
     for (const pid of kids.filter(alive)) process.kill(pid, 'SIGKILL');
   });
-  if (!keepHome && !process.env.KELVARA_E2E_KEEP) fs.rmSync(k.home.root, { recursive: true, force: true });
+  if (!keepHome && !process.env.KELVARA_E2E_KEEP) removeProfile(k.home.root);
 }
 
 describe('desktop colour scheme on a fresh profile', T, () => {
@@ -223,7 +223,7 @@ describe('pre-paint while the module is held', { ...T, skip: !canHold && 'no pag
     await waitFor(() => !kids.some(alive), "MiniBrowser's processes to end").catch(() => {});
     server?.close();
     server?.closeAllConnections();
-    if (home) fs.rmSync(home.root, { recursive: true, force: true });
+    if (home) removeProfile(home.root);
   });
 
   test('during the hold #root is empty and the root is gnome dim green on the dim window colour', async () => {

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, removeProfile, sleep, waitFor } from './lib/harness.js';
 import { readLines, writeText } from './lib/fixtures.js';
 import { startHelper } from './lib/helpers.js';
 import { paneText, quitAndWait, waitForPane } from './lib/page.js';
@@ -96,7 +96,7 @@ describe('pins and groups made in the sidebar come back after a restart', T, () 
   });
   after(async () => {
     await k?.close();
-    if (home && !process.env.KELVARA_E2E_KEEP) fs.rmSync(home.root, { recursive: true, force: true });
+    if (home && !process.env.KELVARA_E2E_KEEP) removeProfile(home.root);
   });
 
   test('pin one, group two through the row menu, quit, start with no arguments', async () => {
@@ -208,7 +208,7 @@ describe('a recent file that is gone by the next start', T, () => {
   let k;
   after(async () => {
     await k?.close();
-    if (home && !process.env.KELVARA_E2E_KEEP) fs.rmSync(home.root, { recursive: true, force: true });
+    if (home && !process.env.KELVARA_E2E_KEEP) removeProfile(home.root);
   });
 
   test('picked under Ctrl+K it leaves the no-such-file banner, which Dismiss clears', async () => {

@@ -4,7 +4,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { binaryPath, launch, newHome, waitFor } from './lib/harness.js';
+import { binaryPath, launch, newHome, removeProfile, waitFor } from './lib/harness.js';
 import { geometry, iconSize, visibleWindows, waitForWindow, windowName, xprop } from './lib/x11.js';
 
 const T = { timeout: 120000 };
@@ -52,7 +52,7 @@ describe('start-up without a display', T, () => {
     const env = { ...process.env, ...home.env, GDK_BACKEND: 'x11', LC_ALL: 'C.UTF-8' };
     for (const k of ['DISPLAY', 'WAYLAND_DISPLAY', 'KELVARA_AUTOMATION']) delete env[k];
     const run = spawnSync(binaryPath(), [], { env, cwd: home.files, encoding: 'utf8', timeout: 60000 });
-    fs.rmSync(home.root, { recursive: true, force: true });
+    removeProfile(home.root);
     assert.equal(run.signal, 'SIGABRT', `status ${run.status}, stderr ${run.stderr}`);
     assert.match(run.stderr, /kelvara: fatal error on thread 'main' at .*: Failed to start: cannot open display \(none set\)\n/);
   });

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, removeProfile, sleep, waitFor } from './lib/harness.js';
 import { quitAndWait } from './lib/page.js';
 import { visibleWindows, xdotool } from './lib/x11.js';
 
@@ -174,7 +174,7 @@ describe('the split bar', T, () => {
     home = newHome();
     files = makeFiles(home);
   });
-  after(() => fs.rmSync(home.root, { recursive: true, force: true }));
+  after(() => removeProfile(home.root));
 
   const widths = (k) =>
     k.script(`return ['pane-0', 'pane-1'].map((id) => Math.round(document.getElementById(id).getBoundingClientRect().width))`);

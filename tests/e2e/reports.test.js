@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, removeProfile, sleep, waitFor } from './lib/harness.js';
 import { installCapture, readLines, writeText } from './lib/fixtures.js';
 import { waitForPane } from './lib/page.js';
 import { SITE, events, fromPid, senderId, startStandIn } from './fixtures/stand_in.js';
@@ -396,7 +396,7 @@ describe('a normal quit is no crash', T, () => {
   after(async () => {
     await k?.close();
     await standIn?.stop();
-    if (home) fs.rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    if (home) removeProfile(home.root);
   });
 
   test('three documents, then quit: status 0 and no crash.json', async (t) => {

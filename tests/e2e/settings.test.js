@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { launch, newHome, waitFor } from './lib/harness.js';
+import { launch, newHome, removeProfile, waitFor } from './lib/harness.js';
 import { waitForPane } from './lib/page.js';
 
 const T = { timeout: 240000 };
@@ -70,7 +70,7 @@ describe('two copies on one home', T, () => {
       assert.deepEqual(JSON.parse(file['preview.appearance']), DIM);
     } finally {
       for (const k of copies) await k.close({ keepHome: true });
-      fs.rmSync(home.root, { recursive: true, force: true });
+      removeProfile(home.root);
     }
   });
 });
@@ -135,7 +135,7 @@ describe('settings an earlier version kept in the web view', T, () => {
       assert.deepEqual(JSON.parse(file['preview.session']).paths, [notes]);
     } finally {
       await k?.close({ keepHome: true });
-      fs.rmSync(home.root, { recursive: true, force: true });
+      removeProfile(home.root);
     }
   });
 });

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, removeProfile, sleep, waitFor } from './lib/harness.js';
 import { installCapture, readLines, writeText } from './lib/fixtures.js';
 import { openInDialog, waitForPane } from './lib/page.js';
 import { SITE, events, fromPid, senderId, startStandIn } from './fixtures/stand_in.js';
@@ -334,7 +334,7 @@ describe('switched off while telemetry.json cannot be written, then started agai
   after(async () => {
     thaw?.();
     if (k) await k.close();
-    else fs.rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    else removeProfile(home.root);
     await standIn?.stop();
   });
 
@@ -384,6 +384,6 @@ describe('with the analytics service unreachable', T, () => {
     k = null;
     const printed = fs.readFileSync(path.join(home.run, 'program.log'), 'utf8');
     assert.doesNotMatch(printed, /curl|capture|analytics|:18432|refused/i);
-    fs.rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    removeProfile(home.root);
   });
 });

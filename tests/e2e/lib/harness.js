@@ -122,9 +122,9 @@ export function alive(pid) {
   }
 }
 
-// WebKit's sandboxed helpers may write their shader cache for a moment after
-// the program ends; a profile that cannot go is left in the temporary folder.
-function removeProfile(root) {
+// A web process may still be ending for a moment after the program has; a
+// profile that cannot go is left in the temporary folder, never a failure.
+export function removeProfile(root) {
   try {
     fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
   } catch (e) {
@@ -183,6 +183,8 @@ function baseEnv() {
   env.KELVARA_AUTOMATION = '1';
   env.GDK_BACKEND = 'x11';
   env.NO_AT_BRIDGE = '1';
+  // A shader cache in a throw-away home only races the clean-up.
+  env.MESA_SHADER_CACHE_DISABLE = 'true';
   env.LC_ALL = 'C.UTF-8';
   return env;
 }
