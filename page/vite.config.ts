@@ -2,13 +2,21 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { pdfWorkerLimits } from "./src/viewers/pdf/workerLimits";
 
+const mainScript = /^assets\/main-[\w-]+\.js$/;
+
 export default defineConfig({
   base: "/",
   plugins: [react()],
   build: {
     // The page runs under a policy that allows only the hashed pre-paint
     // script inline, so Vite must not add one of its own.
-    modulePreload: { polyfill: false },
+    modulePreload: {
+      polyfill: false,
+      // The main script is already running: preloading it again as a
+      // dependency of a lazy chunk would fetch its bytes a second time.
+      resolveDependencies: (_file, deps) => deps.filter((dep) => !mainScript.test(dep)),
+    },
+    rollupOptions: { output: { entryFileNames: "assets/main-[hash].js" } },
   },
   // Module workers, so grammars and other heavy parts split into chunks
   // loaded on first use.

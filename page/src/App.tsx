@@ -10,6 +10,7 @@ import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { HeaderTools } from "./shell/frame/HeaderTools";
 import { shownName } from "./shell/frame/fileName";
+import { earlyStat } from "./shell/frame/earlyOpen";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
@@ -99,7 +100,7 @@ export function App() {
   const host = useMemo<OpenFlowHost>(
     () => ({
       documents: () => frameRef.current.documents,
-      stat: (path) => invoke("stat_document", { path }),
+      stat: (path) => earlyStat(path) ?? invoke("stat_document", { path }),
       add: (doc) => {
         reportOpened(doc, viewerFor(doc)?.id ?? null);
         update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }));
@@ -278,6 +279,7 @@ export function App() {
                 <PaneSlot key={entry.id}>
                   <Pane
                     doc={documents.find((d) => d.path === entry.path) ?? null}
+                    documents={documents}
                     zoom={entry.zoom}
                     onZoom={(z) => setZoom(i, z)}
                     active={i === panes.focus}

@@ -1,5 +1,6 @@
 // Boot: mark the platform, report policy violations and errors, wait briefly
 // for the font, then mount the frame this window needs.
+import "./boot/evalStart";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./shell/styles/index.css";
@@ -8,6 +9,7 @@ import { chooseFrame } from "./boot/frame";
 import { waitForFont } from "./boot/fontWait";
 import { markPlatform } from "./boot/platformMark";
 import { CommitMark, traceMark } from "./boot/traceMarks";
+import { startEarlyOpen } from "./shell/frame/earlyOpen";
 import { listenForViolations } from "./boot/violations";
 import { PopOutWindow } from "./PopOutWindow";
 import { ErrorBoundary, installErrorHooks } from "./reports";
@@ -17,6 +19,7 @@ import { inShell, splitTitleBar } from "./settings";
 markPlatform({ inShell, userAgent: navigator.userAgent, splitTitleBar: splitTitleBar() });
 if (inShell) listenForViolations();
 installErrorHooks();
+if (chooseFrame(inShell, windowLabel()) === "app") startEarlyOpen();
 
 void waitForFont(document.fonts).then(() => {
   traceMark("font wait over");

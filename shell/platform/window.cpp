@@ -1,5 +1,6 @@
 // Windows: a GtkWindow holding one locked web view, kept by label.
 #include <cctype>
+#include <cstdlib>
 
 #include "shell/platform/automation.h"
 #include "shell/platform/bridge.h"
@@ -9,6 +10,7 @@
 #include "shell/platform/trace.h"
 #include "shell/platform/user_script.h"
 #include "shell/platform/view_policy.h"
+#include "shell/compositing.h"
 #include "shell/sender_check.h"
 
 namespace kelvara::platform {
@@ -32,6 +34,17 @@ bool page_relative(std::string_view url) {
   return true;
 }
 
+// Decided once per process, from the machine's GL.
+bool composite_with_gl() {
+  static const bool pays = [] {
+    bool on = compositing_pays(gl_facts("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")));
+    trace_mark(on ? "GL compositing on (a GPU render node)"
+                  : "GL compositing off (GL would be software)");
+    return on;
+  }();
+  return pays;
+}
+
 WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   auto& shell = Shell::get();
   GOwned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
@@ -46,6 +59,9 @@ WebKitWebView* build_view(const ShellWindow& window, bool automation) {
   g_object_set(settings, "javascript-can-open-windows-automatically", FALSE,
                "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
                "enable-write-console-messages-to-stdout", automation ? TRUE : FALSE, nullptr);
+  if (!composite_with_gl())
+    g_object_set(settings, "hardware-acceleration-policy",
+                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   return view;
 }
 

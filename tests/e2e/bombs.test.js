@@ -144,7 +144,7 @@ describe('hostile documents', T, () => {
 
   const show = (file) => showDocument(k, file, { timeout: 30000 });
 
-  const alertText = () => k.script(`const a = document.querySelector('.pane.active [role=alert]');
+  const alertText = () => k.script(`const a = document.querySelector('.pane.active .doc-shown [role=alert]');
     return a ? a.textContent : null;`);
 
   // The page answers a script soon, and the web process is within its budget.
@@ -186,7 +186,7 @@ describe('hostile documents', T, () => {
 
   test('an SVG with a harmless entity shows, at its size', async () => {
     await show(files.plainSvg);
-    const pic = await waitFor(() => k.script(`const img = document.querySelector('.pane.active .image-picture');
+    const pic = await waitFor(() => k.script(`const img = document.querySelector('.pane.active .doc-shown .image-picture');
       if (!img || !img.complete || !img.naturalWidth) return null;
       const c = document.createElement('canvas');
       c.width = img.naturalWidth; c.height = img.naturalHeight;
@@ -199,13 +199,13 @@ describe('hostile documents', T, () => {
 
   test('Markdown shows a checked SVG beside it and leaves the bomb out', async () => {
     await show(files.md);
-    const pictures = await waitFor(() => k.script(`const imgs = [...document.querySelectorAll('.pane.active .markdown-body img')];
+    const pictures = await waitFor(() => k.script(`const imgs = [...document.querySelectorAll('.pane.active .doc-shown .markdown-body img')];
       const [bomb, plain] = imgs;
       return imgs.length === 2 && plain.complete && plain.naturalWidth > 0
         && { bomb: bomb.getAttribute('src'), plain: plain.src.slice(0, 5), size: [plain.naturalWidth, plain.naturalHeight] };`),
     'the plain SVG in the Markdown', { timeout: 30000 });
     assert.deepEqual(pictures, { bomb: null, plain: 'blob:', size: [48, 32] });
-    assert.match(await k.script(`return document.querySelector('.pane.active .markdown-body').textContent`), /The text after them/);
+    assert.match(await k.script(`return document.querySelector('.pane.active .doc-shown .markdown-body').textContent`), /The text after them/);
     await stillWell('the Markdown document');
   });
 });

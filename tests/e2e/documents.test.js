@@ -206,7 +206,7 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     await show(files.big);
     await waitForPane(k, (t) => t.includes('This file is too big to show as text. The limit is 50 MB.'), 'the limit');
     await k.script(`window.__reported = 0; window.addEventListener('preview:report', () => window.__reported++);
-      [...document.querySelectorAll('.pane.active button')].find((b) => b.textContent.includes('Report this problem')).click()`);
+      [...document.querySelectorAll('.pane.active .doc-shown button')].find((b) => b.textContent.includes('Report this problem')).click()`);
     assert.equal(await k.script('return window.__reported'), 1);
   });
 

@@ -61,7 +61,7 @@ describe('hostile Markdown', T, () => {
   const show = (file) => showDocument(k, file);
 
   // What the pane shows once the viewer is done: its message or the rendered block.
-  const shown = () => k.script(`const pane = document.querySelector('.pane.active .page');
+  const shown = () => k.script(`const pane = document.querySelector('.pane.active .doc-shown');
     const message = pane?.querySelector('.viewer-message[role=alert]');
     const body = pane?.querySelector('.markdown-body');
     return message ? { message: message.innerText } : body && body.childElementCount ? { body: body.innerText } : null;`);
@@ -84,8 +84,8 @@ describe('hostile Markdown', T, () => {
       // Painting happens after layout: give it time, then probe.
       await sleep(2000);
       await answersSoon();
-      const kept = await k.script(`const inner = [...document.querySelectorAll('.pane.active .markdown-body div')].at(-1);
-        return { shadow: getComputedStyle(inner).boxShadow, contain: getComputedStyle(document.querySelector('.pane.active .markdown')).contain };`);
+      const kept = await k.script(`const inner = [...document.querySelectorAll('.pane.active .doc-shown .markdown-body div')].at(-1);
+        return { shadow: getComputedStyle(inner).boxShadow, contain: getComputedStyle(document.querySelector('.pane.active .doc-shown .markdown')).contain };`);
       if (typeof shadow === 'string') assert.equal(kept.shadow, shadow);
       else assert.match(kept.shadow, shadow);
       assert.match(kept.contain, /paint/);

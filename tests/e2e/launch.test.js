@@ -207,6 +207,6 @@ describe('start-up timeline under KELVARA_TRACE=1', T, () => {
       return found[0][1];
     });
     assert.deepEqual([...at].sort((a, b) => a - b), at, `milestones in order: ${JSON.stringify(seen)}`);
-    assert.ok(seen.some(([n]) => /^served \/assets\/index-[\w-]+\.js \d+ B/.test(n)), 'the main script with its bytes');
+    assert.ok(seen.some(([n]) => /^served \/assets\/main-[\w-]+\.js \d+ B/.test(n)), 'the main script with its bytes');
   });
 });

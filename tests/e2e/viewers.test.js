@@ -121,7 +121,7 @@ export function add(a: Point, b: Point): Point {
 
   test('a Photoshop document shows at its size in its colours', async () => {
     await show(files.psd);
-    const pic = await waitFor(() => k.script(`const img = document.querySelector('.pane.active .image-picture');
+    const pic = await waitFor(() => k.script(`const img = document.querySelector('.pane.active .doc-shown .image-picture');
       if (!img || !img.complete || !img.naturalWidth) return null;
       const c = document.createElement('canvas');
       c.width = img.naturalWidth; c.height = img.naturalHeight;
@@ -139,14 +139,14 @@ export function add(a: Point, b: Point): Point {
   test('Markdown fetches no remote reference, and its style element changes nothing outside it', async () => {
     const outside = await k.script(outsideStyle);
     await show(files.md);
-    const body = await waitFor(() => k.script(`const b = document.querySelector('.pane.active .markdown-body');
+    const body = await waitFor(() => k.script(`const b = document.querySelector('.pane.active .doc-shown .markdown-body');
       return b && b.querySelector('h1') ? b.innerHTML : null;`), 'the rendered README', { timeout: 30000 });
     assert.match(body, /WebSocket/);
     assert.doesNotMatch(body, /127\.0\.0\.1/);
-    const held = await k.script(`return [...document.querySelectorAll('.pane.active .markdown-body .held-picture')]
+    const held = await k.script(`return [...document.querySelectorAll('.pane.active .doc-shown .markdown-body .held-picture')]
       .map((p) => p.textContent)`);
     assert.deepEqual(held.slice(0, 3), ['plain', 'secure', 'raw']);
-    assert.equal(await k.script(`return document.querySelector('.pane.active .markdown-body').querySelectorAll('style').length`), 0);
+    assert.equal(await k.script(`return document.querySelector('.pane.active .doc-shown .markdown-body').querySelectorAll('style').length`), 0);
     // Long enough for any picture, style or SVG load to have reached the listener.
     await sleep(3000);
     assert.deepEqual(await k.script(outsideStyle), outside);
@@ -155,11 +155,11 @@ export function add(a: Point, b: Point): Point {
 
   test('a source file shows coloured', async () => {
     await show(files.ts);
-    const colours = await waitFor(() => k.script(`const spans = [...document.querySelectorAll('.pane.active .code-line span[style*="color"]')];
+    const colours = await waitFor(() => k.script(`const spans = [...document.querySelectorAll('.pane.active .doc-shown .code-line span[style*="color"]')];
       return spans.length > 5 && [...new Set(spans.map((s) => getComputedStyle(s).color))];`),
     'coloured spans', { timeout: 60000 });
     assert.ok(colours.length >= 3, `only ${colours.join(', ')}`);
-    assert.equal(await k.script(`return document.querySelectorAll('.pane.active .code-line').length`), 6);
+    assert.equal(await k.script(`return document.querySelectorAll('.pane.active .doc-shown .code-line').length`), 6);
   });
 
   test('Ctrl+A then Ctrl+C in a source file copies the whole file', async () => {
@@ -187,7 +187,7 @@ export function add(a: Point, b: Point): Point {
       const asked = Date.now();
       try {
         return await k.script(`return document.querySelector('.headerbar-title .title')?.title === arguments[0]
-          && document.querySelector('.pane.active .code-line[data-n="1"] .code-src')?.textContent.startsWith('function f0(a,b)')`, file);
+          && document.querySelector('.pane.active .doc-shown .code-line[data-n="1"] .code-src')?.textContent.startsWith('function f0(a,b)')`, file);
       } finally {
         slowest = Math.max(slowest, Date.now() - asked);
       }

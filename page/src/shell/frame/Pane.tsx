@@ -8,6 +8,7 @@ import { Icon, IconButton } from "../kit";
 import { DropZone } from "./DropZone";
 import { HeaderTools } from "./HeaderTools";
 import { shownName } from "./fileName";
+import { nextKept, noneKept } from "./keptDocuments";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
 import { useScrollMemory } from "./useScrollMemory";
@@ -16,6 +17,8 @@ import "./pane.css";
 
 interface PaneProps {
   doc: DocumentInfo | null;
+  /** Every open document: a kept viewer whose document closed is dropped. */
+  documents: readonly DocumentInfo[];
   zoom: number;
   onZoom: (zoom: number) => void;
   active: boolean;
@@ -43,6 +46,9 @@ export function Pane(props: PaneProps) {
   const [ownToolbar, setOwnToolbar] = useState<HTMLElement | null>(null);
   const latest = useRef(props);
   latest.current = props;
+  // Recently shown documents stay mounted, hidden, so switching back is instant.
+  const kept = useRef(noneKept);
+  kept.current = nextKept(kept.current, doc, props.documents);
 
   useChangeWatch(doc, { onChanged: props.onChanged, onError: props.onError });
   useScrollMemory(pageRef, innerRef, doc?.path ?? null, doc !== null && !full);
@@ -70,33 +76,42 @@ export function Pane(props: PaneProps) {
 
   const pageClass = ["page", full ? "full" : "", drag && (doc || split) ? "drop-active" : ""].filter(Boolean).join(" ");
 
+  const slot = split ? ownToolbar : headerToolbar;
   let body;
   if (doc) {
-    const shown = (
-      <ErrorBoundary
-        resetKey={`${doc.path}:${doc.modified}`}
-        path={doc.path}
-        fallback={(error) => <ViewerMessage message={VIEWER_FAILED + error.message} />}
-      >
-        {viewer ? (
-          <viewer.Component key={doc.path} doc={doc} zoom={zoom} onOpenPath={props.onOpenPath} />
-        ) : (
-          <UnsupportedPage doc={doc} onError={props.onError} />
-        )}
-      </ErrorBoundary>
-    );
-    body = full ? (
-      shown
-    ) : (
-      <div
-        ref={innerRef}
-        className={viewer?.width === "wide" ? "page-inner wide" : "page-inner"}
-        // No zoom at all at 1: a zoomed box makes WebKit lay out large texts far slower.
-        style={viewer && zoom !== 1 ? { zoom } : undefined}
-      >
-        {shown}
-      </div>
-    );
+    body = kept.current.slots.map((shownDoc) => {
+      const shown = shownDoc.path === doc.path;
+      const v = shown ? viewer : viewerFor(shownDoc);
+      const place = v?.layout === "full" ? "page-full" : v?.width === "wide" ? "page-inner wide" : "page-inner";
+      return (
+        <div
+          key={shownDoc.path}
+          ref={shown && v?.layout !== "full" ? innerRef : undefined}
+          className={shown ? `${place} doc-shown` : `${place} kept-hidden`}
+          inert={!shown}
+          // No zoom at all at 1: a zoomed box makes WebKit lay out large texts far slower.
+          style={v && v.layout !== "full" && zoom !== 1 ? { zoom } : undefined}
+        >
+          <ViewerContext.Provider value={{ doc: shownDoc, viewer: v?.id ?? null }}>
+            <ActiveContext.Provider value={shown && active}>
+              <ToolbarSlotContext.Provider value={shown ? slot : null}>
+                <ErrorBoundary
+                  resetKey={`${shownDoc.path}:${shownDoc.modified}`}
+                  path={shownDoc.path}
+                  fallback={(error) => <ViewerMessage message={VIEWER_FAILED + error.message} />}
+                >
+                  {v ? (
+                    <v.Component doc={shownDoc} zoom={zoom} onOpenPath={props.onOpenPath} />
+                  ) : (
+                    <UnsupportedPage doc={shownDoc} onError={props.onError} />
+                  )}
+                </ErrorBoundary>
+              </ToolbarSlotContext.Provider>
+            </ActiveContext.Provider>
+          </ViewerContext.Provider>
+        </div>
+      );
+    });
   } else if (!split) {
     body = <DropZone drag={drag} onPick={props.onPick} onDefaults={props.onDefaults} />;
   } else {
@@ -135,9 +150,9 @@ export function Pane(props: PaneProps) {
       )}
       {/* Focusable from code only: menus that close hand the keyboard back to it. */}
       <div ref={pageRef} className={pageClass} tabIndex={-1}>
-        <ViewerContext.Provider value={doc ? { doc, viewer: viewer?.id ?? null } : null}>
+        <ViewerContext.Provider value={null}>
           <ActiveContext.Provider value={active}>
-            <ToolbarSlotContext.Provider value={split ? ownToolbar : headerToolbar}>{body}</ToolbarSlotContext.Provider>
+            <ToolbarSlotContext.Provider value={slot}>{body}</ToolbarSlotContext.Provider>
           </ActiveContext.Provider>
         </ViewerContext.Provider>
       </div>

@@ -34,6 +34,7 @@ describe("a viewer that throws while rendering", () => {
     render(
       <Pane
         doc={doc}
+        documents={[doc]}
         zoom={1}
         onZoom={noop}
         active

@@ -3,6 +3,7 @@
 // removed at once, so a StrictMode remount leaves exactly one behind.
 import { useEffect, useRef } from "react";
 import { inShell, invoke, listen, onDragDrop, type DragDrop, type Unlisten } from "../bridge";
+import { takeEarlyOpened } from "./earlyOpen";
 
 function keep(pending: Promise<Unlisten>): () => void {
   let stop: Unlisten | undefined;
@@ -27,13 +28,13 @@ export function useOpenedFiles(open: (paths: string[]) => void): void {
   latest.current = open;
   useEffect(() => {
     if (!inShell) return;
-    const take = () => {
-      void invoke("take_opened_files").then((paths) => {
+    const take = (early: Promise<string[]> | null = null) => {
+      void (early ?? invoke("take_opened_files")).then((paths) => {
         if (paths.length > 0) latest.current(paths);
       });
     };
-    const release = keep(listen("files-opened", take));
-    take();
+    const release = keep(listen("files-opened", () => take()));
+    take(takeEarlyOpened());
     return release;
   }, []);
 }

@@ -15,7 +15,7 @@ export { Popover, type PopoverProps } from "./Popover";
 export { focusDocument, moveInMenu, restoreFocus } from "./focus";
 export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
 export { openReport, type ReportProblem } from "./report";
-export { lazyViewer } from "./lazyViewer";
+export { lazyViewer, preloadViewer } from "./lazyViewer";
 export { useSelectAll } from "./useSelectAll";
 export { focusInField } from "./selectAll";
 export * from "./document";

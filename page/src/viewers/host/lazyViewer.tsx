@@ -23,7 +23,7 @@ export function lazyViewer(load: Load): ComponentType<ViewerProps> {
       },
     ));
 
-  return function LazyViewer(props: ViewerProps) {
+  function LazyViewer(props: ViewerProps) {
     const [state, setState] = useState<{ viewer: ComponentType<ViewerProps> | null; error?: unknown }>(() => ({
       viewer: loaded,
     }));
@@ -41,5 +41,12 @@ export function lazyViewer(load: Load): ComponentType<ViewerProps> {
     if (state.error !== undefined) throw state.error;
     const Viewer = state.viewer;
     return Viewer ? <Viewer {...props} /> : <LoadingMessage />;
-  };
+  }
+  LazyViewer.preload = () => void start().catch(() => {});
+  return LazyViewer;
+}
+
+/** Starts loading a lazily loaded viewer's code, if it is one and not in yet. */
+export function preloadViewer(component: ComponentType<ViewerProps>): void {
+  (component as { preload?: () => void }).preload?.();
 }

@@ -1,0 +1,46 @@
+// The files the program was started with, asked for while the frame is still
+// being built: their facts and their viewer's code arrive in parallel with
+// the first render instead of after it.
+import { inShell, invoke } from "../bridge";
+import { preloadViewer } from "../../viewers/host";
+import { viewerFor } from "../../viewers/registry";
+import type { DocumentInfo } from "../../viewers/types";
+
+let taken: Promise<string[]> | null = null;
+const stats = new Map<string, Promise<DocumentInfo>>();
+
+/** Takes the opened-files queue now and starts on the first document. */
+export function startEarlyOpen(): void {
+  if (!inShell || taken) return;
+  taken = invoke("take_opened_files");
+  taken.then(
+    (paths) => {
+      const first = paths[0];
+      if (first === undefined) return;
+      const stat = invoke("stat_document", { path: first });
+      stats.set(first, stat);
+      stat.then(
+        (doc) => {
+          const viewer = viewerFor(doc);
+          if (viewer) preloadViewer(viewer.Component);
+        },
+        () => {},
+      );
+    },
+    () => {},
+  );
+}
+
+/** The early take, once; null when there was none or it was handed out. */
+export function takeEarlyOpened(): Promise<string[]> | null {
+  const answer = taken;
+  taken = null;
+  return answer;
+}
+
+/** The early answer for path, once; undefined when there is none. */
+export function earlyStat(path: string): Promise<DocumentInfo> | undefined {
+  const answer = stats.get(path);
+  stats.delete(path);
+  return answer;
+}

@@ -1,0 +1,74 @@
+import { render, screen } from "@testing-library/react";
+import { useEffect } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import type { DocumentInfo, ViewerProps } from "../../viewers/types";
+
+installFakeShell("main");
+
+const mounted = new Set<string>();
+function Viewer({ doc }: ViewerProps) {
+  useEffect(() => {
+    mounted.add(doc.path);
+    return () => void mounted.delete(doc.path);
+  }, [doc.path]);
+  return <p>shows {doc.name}</p>;
+}
+vi.mock("../../viewers/registry", async (original) => ({
+  ...(await original<typeof import("../../viewers/registry")>()),
+  viewerFor: () => ({ id: "text", label: "Text", extensions: ["txt"], layout: "reading", Component: Viewer }),
+}));
+const { Pane } = await import("./Pane");
+
+const doc = (name: string): DocumentInfo => ({
+  path: `/d/${name}`,
+  name,
+  ext: "txt",
+  size: 1,
+  modified: 1,
+  isText: true,
+});
+const noop = () => {};
+
+function pane(shown: DocumentInfo | null, documents: DocumentInfo[]) {
+  return (
+    <Pane
+      doc={shown}
+      documents={documents}
+      zoom={1}
+      onZoom={noop}
+      active
+      split={false}
+      headerToolbar={null}
+      drag={null}
+      onActivate={noop}
+      onClose={noop}
+      onPick={noop}
+      onDefaults={noop}
+      onOpenPath={noop}
+      onChanged={noop}
+      onError={noop}
+    />
+  );
+}
+
+describe("a pane switching between documents", () => {
+  it("keeps the last ones shown mounted and hidden, and lets go of a closed one", () => {
+    const [a, b, c, d] = ["a", "b", "c", "d"].map(doc);
+    const all = [a, b, c, d];
+    const { rerender } = render(pane(a, all));
+    rerender(pane(b, all));
+    expect([...mounted].sort()).toEqual([a.path, b.path]);
+    const hidden = screen.getByText("shows a").closest(".kept-hidden");
+    expect(hidden).not.toBeNull();
+    expect(hidden).toHaveAttribute("inert");
+    expect(screen.getByText("shows b").closest(".kept-hidden")).toBeNull();
+
+    rerender(pane(c, all));
+    rerender(pane(d, all));
+    expect([...mounted].sort()).toEqual([b.path, c.path, d.path]);
+
+    rerender(pane(d, [a, d]));
+    expect([...mounted]).toEqual([d.path]);
+  });
+});
