@@ -66,8 +66,13 @@ async function popOut(k, file) {
   return handle;
 }
 
+// The click may not come back from a window that closes at once.
 async function handlesAfterClick(k, label, count) {
-  await button(k, label).click();
+  await button(k, label)
+    .click()
+    .catch((e) => {
+      if (e.name !== 'NoSuchWindowError') throw e;
+    });
   await waitFor(async () => (await k.driver.getAllWindowHandles()).length === count, `${count} window handles`);
 }
 

@@ -36,7 +36,8 @@ describe('pop-out windows and events', T, () => {
     await k.switchToLabel('pop-1');
     await k.waitForPage();
     const sent = await k.invoke('plugin:event|emit_to', { target: 'main', event: 'open-paths', payload: ['/x/a.txt'] });
-    assert.deepEqual(sent, { ok: true, value: 1, json: '1' });
+    // The frame's own listener and this test's.
+    assert.deepEqual(sent, { ok: true, value: 2, json: '2' });
     const none = await k.invoke('plugin:event|emit_to', { target: 'nobody', event: 'open-paths', payload: [] });
     assert.deepEqual(none, { ok: false, error: 'No window is labelled "nobody".' });
     const unheard = await k.invoke('plugin:event|emit_to', { target: 'main', event: 'nobody-listens', payload: [] });
