@@ -138,6 +138,11 @@ describe('pop-out windows without a window manager', T, () => {
     assert.equal(visibleWindows(k.pid).length, shown);
     assert.equal((await k.driver.getAllWindowHandles()).length, 2);
 
+    // The pop-out's calls pass the sender check and the window permissions.
+    assert.equal((await k.invoke('support_details')).json, '{"os":"linux","arch":"x86_64"}');
+    assert.equal((await k.invoke('plugin:window|set_title', { value: 'x' })).ok, true);
+    await waitFor(() => titled('x').length === 1, 'the pop-out titled x');
+
     await k.switchToLabel('main');
     assert.equal(await k.setting('preview.zoom'), zoomBefore);
     await k.driver.navigate().refresh();
@@ -155,6 +160,22 @@ describe('pop-out windows without a window manager', T, () => {
     await waitFor(async () => (await bannerText(k)) === 'This window lost its document.', 'the lost-document banner');
     assert.equal(await k.script('return document.querySelectorAll(".pane").length'), 0);
     await handlesAfterClick(k, 'Move to Main Window', 1);
+  });
+
+  test('moving back a document the main window has opened again only shows it there', async () => {
+    await k.switchToLabel('main');
+    await dropOnPage(k, [files.notes]);
+    const pop = await popOut(k, files.notes);
+    await k.switchToLabel('main');
+    await dropOnPage(k, [files.notes]);
+    await showDocument(k, files.other);
+
+    await k.driver.switchTo().window(pop);
+    await handlesAfterClick(k, 'Move to Main Window', 1);
+    await k.switchToLabel('main');
+    await waitFor(async () => (await title()) === 'notes.txt', 'the main window to show notes.txt');
+    assert.equal((await sidebarPaths(k)).filter((p) => p === files.notes).length, 1);
+    assert.equal(await bannerText(k), null);
   });
 
   test('closing the main window leaves the pop-out running; closing the last one ends the program with 0', async () => {
