@@ -1,8 +1,17 @@
 // The main window's frame: the open documents, one or two panes, the open flow
 // and the work it starts with the shell.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { applyDevLook, readSetting, settingKeys, useAppearance, useSetting, writeSetting } from "./settings";
-import { currentWindow, dialog, inShell, invoke, type DragDrop } from "./shell/bridge";
+import {
+  applyDevLook,
+  clearSettings,
+  popOutKey,
+  readSetting,
+  settingKeys,
+  useAppearance,
+  useSetting,
+  writeSetting,
+} from "./settings";
+import { createWindow, currentWindow, dialog, inShell, invoke, type DragDrop } from "./shell/bridge";
 import { IconButton } from "./shell/kit";
 import { buttonLabel, frameActions, type FrameActions, type FrameFacts } from "./shell/frame/actions";
 import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerState } from "./shell/frame/banner";
@@ -28,7 +37,8 @@ import {
 } from "./shell/frame/panes";
 import { mergeRecent } from "./shell/frame/recent";
 import { applyDevStart, provoke, ThrowWhileRendering, timerAnimationFrames } from "./shell/frame/devStart";
-import { useDevStart, useDragDrop, useOpenedFiles } from "./shell/frame/shellListeners";
+import { useDevStart, useDragDrop, useOpenedFiles, useOpenPathsEvent } from "./shell/frame/shellListeners";
+import { popOut as popOutDocument } from "./shell/frame/popOut";
 import { useBackgroundCheck } from "./shell/frame/useBackgroundCheck";
 import type { ShortcutAction } from "./shell/frame/shortcuts";
 import { useShortcuts } from "./shell/frame/useShortcuts";
@@ -144,12 +154,19 @@ export function App() {
     arrangement,
   );
   useOpenedFiles(open);
+  useOpenPathsEvent((paths) => void open(paths));
+  // A pop-out reads its key once at its mount; keys left from earlier windows go.
+  useEffect(() => clearSettings("pop."), []);
   const [renderCrash, setRenderCrash] = useState(false);
+  const background = useRef(false);
   useDevStart((answer) =>
     applyDevStart(answer, {
       applyLook: applyDevLook,
       reload: () => window.location.reload(),
-      background: () => timerAnimationFrames(),
+      background: () => {
+        background.current = true;
+        timerAnimationFrames();
+      },
       open: (paths) => void open(paths),
       crash: (kind) => (kind === "render" ? setRenderCrash(true) : provoke(kind)),
     }),
@@ -182,6 +199,19 @@ export function App() {
     split,
     iconFor: (d) => viewerFor(d)?.icon ?? "document",
   };
+  const popOut = (path: string) =>
+    popOutDocument(
+      {
+        inShell,
+        documents: () => frameRef.current.documents,
+        background: () => background.current,
+        handOver: (label, path) => writeSetting(popOutKey(label).name, path),
+        createWindow,
+        closeDocuments: closeDocs,
+        failed: reportError,
+      },
+      path,
+    );
   const handlers: FrameActions = {
     show: (path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path))),
     open: (path, beside) => void open([path], beside),
@@ -195,9 +225,11 @@ export function App() {
     clearRecent: () => setRecent([]),
     sidebar: { shown: sidebarShown, toggle: () => setSidebarShown((v) => !v) },
     commands: () => setCommandsOpen((o) => !o),
+    ...(inShell && { popOut }),
   };
   const actions = frameActions(facts, handlers);
   const splitAction = actions.find((a) => a.id === "split")!;
+  const popAction = actions.find((a) => a.id === "pop");
 
   useShortcuts((id: ShortcutAction) => {
     const action = actions.find((a) => a.id === id);
@@ -231,6 +263,7 @@ export function App() {
               onArrange={arrange}
               onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
               onClose={closeDocs}
+              onPopOut={handlers.popOut}
               footer={<SettingsMenu telemetry={telemetry} onTelemetry={setTelemetry} />}
             />
           ) : null
@@ -261,6 +294,9 @@ export function App() {
                 )
               }
             >
+              {!split && popAction?.enabled && (
+                <IconButton label="Pop Out" icon={popAction.icon} onClick={popAction.run} />
+              )}
               <IconButton
                 label={buttonLabel("split", splitAction.title)}
                 icon={splitAction.icon}
@@ -288,6 +324,7 @@ export function App() {
                     drag={i === panes.focus ? drag : null}
                     onActivate={() => updatePanes((p) => focusPane(p, i))}
                     onClose={() => updatePanes((p) => closePane(p, i))}
+                    onPopOut={handlers.popOut}
                     onPick={pickFiles}
                     onDefaults={() => {}}
                     onOpenPath={(path) => void open([path])}

@@ -50,7 +50,7 @@ void send(DragState& s, const char* kind, bool with_paths) {
     for (const std::string& path : s.paths) payload["paths"].push_back(path);
     payload["position"] = Json{{"x", s.x}, {"y", s.y}};
   }
-  Shell::get().emit_to(s.label, "drag-drop", payload, [](int) {});
+  Shell::get().emit_to(s.label, "drag-drop", payload, [](const Delivery&) {});
 }
 
 void cancel_leave(DragState& s) {

@@ -13,23 +13,26 @@ namespace {
 constexpr const char* kDeliver =
     "return window.__KELVARA__ ? window.__KELVARA__.deliver(JSON.parse(m)) : 0;";
 
-using Done = std::function<void(int reached)>;
+using Done = std::function<void(const Delivery&)>;
 
 void on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
   GOwned<GError> error;
   GOwned<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
       WEBKIT_WEB_VIEW(source), result, out(error)));
-  int reached = 0;
-  if (value && jsc_value_is_number(value.get())) reached = jsc_value_to_int32(value.get());
-  if (*done) (*done)(reached);
+  Delivery delivery{.window = true};
+  if (value && jsc_value_is_number(value.get()))
+    delivery.ran = jsc_value_to_int32(value.get());
+  else
+    delivery.failed = true;
+  if (*done) (*done)(delivery);
 }
 
-// A view whose page has not started is skipped (reached 0).
+// A view whose page has not started is skipped (none ran).
 void deliver(WebKitWebView* view, const std::string& message, Done done) {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri || !is_page_uri(uri)) {
-    if (done) done(0);
+    if (done) done(Delivery{.window = true});
     return;
   }
   GVariantBuilder builder;
@@ -61,15 +64,15 @@ void Shell::emit(std::string_view event, const Json& payload) {
 }
 
 void Shell::emit_to(std::string_view label, std::string_view event, const Json& payload,
-                    std::function<void(int reached)> done) {
+                    std::function<void(const Delivery&)> done) {
   ShellWindow* window = find(label);
   if (!window) {
-    if (done) done(-1);
+    if (done) done(Delivery{});
     return;
   }
   auto text = message_text(event, payload);
   if (!text) {
-    if (done) done(0);
+    if (done) done(Delivery{.window = true, .failed = true});
     return;
   }
   deliver(window->view, *text, std::move(done));

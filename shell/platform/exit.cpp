@@ -22,7 +22,7 @@ void Shell::request_quit(int status) {
     state.quitting = true;
     state.exit_status = GPOINTER_TO_INT(data);
     std::vector<GtkWidget*> windows;
-    for (auto& [label, window] : state.windows) windows.push_back(GTK_WIDGET(window->window));
+    for (ShellWindow* window : state.windows.all()) windows.push_back(GTK_WIDGET(window->window));
     for (GtkWidget* window : windows) gtk_widget_destroy(window);
     gtk_main_quit();
     return G_SOURCE_REMOVE;

@@ -34,6 +34,12 @@ void shell_init(ApplicationContext context, bool automation, ThreadStart on_work
   register_page_scheme(g_state->web_context);
   register_asset_scheme(g_state->web_context);
   if (automation) enable_automation(g_state->web_context);
+  // The process ends with its last window, unless a quit is already under way.
+  g_state->windows.set_on_empty([] {
+    if (g_state->quitting) return;
+    g_state->exit_status = 0;
+    gtk_main_quit();
+  });
 }
 
 Shell& Shell::get() {
@@ -70,22 +76,18 @@ int Shell::exit_status() const {
 }
 
 ShellWindow* Shell::find(std::string_view label) {
-  auto& windows = state().windows;
-  auto it = windows.find(label);
-  return it == windows.end() ? nullptr : it->second.get();
+  return state().windows.find(label);
 }
 
 ShellWindow* Shell::find_by_view(WebKitWebView* view) {
   if (!view) return nullptr;
-  for (auto& [label, window] : state().windows)
-    if (window->view == view) return window.get();
+  for (ShellWindow* window : state().windows.all())
+    if (window->view == view) return window;
   return nullptr;
 }
 
 std::vector<ShellWindow*> Shell::windows() {
-  std::vector<ShellWindow*> out;
-  for (auto& [label, window] : state().windows) out.push_back(window.get());
-  return out;
+  return state().windows.all();
 }
 
 void Shell::post_main(std::function<void()> task) {

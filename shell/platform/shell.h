@@ -12,6 +12,7 @@
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
+#include "shell/event_delivery.h"
 
 namespace kelvara::platform {
 
@@ -51,10 +52,10 @@ class Shell final : public Host {
   void emit(std::string_view event, const Json& payload) override;
   void request_quit(int status) override;
 
-  // Delivers to one window; `done` gets the number of listeners reached,
-  // or -1 when there is no window with that label.
+  // Delivers to one window; `done` learns whether it exists, whether the
+  // page's delivery failed and how many listeners ran.
   void emit_to(std::string_view label, std::string_view event, const Json& payload,
-               std::function<void(int reached)> done);
+               std::function<void(const Delivery&)> done);
 
   // The loopback media responder.
   std::string media_origin() const;  // "http://127.0.0.1:<port>"

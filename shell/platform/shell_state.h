@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/platform/shell.h"
+#include "shell/window_registry.h"
 
 namespace kelvara::platform {
 
@@ -21,7 +22,7 @@ struct ShellState {
   App app;
   PluginRegistry plugins;
   WebKitWebContext* web_context = nullptr;
-  std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows;
+  WindowRegistry<ShellWindow> windows;
   bool automation = false;
   bool quitting = false;
   int exit_status = 0;

@@ -1,5 +1,4 @@
 // Windows: a GtkWindow holding one locked web view, kept by label.
-#include <cctype>
 #include <cstdlib>
 
 #include "shell/platform/automation.h"
@@ -12,27 +11,11 @@
 #include "shell/platform/view_policy.h"
 #include "shell/compositing.h"
 #include "shell/sender_check.h"
+#include "shell/window_request.h"
 
 namespace kelvara::platform {
 
 namespace {
-
-bool label_valid(std::string_view label) {
-  if (label.empty()) return false;
-  for (unsigned char c : label)
-    if (!std::isalnum(c) && c != '-' && c != '_') return false;
-  return true;
-}
-
-// A path on the page origin: no scheme, no authority, nothing unprintable.
-bool page_relative(std::string_view url) {
-  if (url.starts_with("//")) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f || c == '\\') return false;
-  std::size_t end = url.find_first_of("/?#");
-  if (url.substr(0, end).find(':') != std::string_view::npos) return false;
-  return true;
-}
 
 // Decided once per process, from the machine's GL.
 bool composite_with_gl() {
@@ -81,12 +64,11 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
     if (error) *error = std::move(message);
     return nullptr;
   };
-  if (!label_valid(config.label))
-    return fail("The window label \"" + config.label +
-                "\" may hold only letters, digits, \"-\" and \"_\".");
-  if (find(config.label)) return fail("There is already a window labelled " + config.label + ".");
-  if (!page_relative(config.url))
-    return fail("The address " + config.url + " is not a page of the program.");
+  if (std::string refusal = label_refusal(config.label, find(config.label) != nullptr);
+      !refusal.empty())
+    return fail(std::move(refusal));
+  const std::optional<std::string> path = page_path(config.url);
+  if (!path) return fail("The address " + config.url + " is not a page of the program.");
 
   auto& state = this->state();
   auto owned = std::make_unique<ShellWindow>();
@@ -95,7 +77,7 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   window->token = random_token();
   window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   window->view = build_view(*window, state.automation);
-  state.windows.emplace(window->label, std::move(owned));
+  state.windows.add(window->label, std::move(owned));
 
   GtkWindow* gtk = window->window;
   gtk_window_set_title(gtk, config.title.c_str());
@@ -109,14 +91,11 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   if (!request.focus) gtk_window_set_focus_on_map(gtk, FALSE);
   auto on_destroy = [](GtkWidget* widget, gpointer data) {
     auto& state = Shell::get().state();
-    auto it = state.windows.find(*static_cast<const std::string*>(data));
-    if (it != state.windows.end() && GTK_WIDGET(it->second->window) == widget) {
-      drop_held_answers(it->first);
-      state.windows.erase(it);
-    }
-    if (state.windows.empty() && !state.quitting) {
-      state.exit_status = 0;
-      gtk_main_quit();
+    const auto& label = *static_cast<const std::string*>(data);
+    ShellWindow* window = state.windows.find(label);
+    if (window && GTK_WIDGET(window->window) == widget) {
+      drop_held_answers(label);
+      state.windows.remove(label);
     }
   };
   g_signal_connect_data(
@@ -129,9 +108,7 @@ ShellWindow* Shell::create_window(const WindowRequest& request, std::string* err
   if (config.drag_drop_enabled) attach_drag_drop(*window);
 
   gtk_container_add(GTK_CONTAINER(gtk), GTK_WIDGET(window->view));
-  std::string_view path = config.url;
-  while (path.starts_with("/")) path.remove_prefix(1);
-  std::string uri = "kelvara://localhost/" + std::string(path);
+  std::string uri = "kelvara://localhost/" + *path;
   webkit_web_view_load_uri(window->view, uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(gtk));
   trace_mark("first window shown");

@@ -36,9 +36,12 @@ describe('pop-out windows and events', T, () => {
     await k.switchToLabel('pop-1');
     await k.waitForPage();
     const sent = await k.invoke('plugin:event|emit_to', { target: 'main', event: 'open-paths', payload: ['/x/a.txt'] });
-    assert.deepEqual(sent, { ok: true, value: 1, json: '1' });
+    // The frame's own listener and this test's.
+    assert.deepEqual(sent, { ok: true, value: 2, json: '2' });
     const none = await k.invoke('plugin:event|emit_to', { target: 'nobody', event: 'open-paths', payload: [] });
-    assert.deepEqual(none, { ok: false, error: 'There is no window labelled nobody.' });
+    assert.deepEqual(none, { ok: false, error: 'No window is labelled "nobody".' });
+    const unheard = await k.invoke('plugin:event|emit_to', { target: 'main', event: 'nobody-listens', payload: [] });
+    assert.deepEqual(unheard, { ok: false, error: 'The window "main" did not take the event "nobody-listens".' });
 
     await k.switchToLabel('main');
     assert.deepEqual(await k.script('return window.__e2eGot'), [{ event: 'open-paths', payload: ['/x/a.txt'] }]);

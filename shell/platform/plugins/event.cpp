@@ -24,13 +24,16 @@ void emit_to(App&, const Call& call, const Reply& reply, const Grant*) {
   if (!target) return;
   const auto event = arg_string(call, "event", reply);
   if (!event) return;
-  Shell::get().emit_to(*target, *event, payload_of(call), [reply, label = *target](int reached) {
-    if (reached < 0) {
-      reply.reject("There is no window labelled " + label + ".");
-    } else {
-      reply.resolve(reached);
-    }
-  });
+  // Answers after the target's delivery has returned, and only a listener
+  // that ran counts as taken.
+  Shell::get().emit_to(*target, *event, payload_of(call),
+                       [reply, label = *target, name = *event](const Delivery& delivery) {
+                         const Result<int> outcome = emit_to_outcome(label, name, delivery);
+                         if (outcome)
+                           reply.resolve(*outcome);
+                         else
+                           reply.reject(outcome.error);
+                       });
 }
 
 void nothing(App&, const Call&, const Reply& reply, const Grant*) {

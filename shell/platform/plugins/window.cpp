@@ -1,10 +1,17 @@
 // plugin:window — acts on the calling window.
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
 
 #include "shell/platform/gowned.h"
+#include "shell/keep_above.h"
 #include "shell/platform/plugins/plugin_args.h"
 
 namespace kelvara::platform {
@@ -74,17 +81,46 @@ void set_focus(const Call&, const Reply& reply, ShellWindow& w) {
   reply.resolve(nullptr);
 }
 
+DisplayFacts display_facts(ShellWindow& w) {
+  DisplayFacts facts;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+#ifdef GDK_WINDOWING_WAYLAND
+  facts.wayland = GDK_IS_WAYLAND_DISPLAY(display);
+#endif
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(w.window));
+    facts.above_hint = gdk_x11_screen_supports_net_wm_hint(
+        screen, gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE"));
+  }
+#endif
+  return facts;
+}
+
 void set_always_on_top(const Call& call, const Reply& reply, ShellWindow& w) {
   const auto value = arg_bool(call, "value", reply);
   if (!value) return;
+  if (auto refusal = keep_above_refusal(display_facts(w), *value)) {
+    reply.reject(*refusal);
+    return;
+  }
   gtk_window_set_keep_above(w.window, *value);
   g_object_set_data(G_OBJECT(w.window), kAboveKey, GINT_TO_POINTER(*value ? 1 : 0));
   reply.resolve(nullptr);
 }
 
+// The answer goes first; the window closes on a later turn, so no reply is
+// left waiting on a view that is gone.
 void close_window(const Call&, const Reply& reply, ShellWindow& w) {
   reply.resolve(nullptr);
-  gtk_window_close(w.window);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        if (ShellWindow* window = Shell::get().find(*static_cast<std::string*>(data)))
+          gtk_window_close(window->window);
+        return G_SOURCE_REMOVE;
+      },
+      new std::string(w.label), [](gpointer data) { delete static_cast<std::string*>(data); });
 }
 
 void toggle_maximize(const Call&, const Reply& reply, ShellWindow& w) {

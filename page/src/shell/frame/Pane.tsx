@@ -1,5 +1,6 @@
 // One document with the viewer that claims it, in a page that scrolls and zooms.
 import { useEffect, useRef, useState } from "react";
+import { PictureInPicture2 } from "lucide-react";
 import { ErrorBoundary } from "../../reports";
 import { ActiveContext, ToolbarSlotContext, ViewerContext, ViewerMessage } from "../../viewers/host";
 import { viewerFor } from "../../viewers/registry";
@@ -27,6 +28,8 @@ interface PaneProps {
   drag: readonly string[] | null;
   onActivate: () => void;
   onClose: () => void;
+  /** Split only: moves the pane's document into a window of its own. */
+  onPopOut?: (path: string) => void;
   onPick: () => void;
   onDefaults: () => void;
   onOpenPath: (path: string) => void;
@@ -144,6 +147,9 @@ export function Pane(props: PaneProps) {
             slotRef={setOwnToolbar}
             zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}
           >
+            {doc && props.onPopOut && (
+              <IconButton label="Pop Out" icon={PictureInPicture2} onClick={() => props.onPopOut?.(doc.path)} />
+            )}
             <IconButton label="Close Pane" icon="close" align="end" onClick={props.onClose} />
           </HeaderTools>
         </header>

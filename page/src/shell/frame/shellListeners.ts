@@ -2,7 +2,7 @@
 // ref, and a listener that arrives after the effect was cleaned up is
 // removed at once, so a StrictMode remount leaves exactly one behind.
 import { useEffect, useRef } from "react";
-import { inShell, invoke, listen, onDragDrop, type DragDrop, type Unlisten } from "../bridge";
+import { currentWindow, inShell, invoke, listen, onDragDrop, type DragDrop, type Unlisten } from "../bridge";
 import { takeEarlyOpened } from "./earlyOpen";
 
 function keep(pending: Promise<Unlisten>): () => void {
@@ -60,6 +60,25 @@ export function useDevStart(apply: (answer: unknown) => void): void {
     invoke("dev_start").then(
       (answer) => latest.current(answer),
       () => {},
+    );
+  }, []);
+}
+
+/** Paths a pop-out window sends back ("open-paths"); the window then asks for the focus. */
+export function useOpenPathsEvent(open: (paths: string[]) => void): void {
+  const latest = useRef(open);
+  latest.current = open;
+  useEffect(() => {
+    if (!inShell) return;
+    return keep(
+      listen<unknown>("open-paths", ({ payload }) => {
+        const paths = Array.isArray(payload) ? payload.filter((p): p is string => typeof p === "string") : [];
+        if (paths.length === 0) return;
+        latest.current(paths);
+        currentWindow()
+          .setFocus()
+          .catch((e: unknown) => console.warn(`Window focus: ${String(e)}`));
+      }),
     );
   }, []);
 }
