@@ -215,13 +215,13 @@ const viewerMonitor = (marks, wait, settle) => `
   };
   requestAnimationFrame(frame);`;
 
-const CODE_SHOWN = "document.querySelector('.pane.active .code-line')";
-const CODE_COLOURED = "document.querySelector('.pane.active .code-src span[style]')";
-const CODE_ALL_COLOURED = "document.querySelector('.pane.active .code-block:last-child .code-src span[style]')";
-const MD_RENDERED = "document.querySelector('.pane.active .markdown-body > *')";
-const PDF_DRAWN = "document.querySelector('.pane.active canvas.pdf-canvas')";
+const CODE_SHOWN = "document.querySelector('.pane.active .doc-shown .code-line')";
+const CODE_COLOURED = "document.querySelector('.pane.active .doc-shown .code-src span[style]')";
+const CODE_ALL_COLOURED = "document.querySelector('.pane.active .doc-shown .code-block:last-child .code-src span[style]')";
+const MD_RENDERED = "document.querySelector('.pane.active .doc-shown .markdown-body > *')";
+const PDF_DRAWN = "document.querySelector('.pane.active .doc-shown canvas.pdf-canvas')";
 const IMG_SHOWN =
-  "[...document.querySelectorAll('.pane.active img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
+  "[...document.querySelectorAll('.pane.active .doc-shown img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
 
 async function openAndWatch(file, marks, wait, settle = 500) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
@@ -631,7 +631,38 @@ async function screenFigures() {
   fs.rmSync(home.root, { recursive: true, force: true });
 }
 
-if (MODE === 'screen') await screenFigures();
+// Shows a, scrolls it, shows b, then a again: ms until a is on screen at its
+// place again, and the web process's PSS with both kept.
+async function switchBackRun(a, b) {
+  const k = await launch({ home: newHome('kelvara-bench-open') });
+  const shownAt = (file) =>
+    `(() => { const p = document.querySelector('.pane.active .page');
+      return document.querySelector('.headerbar-title .title')?.title === ${JSON.stringify(file)}
+        && !!p.querySelector('.doc-shown .code-line') && p.scrollTop; })()`;
+  try {
+    await sleep(3000);
+    await dropAndWatch(k, viewerMonitor({ shown: CODE_SHOWN }, ['shown'], 500), a);
+    await k.script("document.querySelector('.pane.active .page').scrollTop = 4000");
+    await sleep(500);
+    await dropAndWatch(k, viewerMonitor({ shown: CODE_SHOWN }, ['shown'], 500), b);
+    const back = await dropAndWatch(k, viewerMonitor({ back: `${shownAt(a)} >= 3999` }, ['back'], 200), a);
+    return { back: back?.at?.back, pss: webProcessPss(k.pid) };
+  } finally {
+    await k.close();
+  }
+}
+
+if (MODE === 'switch') {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'switch-'));
+  const a = path.join(dir, 'first.py');
+  const b = path.join(dir, 'second.py');
+  fs.writeFileSync(a, pythonSource(300000));
+  fs.writeFileSync(b, pythonSource(300000));
+  const rs = await runs('switch back', () => switchBackRun(a, b));
+  console.log(`300 KB Python, shown again after another (${rs.length} run(s))`);
+  console.log(`  back at its place      ${ms(median(rs.map((r) => r.back ?? NaN))).padStart(9)}   PSS ${mib(median(rs.map((r) => r.pss)))}`);
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+} else if (MODE === 'screen') await screenFigures();
 else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'long') await longLineFigures();
 else if (MODE === 'select') {
