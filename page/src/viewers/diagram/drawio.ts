@@ -120,10 +120,11 @@ function readCells(model: Element): Map<string, Cell> {
   return cells;
 }
 
+/** A point; an absent coordinate is 0, one that is not a number makes it non-finite (dropped later). */
 function point(element: Element | null | undefined): Point | null {
   if (!element) return null;
-  const p = { x: numberOr(element.getAttribute("x"), 0), y: numberOr(element.getAttribute("y"), 0) };
-  return p;
+  const coordinate = (name: string) => numberOr(element.getAttribute(name), element.hasAttribute(name) ? NaN : 0);
+  return { x: coordinate("x"), y: coordinate("y") };
 }
 
 function geometryPoint(geometry: Element | null, as: string): Point | null {
