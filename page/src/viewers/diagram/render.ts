@@ -3,7 +3,7 @@
 import { oneShot } from "../host";
 import { drawDrawio } from "./drawio";
 import { drawExcalidraw } from "./excalidraw";
-import { renderDot, type DotReply } from "./graphviz";
+import type { DotReply } from "./graphviz";
 import { renderMermaid } from "./mermaid";
 
 export interface RenderedDiagram {
@@ -52,7 +52,7 @@ export function svgPicture(svg: string): RenderedDiagram {
 }
 
 function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
-  if (typeof Worker === "undefined") return renderDot(text);
+  if (typeof Worker === "undefined") return import("./graphviz").then(({ renderDot }) => renderDot(text));
   const worker = new Worker(new URL("../../workers/graphviz.worker.ts", import.meta.url), { type: "module" });
   const job = oneShot<DotReply>(worker, text);
   signal?.addEventListener("abort", () => job.cancel());
