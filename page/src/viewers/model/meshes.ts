@@ -21,8 +21,19 @@ export interface MeshData {
 
 const kept = ["position", "normal", "color", "uv"];
 
+/** Whether the geometry lacks usable normals: none at all, or only zeros (many STL writers leave them 0). */
+function lacksNormals(geometry: BufferGeometry): boolean {
+  const values = geometry.getAttribute("normal")?.array as ArrayLike<number> | undefined;
+  if (!values) return true;
+  for (let i = 0; i < values.length; i++) if (values[i] !== 0) return false;
+  return true;
+}
+
 function toData(geometry: BufferGeometry): MeshData {
-  if (!geometry.getAttribute("normal")) geometry.computeVertexNormals();
+  if (lacksNormals(geometry)) {
+    geometry.deleteAttribute("normal");
+    geometry.computeVertexNormals();
+  }
   const attributes: Record<string, AttributeData> = {};
   for (const name of kept) {
     const attribute = geometry.getAttribute(name);

@@ -14,14 +14,14 @@ function bytes(text: string): ArrayBuffer {
 }
 
 const stl = `solid t
-facet normal 0 0 1
+facet normal 0 0 0
 outer loop
 vertex 0 0 0
 vertex 1 0 0
 vertex 0 1 0
 endloop
 endfacet
-facet normal 0 0 1
+facet normal 0 0 0
 outer loop
 vertex 1 0 0
 vertex 1 1 0
@@ -95,11 +95,11 @@ describe("triangles", () => {
 });
 
 describe("loadModelObject", () => {
-  it("makes an STL one grey mesh with normals", async () => {
+  it("makes an STL one grey mesh, with normals where the file left them 0", async () => {
     const object = (await loadModelObject(bytes(stl), "stl", "/m/t.stl")) as Group;
     const [mesh] = meshesOf(object);
     expect(meshesOf(object)).toHaveLength(1);
-    expect(mesh.geometry.getAttribute("normal")).toBeDefined();
+    expect([...mesh.geometry.getAttribute("normal").array].slice(0, 3)).toEqual([0, 0, 1]);
     expect(countTriangles(object)).toBe(2);
     expect(materialOf(object)[0].color.getHex()).toBe(0xb8bcc4);
   });
