@@ -1,6 +1,6 @@
 // The diagram and 3D model viewers on small files written by a python3 script.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,6 +30,10 @@ describe('diagrams and models', T, () => {
     const names = ['good.gv', 'bad.dot', 'flow.mmd', 'bad.mmd', 'plain.drawio', 'packed.drawio', 'arrows.excalidraw',
       'tall.stl', 'cube.gltf', 'web.gltf', 'empty.gltf'];
     k = await launch({ home, args: names.map(file) });
+    // Every document listed, so that no late open takes the pane from a test.
+    await waitFor(async () => (await k.script(`return document.querySelectorAll('.doc-row').length`)) === names.length,
+      'every document listed', { timeout: 30000 });
+    await sleep(1000);
   }, H);
   after(async () => {
     await k?.close();
@@ -111,6 +115,13 @@ describe('diagrams and models', T, () => {
     await waitFor(async () => (await statusText(k))?.includes('288 × 278'), 'the size in the status bar');
   });
 
+  // The share of pixels that differ between two screenshots.
+  function differing(a, b) {
+    const out = spawnSync('compare', ['-metric', 'AE', '-fuzz', '4%', a, b, 'null:'], { encoding: 'utf8' });
+    const [w, h] = execFileSync('identify', ['-format', '%w %h', a], { encoding: 'utf8' }).split(' ').map(Number);
+    return Number.parseFloat(out.stderr) / (w * h);
+  }
+
   test('an STL stands upright and a glTF shows with its texture, each on a drawn canvas', async () => {
     await show('tall.stl');
     await waitFor(async () => (await statusText(k))?.includes('12 triangles'), 'the STL triangle count', { timeout: 60000 });
@@ -125,6 +136,21 @@ describe('diagrams and models', T, () => {
     const buttons = await k.script(`return [...document.querySelectorAll('.viewer-toolbar button')]
       .filter((b) => ['Reset view', 'Show wireframe'].includes(b.getAttribute('aria-label'))).map((b) => b.disabled)`);
     assert.deepEqual(buttons, [false, false]);
+
+    const solid = await stageShot('solid');
+    const wire = await k.driver.findElement({ css: '.viewer-toolbar button.model-wire' });
+    await wire.click();
+    await waitFor(async () => (await wire.getAttribute('aria-label')) === 'Show solid', 'the switch to read "Show solid"');
+    assert.ok(differing(solid, await stageShot('wire')) > 0.02, 'the wireframe looks like the solid model');
+    await wire.click();
+    await waitFor(async () => (await wire.getAttribute('aria-label')) === 'Show wireframe', 'the switch back');
+    const canvas = await k.driver.findElement({ css: '.pane.active .model-stage canvas' });
+    await k.driver.actions().move({ origin: canvas }).press().move({ origin: canvas, x: 120, y: 40, duration: 300 }).release().perform();
+    await sleep(300);
+    assert.ok(differing(solid, await stageShot('turned')) > 0.02, 'the drag did not turn the model');
+    await k.driver.findElement({ css: '.viewer-toolbar button[aria-label="Reset view"]' }).click();
+    await sleep(300);
+    assert.ok(differing(solid, await stageShot('reset')) < 0.01, 'Reset view does not give the first view again');
   });
 
   test('a scene whose WebGL context the engine takes away opens again', async () => {
