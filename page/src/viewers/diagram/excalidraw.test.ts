@@ -147,6 +147,21 @@ describe("drawExcalidraw", () => {
     ]);
   });
 
+  it("reads missing or bad sizes as 0 and draws no NaN", () => {
+    const drawn = drawExcalidraw(
+      JSON.stringify({
+        elements: [
+          { type: "rectangle", x: 10, y: 10, roundness: {} },
+          { type: "ellipse", x: 0, y: 0, width: "abc", height: null, angle: 1 },
+          { type: "arrow", x: 0, y: 0, points: [[0, 0], ["a", 1], [5, 5]] },
+          { type: "text", x: 0, y: 0, text: "t", fontSize: "big" },
+        ],
+      }),
+    );
+    expect(new XMLSerializer().serializeToString(drawn)).not.toMatch(/NaN|Infinity/);
+    expect(drawn.getAttribute("viewBox")).toBe("-24 -24 58 58");
+  });
+
   it.each([
     ["no elements", { elements: [] }],
     ["only deleted ones", { elements: [{ type: "rectangle", x: 0, y: 0, isDeleted: true }] }],
