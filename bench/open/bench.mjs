@@ -3,7 +3,7 @@
 // the first screen of text and to the counts in the status bar, the longest
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
-// files, a long Markdown document, PDFs and a large picture instead (see
+// files, a long Markdown document, PDFs, a large picture and a 50 MB glTF instead (see
 // viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some). With the argument "screen": the time from spawning the program to
@@ -223,6 +223,65 @@ const PDF_DRAWN = "document.querySelector('.pane.active .doc-shown canvas.pdf-ca
 const IMG_SHOWN =
   "[...document.querySelectorAll('.pane.active .doc-shown img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
 
+const MODEL_SHOWN = "document.querySelector('.pane.active .model-hint') && document.querySelector('.pane.active .model-stage canvas')";
+
+// A binary glTF of an n × n grid of vertices with normals, a gentle wave.
+function gridGlb(n) {
+  const positions = new Float32Array(n * n * 3);
+  const normals = new Float32Array(n * n * 3);
+  for (let i = 0; i < n; i++) {
+    for (let j = 0; j < n; j++) {
+      const v = 3 * (i * n + j);
+      positions.set([i / n, 0.05 * Math.sin(i / 20) * Math.cos(j / 20), j / n], v);
+      normals.set([0, 1, 0], v);
+    }
+  }
+  const indices = new Uint32Array((n - 1) * (n - 1) * 6);
+  let at = 0;
+  for (let i = 0; i < n - 1; i++) {
+    for (let j = 0; j < n - 1; j++) {
+      const a = i * n + j;
+      indices.set([a, a + 1, a + n, a + 1, a + n + 1, a + n], at);
+      at += 6;
+    }
+  }
+  const parts = [positions, normals, indices].map((a) => Buffer.from(a.buffer));
+  let offset = 0;
+  const views = parts.map((part) => {
+    const view = { buffer: 0, byteOffset: offset, byteLength: part.length };
+    offset += part.length;
+    return view;
+  });
+  const json = Buffer.from(JSON.stringify({
+    asset: { version: '2.0' },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0 }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0, NORMAL: 1 }, indices: 2 }] }],
+    buffers: [{ byteLength: offset }],
+    bufferViews: views,
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: n * n, type: 'VEC3', min: [0, -0.05, 0], max: [1, 0.05, 1] },
+      { bufferView: 1, componentType: 5126, count: n * n, type: 'VEC3' },
+      { bufferView: 2, componentType: 5125, count: indices.length, type: 'SCALAR' },
+    ],
+  }));
+  const jsonChunk = Buffer.concat([json, Buffer.alloc((4 - (json.length % 4)) % 4, 0x20)]);
+  const bin = Buffer.concat(parts);
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32LE(body.length, 0);
+    head.writeUInt32LE(type, 4);
+    return Buffer.concat([head, body]);
+  };
+  const body = Buffer.concat([chunk(0x4e4f534a, jsonChunk), chunk(0x004e4942, bin)]);
+  const header = Buffer.alloc(12);
+  header.writeUInt32LE(0x46546c67, 0);
+  header.writeUInt32LE(2, 4);
+  header.writeUInt32LE(12 + body.length, 8);
+  return Buffer.concat([header, body]);
+}
+
 async function openAndWatch(file, marks, wait, settle = 500) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
   try {
@@ -404,6 +463,16 @@ async function viewerFigures() {
     const floor = median(Array.from({ length: RUNS }, () => timed('convert', [psd, 'null:'])));
     console.log(`4,000² PSD (${(fs.statSync(psd).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  picture shown          ${ms(shown).padStart(9)}   convert decode ${ms(floor)} (${ratio(shown, floor)})`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  // A 50 MB binary glTF: a grid of a million vertices, two million triangles.
+  {
+    const file = path.join(dir, 'grid.glb');
+    fs.writeFileSync(file, gridGlb(1000));
+    const label = '50 MB glTF';
+    const rs = await runs(label, () => openAndWatch(file, { shown: MODEL_SHOWN }, ['shown'], 1000));
+    console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  first frame shown      ${ms(pickAt(rs, 'shown')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });

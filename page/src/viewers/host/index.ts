@@ -22,3 +22,4 @@ export * from "./document";
 export * from "./shell";
 export * from "./workers";
 export * from "./html";
+export { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "./unpackLimit";

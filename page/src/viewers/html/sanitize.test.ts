@@ -1,7 +1,19 @@
+import DOMPurify from "dompurify";
 import { describe, expect, it } from "vitest";
 import { cleanHtml } from "./sanitize";
 
 describe("cleanHtml", () => {
+  it("is untouched by hooks another library adds to the default instance", () => {
+    const keepTarget = (node: Element) => node.setAttribute("target", "_blank");
+    DOMPurify.addHook("afterSanitizeAttributes", keepTarget);
+    try {
+      const link = cleanHtml(`<a href="https://example.invalid/" target="_top">x</a>`).querySelector("a")!;
+      expect(link.hasAttribute("target")).toBe(false);
+    } finally {
+      DOMPurify.removeHook("afterSanitizeAttributes", keepTarget);
+    }
+  });
+
   it("answers the cleaned tree, whose style text no later reading turns into markup", () => {
     const cleaned = cleanHtml(
       String.raw`<p>x</p><style>p{font-family:"\3c/style>\3cimg src=x onerror=alert(1)>"}</style>`,

@@ -7,6 +7,10 @@ import { keptDeclarations } from "./documentStyle";
 import { cssIsLocal, isFragmentReference, isLocalReference, isRelativeReference, srcsetUrls } from "./urlPolicy";
 import "./held.css";
 
+// An instance of the page's own: another library on the page (the diagram
+// viewer's) adds hooks to the module's default instance.
+const purify = DOMPurify(window);
+
 const SVG = "http://www.w3.org/2000/svg";
 const singleUrlAttributes = ["src", "poster", "background", "lowsrc", "dynsrc", "data"];
 const srcsetAttributes = ["srcset", "imagesrcset"];
@@ -28,7 +32,7 @@ interface CleanOptions {
 
 /** Cleans document HTML into a fragment that keeps only local references. */
 export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFragment {
-  const root = DOMPurify.sanitize(html, {
+  const root = purify.sanitize(html, {
     FORBID_TAGS: options.forbidTags ?? [],
     FORBID_ATTR: [...programAttributes, ...(options.forbidAttr ?? [])],
     RETURN_DOM_FRAGMENT: true,

@@ -1,0 +1,75 @@
+// Every kind of diagram ends as one SVG, handed to the page as a picture
+// (an SVG image runs no script and loads nothing).
+import { oneShot } from "../host";
+import { drawDrawio } from "./drawio";
+import { drawExcalidraw } from "./excalidraw";
+import type { DotReply } from "./graphviz";
+import { renderMermaid } from "./mermaid";
+
+export interface RenderedDiagram {
+  /** An SVG data URL. */
+  url: string;
+  width: number;
+  height: number;
+}
+
+const FALLBACK = { width: 800, height: 600 };
+
+/** The drawing's size: the viewBox's, else the width and height attributes (units dropped), else 800 × 600. */
+export function diagramSize(root: Element): { width: number; height: number } {
+  const box = (root.getAttribute("viewBox") ?? "").trim().split(/[\s,]+/);
+  if (box.length === 4) {
+    const [, , width, height] = box.map(Number);
+    if (width > 0 && height > 0) return { width, height };
+  }
+  const width = parseFloat(root.getAttribute("width") ?? "");
+  const height = parseFloat(root.getAttribute("height") ?? "");
+  return width > 0 && height > 0 ? { width, height } : FALLBACK;
+}
+
+function base64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let at = 0; at < bytes.length; at += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  }
+  return btoa(binary);
+}
+
+/** The SVG text as a sized picture address. */
+export function svgPicture(svg: string): RenderedDiagram {
+  const doc = new DOMParser().parseFromString(svg, "image/svg+xml");
+  const root = doc.documentElement;
+  if (doc.getElementsByTagNameNS("*", "parsererror").length > 0 || root.localName !== "svg") {
+    throw new Error("The diagram came out empty.");
+  }
+  const { width, height } = diagramSize(root);
+  root.setAttribute("width", String(width));
+  root.setAttribute("height", String(height));
+  root.removeAttribute("style");
+  if (!root.getAttribute("xmlns")) root.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+  const text = new XMLSerializer().serializeToString(root);
+  return { url: "data:image/svg+xml;base64," + base64(new TextEncoder().encode(text)), width, height };
+}
+
+function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
+  if (typeof Worker === "undefined") return import("./graphviz").then(({ renderDot }) => renderDot(text));
+  const worker = new Worker(new URL("../../workers/graphviz.worker.ts", import.meta.url), { type: "module" });
+  const job = oneShot<DotReply>(worker, text);
+  signal?.addEventListener("abort", () => job.cancel());
+  return job.promise.then((reply) => {
+    if ("error" in reply) throw new Error(reply.error);
+    return reply.svg;
+  });
+}
+
+/** The text of a diagram file drawn by its kind; an abort stops a Graphviz layout. */
+export async function renderDiagram(text: string, ext: string, signal?: AbortSignal): Promise<RenderedDiagram> {
+  let svg: string;
+  if (ext === "mmd" || ext === "mermaid") svg = await renderMermaid(text);
+  else if (ext === "dot" || ext === "gv") svg = await dotSvg(text, signal);
+  else {
+    const root = ext === "excalidraw" ? drawExcalidraw(text) : drawDrawio(text);
+    svg = new XMLSerializer().serializeToString(root);
+  }
+  return svgPicture(svg);
+}
