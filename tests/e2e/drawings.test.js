@@ -14,7 +14,7 @@ const T = { timeout: 240000 };
 const H = { timeout: 90000 };
 
 // The shown diagram picture's address, once the named document's picture has drawn.
-const pictureSrc = `const img = document.querySelector('.pane.active .diagram-picture');
+const pictureSrc = `const img = document.querySelector('.pane.active .doc-shown .diagram-picture');
   return img && img.alt === arguments[0] && img.complete && img.naturalWidth > 0 ? img.src : null;`;
 
 describe('diagrams and models', T, () => {
@@ -46,12 +46,12 @@ describe('diagrams and models', T, () => {
 
   // A screenshot of the model stage as a PNG file; with the canvas hidden when `bare`.
   async function stageShot(name, bare = false) {
-    await k.script(`document.querySelector('.pane.active .model-stage canvas').style.visibility = arguments[0] ? 'hidden' : ''`, bare);
+    await k.script(`document.querySelector('.pane.active .doc-shown .model-stage canvas').style.visibility = arguments[0] ? 'hidden' : ''`, bare);
     await sleep(300);
-    const stage = await k.driver.findElement({ css: '.pane.active .model-stage' });
+    const stage = await k.driver.findElement({ css: '.pane.active .doc-shown .model-stage' });
     const png = path.join(k.home.run, `${name}.png`);
     fs.writeFileSync(png, Buffer.from(await stage.takeScreenshot(), 'base64'));
-    await k.script(`document.querySelector('.pane.active .model-stage canvas').style.visibility = ''`);
+    await k.script(`document.querySelector('.pane.active .doc-shown .model-stage canvas').style.visibility = ''`);
     return png;
   }
 
@@ -75,7 +75,7 @@ describe('diagrams and models', T, () => {
     await waitForPane(k, (t) => t.includes("This diagram could not be drawn. syntax error in line 1 near '}'"),
       'the Graphviz error', { timeout: 60000 });
     await k.driver.findElement({ xpath: '//div[@aria-label="View"]//label[contains(., "Source")]' }).click();
-    await waitFor(async () => (await k.script(`return document.querySelector('.pane.active .diagram-source')?.textContent`))
+    await waitFor(async () => (await k.script(`return document.querySelector('.pane.active .doc-shown .diagram-source')?.textContent`))
       === fs.readFileSync(file('bad.dot'), 'utf8'), 'the source text');
     await k.driver.findElement({ xpath: '//div[@aria-label="View"]//label[contains(., "Diagram")]' }).click();
     await waitForPane(k, (t) => t.includes('This diagram could not be drawn.'), 'the error again');
@@ -125,13 +125,13 @@ describe('diagrams and models', T, () => {
   test('an STL stands upright and a glTF shows with its texture, each on a drawn canvas', async () => {
     await show('tall.stl');
     await waitFor(async () => (await statusText(k))?.includes('12 triangles'), 'the STL triangle count', { timeout: 60000 });
-    await waitFor(() => k.script(`return !document.querySelector('.pane.active .model-hint') ? null : true`), 'the hint');
+    await waitFor(() => k.script(`return !document.querySelector('.pane.active .doc-shown .model-hint') ? null : true`), 'the hint');
     const tall = await waitFor(() => drawnBox('stl'), 'the STL drawn', { timeout: 20000, interval: 1000 });
     assert.ok(tall[1] > tall[0] * 1.5, `the box along Z stands upright: ${tall}`);
 
     await show('cube.gltf');
     await waitFor(async () => (await statusText(k))?.includes('12 triangles') &&
-      (await k.script(`return !!document.querySelector('.pane.active .model-hint')`)), 'the glTF scene', { timeout: 60000 });
+      (await k.script(`return !!document.querySelector('.pane.active .doc-shown .model-hint')`)), 'the glTF scene', { timeout: 60000 });
     assert.ok(await waitFor(() => drawnBox('gltf'), 'the glTF drawn', { timeout: 20000, interval: 1000 }));
     const buttons = await k.script(`return [...document.querySelectorAll('.viewer-toolbar button')]
       .filter((b) => ['Reset view', 'Show wireframe'].includes(b.getAttribute('aria-label'))).map((b) => b.disabled)`);
@@ -144,7 +144,7 @@ describe('diagrams and models', T, () => {
     assert.ok(differing(solid, await stageShot('wire')) > 0.02, 'the wireframe looks like the solid model');
     await wire.click();
     await waitFor(async () => (await wire.getAttribute('aria-label')) === 'Show wireframe', 'the switch back');
-    const canvas = await k.driver.findElement({ css: '.pane.active .model-stage canvas' });
+    const canvas = await k.driver.findElement({ css: '.pane.active .doc-shown .model-stage canvas' });
     await k.driver.actions().move({ origin: canvas }).press().move({ origin: canvas, x: 120, y: 40, duration: 300 }).release().perform();
     await sleep(300);
     assert.ok(differing(solid, await stageShot('turned')) > 0.02, 'the drag did not turn the model');
@@ -155,12 +155,12 @@ describe('diagrams and models', T, () => {
 
   test('a scene whose WebGL context the engine takes away opens again', async () => {
     await show('cube.gltf');
-    await waitFor(() => k.script(`return !!document.querySelector('.pane.active .model-hint')`), 'the glTF scene', { timeout: 60000 });
+    await waitFor(() => k.script(`return !!document.querySelector('.pane.active .doc-shown .model-hint')`), 'the glTF scene', { timeout: 60000 });
     // Seventeen more contexts make the engine drop the oldest: the scene's.
-    await k.script(`window.__oldCanvas = document.querySelector('.pane.active .model-stage canvas');
+    await k.script(`window.__oldCanvas = document.querySelector('.pane.active .doc-shown .model-stage canvas');
       window.__extra = Array.from({ length: 17 }, () => document.createElement('canvas').getContext('webgl'));`);
-    await waitFor(() => k.script(`const c = document.querySelector('.pane.active .model-stage canvas');
-      return !!c && c !== window.__oldCanvas && !!document.querySelector('.pane.active .model-hint');`),
+    await waitFor(() => k.script(`const c = document.querySelector('.pane.active .doc-shown .model-stage canvas');
+      return !!c && c !== window.__oldCanvas && !!document.querySelector('.pane.active .doc-shown .model-hint');`),
     'the scene opened again', { timeout: 30000 });
     assert.ok(await waitFor(() => drawnBox('reopened'), 'the reopened scene drawn', { timeout: 20000, interval: 1000 }));
   });
