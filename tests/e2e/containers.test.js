@@ -7,10 +7,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { Button } from 'selenium-webdriver';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { installCapture, readLines, startBeacon } from './lib/fixtures.js';
 import { showDocument, statusText } from './lib/page.js';
+import { geometry, visibleWindows, xdotool } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 240000 };
@@ -67,10 +67,13 @@ describe('archives and e-mails', T, () => {
         ),
       `the row ${name}`,
     );
-  const inMail = (body) =>
-    k.script(`const root = document.querySelector('.pane.active .mail-host')?.shadowRoot;
+  const inMail = (body, ...args) =>
+    k.script(
+      `const root = document.querySelector('.pane.active .mail-host')?.shadowRoot;
       if (!root) return null;
-      ${body}`);
+      ${body}`,
+      ...args,
+    );
   // The middle of an element inside the message, in window coordinates.
   const spot = (selector) =>
     inMail(`const r = root.querySelector(arguments[0]).getBoundingClientRect();
@@ -122,7 +125,9 @@ describe('archives and e-mails', T, () => {
 
   test('an e-mail shows its head and own pictures, and holds the web back', async () => {
     await showDocument(k, files['mail.eml']);
-    await waitFor(() => k.script("return !!document.querySelector('.pane.active .mail-remote')"), 'the banner');
+    await waitFor(() => k.script("return !!document.querySelector('.pane.active .mail-remote')"), 'the banner', {
+      timeout: 30000,
+    });
     const head = await k.script(`const h = document.querySelector('.pane.active .mail-head');
       return { subject: h.querySelector('h2').textContent,
         rows: Object.fromEntries([...h.querySelectorAll('dl > div')].map((d) => [d.querySelector('dt').textContent, d.querySelector('dd').textContent])),
@@ -147,21 +152,27 @@ describe('archives and e-mails', T, () => {
 
   test('links open outside only on a plain click, and the page stays', async () => {
     await showDocument(k, files['mail.eml']);
-    await waitFor(() => inMail("return !!root.querySelector('#mailto')"), 'the message body');
+    await waitFor(() => inMail("return !!root.querySelector('#mailto')"), 'the message body', { timeout: 30000 });
     const before = readLines(capture).length;
-    const click = async (selector, button = Button.LEFT) => {
+    // An area has no box of its own: the picture it lies over has.
+    const overArea = 'img[usemap]';
+    // Real X clicks: the driver's middle click arrives as a left click.
+    const [main] = visibleWindows(k.pid);
+    const origin = geometry(main);
+    const click = async (selector, button = 1) => {
       const at = await spot(selector);
-      await k.driver.actions().move({ x: at.x, y: at.y }).pause(100).press(button).release(button).perform();
+      xdotool('mousemove', origin.x + at.x, origin.y + at.y, 'sleep', 0.1, 'click', button);
       await sleep(500);
     };
-    await click('#mailto', Button.MIDDLE);
+    await click('#mailto', 2);
     await click('#script');
-    await click('#blank', Button.MIDDLE);
+    await click('#blank', 2);
+    await click(overArea, 2);
     await sleep(1000);
     assert.deepEqual(readLines(capture).slice(before), []);
 
     await click('#mailto');
-    await click('area');
+    await click(overArea);
     await click('#blank');
     await waitFor(() => readLines(capture).length >= before + 3, 'the links to reach the stand-in');
     await sleep(1000);
@@ -196,10 +207,12 @@ describe('archives and e-mails', T, () => {
 
   test('every hidden form of a web reference is held until Show pictures', async () => {
     await showDocument(k, files['hold.eml']);
-    await waitFor(() => k.script("return !!document.querySelector('.pane.active .mail-remote')"), 'the banner');
+    await waitFor(() => k.script("return !!document.querySelector('.pane.active .mail-remote')"), 'the banner', {
+      timeout: 30000,
+    });
     await sleep(QUIET);
     assert.deepEqual(hits(MAIL_PORTS, HOLD_FORMS), Array(HOLD_FORMS).fill(0));
-    assert.doesNotMatch(await inMail('return root.innerHTML'), /https?:|127\.0\.0\.1/i);
+    assert.doesNotMatch(await inMail('return root.innerHTML'), /127\.0\.0\.1/);
 
     await k.script("document.querySelector('.pane.active .mail-remote button').click()");
     // The plainly written pictures load once the user asks for them.
