@@ -161,7 +161,9 @@ describe("the viewer and its worker", () => {
     );
     try {
       const { unmount } = render(<ArchiveViewer doc={doc} zoom={1} onOpenPath={() => {}} />);
-      expect(await screen.findByText("This archive could not be read. This zip file is damaged.")).toBeInTheDocument();
+      expect(
+        await screen.findByText("This archive could not be read. This zip file is damaged.", {}, { timeout: 10_000 }),
+      ).toBeInTheDocument();
       unmount();
       expect(FakeWorker.all.length).toBeGreaterThan(0);
       expect(FakeWorker.all.every((w) => w.terminated)).toBe(true);

@@ -32,6 +32,10 @@ const related = (html: string, headers = "From: Ann Example <ann@example.org>\r\
   `--r\r\nContent-Type: image/png\r\nContent-ID: <dot@x>\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n--r--\r\n` +
   `--m\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment\r\n\r\n%PDF-1.4 fake\r\n--m--\r\n`;
 
+// The first parse loads the parser; a busy machine needs longer.
+const PARSED = { timeout: 10_000 };
+vi.setConfig({ testTimeout: 30_000 });
+
 let lines: string[] = [];
 let created: string[] = [];
 let revoked: string[] = [];
@@ -77,7 +81,7 @@ describe("the email viewer", () => {
   it("holds pictures from the web until Show pictures, and maps the message's own", async () => {
     const user = userEvent.setup();
     show(related(`<p><img src="cid:dot@x"><img src="https://127.0.0.1:9/x.png"></p>`));
-    await waitFor(() => expect(banner()).not.toBeNull());
+    await waitFor(() => expect(banner()).not.toBeNull(), PARSED);
     const [own, held] = body().querySelectorAll("img");
     expect(own.getAttribute("src")).toBe(created[0]);
     expect(held.className).toBe("mail-held");
@@ -89,13 +93,13 @@ describe("the email viewer", () => {
 
   it("shows no banner when nothing is held", async () => {
     show(related(`<p>Only text</p>`));
-    await waitFor(() => expect(body().textContent).toContain("Only text"));
+    await waitFor(() => expect(body().textContent).toContain("Only text"), PARSED);
     expect(banner()).toBeNull();
   });
 
   it("heads the message: no subject, empty rows hidden, attachments counted", async () => {
     show(related("<p>x</p>", "From: Ann Example <ann@example.org>\r\nTo: undisclosed-recipients:;\r\n"));
-    expect(await screen.findByRole("heading", { name: "(No subject)" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "(No subject)" }, PARSED)).toBeInTheDocument();
     expect(screen.getByText("From").nextSibling).toHaveTextContent("Ann Example <ann@example.org>");
     expect(screen.queryByText("To")).toBeNull();
     expect(screen.queryByText("Cc")).toBeNull();
@@ -105,14 +109,17 @@ describe("the email viewer", () => {
 
   it("shows a text-only message as its text", async () => {
     show("Subject: Plain\r\n\r\nFirst line\r\n    indented\r\n");
-    await waitFor(() => expect(body().querySelector("pre.mail-text")?.textContent).toBe("First line\n    indented\n"));
+    await waitFor(
+      () => expect(body().querySelector("pre.mail-text")?.textContent).toBe("First line\n    indented\n"),
+      PARSED,
+    );
   });
 
   it("attaches one shadow root under StrictMode and revokes every object URL once", async () => {
     const user = userEvent.setup();
     const attach = vi.spyOn(Element.prototype, "attachShadow");
     const { unmount } = show(related(`<img src="cid:dot@x"><img src="https://127.0.0.1:9/x.png">`), true);
-    await waitFor(() => expect(banner()).not.toBeNull());
+    await waitFor(() => expect(banner()).not.toBeNull(), PARSED);
     await user.click(screen.getByRole("button", { name: "Show pictures" }));
     const shown = body().querySelector("img")!.getAttribute("src")!;
     expect(revoked).not.toContain(shown);
@@ -125,7 +132,11 @@ describe("the email viewer", () => {
   it("says why a message cannot be read", async () => {
     show(`Subject: Big\r\n${"X-Pad: " + "a".repeat(3 * 1024 * 1024)}\r\n\r\nbody\r\n`);
     expect(
-      await screen.findByText("This email could not be read. Maximum header size of 2097152 bytes exceeded"),
+      await screen.findByText(
+        "This email could not be read. Maximum header size of 2097152 bytes exceeded",
+        {},
+        PARSED,
+      ),
     ).toBeInTheDocument();
   });
 
@@ -133,7 +144,7 @@ describe("the email viewer", () => {
     const user = userEvent.setup();
     fake.answer("save_part", "/run/parts/1-0/attachment.pdf");
     const { onOpenPath } = show(related("<p>x</p>"));
-    await user.click(await screen.findByRole("button", { name: /application\/pdf/ }));
+    await user.click(await screen.findByRole("button", { name: /application\/pdf/ }, PARSED));
     await waitFor(() => expect(onOpenPath).toHaveBeenCalledWith("/run/parts/1-0/attachment.pdf"));
     const [call] = fake.callsOf("save_part");
     expect(call.opts).toEqual({ headers: { "x-name": "attachment.pdf" } });
