@@ -7,13 +7,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor, webProcessRss } from './lib/harness.js';
 import { installCapture, readLines, startBeacon } from './lib/fixtures.js';
-import { showDocument, statusText } from './lib/page.js';
+import { dropOnPage, showDocument, statusText } from './lib/page.js';
 import { geometry, visibleWindows, xdotool } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const T = { timeout: 240000 };
+const T = { timeout: 600000 };
 const H = { timeout: 120000 };
 // Long enough for a picture to be asked for, had it not been held.
 const QUIET = 3000;
@@ -253,5 +253,31 @@ describe('archives and e-mails', T, () => {
       await k.script("return document.querySelector('.pane.active .viewer-message[role=alert] p').textContent"),
       'This email could not be read. Maximum header size of 2097152 bytes exceeded',
     );
+  });
+
+  test('a gzip bomb stops at the cap while the page keeps answering', { timeout: 400000 }, async () => {
+    const bomb = path.join(k.home.files, 'bomb3g.gz');
+    execFileSync('sh', ['-c', `head -c 3G /dev/zero | gzip -1 > '${bomb}'`], { timeout: 240000 });
+    await dropOnPage(k, [bomb]);
+    await waitFor(async () => (await title()) === bomb, 'the bomb to open');
+    const message = () =>
+      k.script("return document.querySelector('.pane.active .viewer-message[role=alert] p')?.textContent ?? null");
+    let slowest = 0;
+    let rss = 0;
+    // Inflating runs in the archive's worker, so the page answers meanwhile.
+    await waitFor(
+      async () => {
+        const start = Date.now();
+        const shown = await message();
+        slowest = Math.max(slowest, Date.now() - start);
+        rss = Math.max(rss, webProcessRss(k.pid));
+        return shown;
+      },
+      'the bomb to be refused',
+      { timeout: 300000, interval: 500 },
+    );
+    assert.equal(await message(), 'This archive could not be read. It unpacks to more than 1 GB.');
+    assert.ok(slowest < 5000, `the page took ${slowest} ms to answer`);
+    assert.ok(rss < 3 * 1024 ** 3, `the web process grew to ${rss} bytes`);
   });
 });
