@@ -45,7 +45,15 @@ describe('archives and e-mails', T, () => {
       files[name] = path.join(dir, name);
     }
     files.parts = path.join(home.runtime, 'kelvara-parts');
-    k = await launch({ home, args: Object.values(files).filter((f) => f !== files.parts) });
+    const args = Object.values(files).filter((f) => f !== files.parts);
+    k = await launch({ home, args });
+    // The open flow shows the first of them once all are in; only then may a test pick one.
+    await waitFor(
+      async () =>
+        (await k.script("return document.querySelectorAll('.doc-row .row').length")) === args.length &&
+        (await k.script("return document.querySelector('.headerbar-title .title')?.title")) === args[0],
+      'every document to be listed',
+    );
   }, H);
   after(async () => {
     await k?.close();
