@@ -223,8 +223,11 @@ describe('archives and e-mails', T, () => {
     assert.doesNotMatch(await inMail('return root.innerHTML'), /127\.0\.0\.1/);
 
     await k.script("document.querySelector('.pane.active .mail-remote button').click()");
-    // The plainly written pictures load once the user asks for them.
-    await waitFor(() => hits(MAIL_PORTS, 2).every((n) => n > 0), 'the pictures to be asked for');
+    // Every form loads once the user asks for pictures.
+    await waitFor(() => hits(MAIL_PORTS, HOLD_FORMS).every((n) => n > 0), 'the pictures to be asked for').catch((e) => {
+      e.message += ` ${JSON.stringify(hits(MAIL_PORTS, HOLD_FORMS))}`;
+      throw e;
+    });
   });
 
   test("a message's styles stay inside its block, and its fonts are dropped", async () => {
