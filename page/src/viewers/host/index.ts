@@ -23,3 +23,4 @@ export * from "./shell";
 export * from "./workers";
 export * from "./html";
 export { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "./unpackLimit";
+export { savePart } from "./parts";

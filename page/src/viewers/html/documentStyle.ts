@@ -201,16 +201,20 @@ function fontSizeBounded(value: string): boolean {
 }
 
 /** Whether a document's style keeps this declaration, as the engine read it. */
-export function declarationAllowed(name: string, value: string): boolean {
+export function declarationAllowed(
+  name: string,
+  value: string,
+  allowed: (url: string) => boolean = isLocalReference,
+): boolean {
   const n = name.toLowerCase();
   if (!propertyAllowed(n)) return false;
   const text = unescapeCss(value);
   if (text.trim() === "" || substitution.test(text)) return false;
-  if (!cssIsLocal(value)) return false;
+  if (!cssIsLocal(value, allowed)) return false;
   // A string that reads as an address is taken as one, wherever it stands.
   for (const m of text.matchAll(quotedString)) {
     const s = m[1] ?? m[2] ?? "";
-    if (absolute.test(s) && !isLocalReference(s)) return false;
+    if (absolute.test(s) && !allowed(s)) return false;
   }
   if (n === "position") return positions.test(text.trim());
   if (n === "box-shadow" || n === "text-shadow") return shadowBounded(text);
@@ -222,12 +226,15 @@ export function declarationAllowed(name: string, value: string): boolean {
  * The declarations of a style that a document keeps, as declaration text;
  * empty when none is kept.
  */
-export function keptDeclarations(style: CSSStyleDeclaration): string {
+export function keptDeclarations(
+  style: CSSStyleDeclaration,
+  allowed: (url: string) => boolean = isLocalReference,
+): string {
   const kept: string[] = [];
   for (let i = 0; i < style.length; i++) {
     const name = style[i];
     const value = style.getPropertyValue(name);
-    if (!declarationAllowed(name, value)) continue;
+    if (!declarationAllowed(name, value, allowed)) continue;
     const important = style.getPropertyPriority(name) === "important" ? " !important" : "";
     kept.push(`${name}: ${value}${important};`);
   }

@@ -4,7 +4,15 @@
 // HTML is never serialised and parsed again, which could read it otherwise.
 import DOMPurify from "dompurify";
 import { keptDeclarations } from "./documentStyle";
-import { cssIsLocal, isFragmentReference, isLocalReference, isRelativeReference, srcsetUrls } from "./urlPolicy";
+import {
+  classifyReference,
+  cssIsLocal,
+  cssUrls,
+  isFragmentReference,
+  isLocalReference,
+  isRelativeReference,
+  srcsetUrls,
+} from "./urlPolicy";
 import "./held.css";
 
 // An instance of the page's own: another library on the page (the diagram
@@ -42,40 +50,67 @@ export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFra
   return root;
 }
 
+/** Which references a cleaned tree keeps, and what becomes of the rest. */
+export interface ReferencePolicy {
+  allowed(url: string): boolean;
+  /** Whether a refused reference is one the user may still ask for (it counts as held). */
+  held?(url: string): boolean;
+  /** What becomes of a picture that lost its address; by default its alt text stands in. */
+  holdPicture?(img: Element): void;
+}
+
+const localOnly: ReferencePolicy = { allowed: isLocalReference };
+const localOrRelative: ReferencePolicy = { allowed: (url) => isLocalReference(url) || isRelativeReference(url) };
+
 /**
  * Drops every reference to something the program does not hold already:
  * pictures, posters, srcsets, SVG image and use links and CSS url()s.
- * A held picture is replaced by its alt text.
+ * A held picture is replaced by its alt text. Answers how many elements
+ * lost a reference the policy counts as held.
  */
-export function restrictReferences(root: ParentNode & Node, keepRelative = false): void {
-  const allowed = keepRelative ? (url: string) => isLocalReference(url) || isRelativeReference(url) : isLocalReference;
+export function restrictReferences(root: ParentNode & Node, keep: boolean | ReferencePolicy = false): number {
+  const policy = typeof keep === "object" ? keep : keep ? localOrRelative : localOnly;
+  const { allowed } = policy;
+  const isHeld = (url: string) => policy.held?.(url) ?? false;
+  let count = 0;
   for (const el of [...root.querySelectorAll("*")]) {
     if (!root.contains(el)) continue;
     const local = el.localName;
     const svg = el.namespaceURI === SVG;
     let held = false;
+    let counted = false;
     for (const name of singleUrlAttributes) {
       const value = el.getAttribute(name);
       if (value !== null && !allowed(value)) {
         el.removeAttribute(name);
         held = true;
+        counted ||= isHeld(value);
       }
     }
     for (const name of srcsetAttributes) {
       const value = el.getAttribute(name);
       if (value !== null && !srcsetUrls(value).every(allowed)) {
         el.removeAttribute(name);
+        counted ||= srcsetUrls(value).some(isHeld);
         // A picture left without any address is held too.
         if (local === "source" || (local === "img" && !el.hasAttribute("src"))) held = true;
       }
     }
-    if (svg) restrictSvgAttributes(el);
+    if (svg) counted = restrictSvgAttributes(el, policy) || counted;
     for (const name of programAttributes) el.removeAttribute(name);
-    if (el.hasAttribute("style")) restrictStyleAttribute(el as HTMLElement);
-    if (local === "style") restrictStyleElement(el);
-    if (held && local === "img" && !svg) holdPicture(el);
+    if (el.hasAttribute("style")) {
+      counted ||= cssUrls(el.getAttribute("style") ?? "").some(isHeld);
+      restrictStyleAttribute(el as HTMLElement, allowed);
+    }
+    if (local === "style") {
+      counted ||= cssUrls(el.textContent ?? "").some(isHeld);
+      restrictStyleElement(el, allowed);
+    }
+    if (counted) count++;
+    if (held && local === "img" && !svg) (policy.holdPicture ?? holdPicture)(el);
     else if (held && local === "source") el.remove();
   }
+  return count;
 }
 
 function holdPicture(img: Element): void {
@@ -92,14 +127,18 @@ function holdPicture(img: Element): void {
 
 const MAX_SVG_BLUR = 16;
 
-function restrictSvgAttributes(el: Element): void {
+/** Answers whether a reference the policy holds was removed. */
+function restrictSvgAttributes(el: Element, policy: ReferencePolicy): boolean {
+  let held = false;
   for (const attr of [...el.attributes]) {
     if (attr.localName === "href") {
       // An SVG link is followed only on a click; everything else loads.
-      if (el.localName !== "a" && !isLocalReference(attr.value) && !isFragmentReference(attr.value)) {
+      if (el.localName !== "a" && !policy.allowed(attr.value) && !isFragmentReference(attr.value)) {
+        held ||= policy.held?.(attr.value) ?? false;
         el.removeAttributeNode(attr);
       }
-    } else if (attr.localName !== "style" && /url|\\/i.test(attr.value) && !cssIsLocal(attr.value)) {
+    } else if (attr.localName !== "style" && /url|\\/i.test(attr.value) && !cssIsLocal(attr.value, policy.allowed)) {
+      held ||= cssUrls(attr.value).some((u) => policy.held?.(u) ?? false);
       el.removeAttributeNode(attr);
     } else if (/\b(?:var|attr|env)\s*\(/i.test(attr.value)) {
       // Presentation attributes are CSS values too.
@@ -110,6 +149,7 @@ function restrictSvgAttributes(el: Element): void {
   if (/^(?:feGaussianBlur|feDropShadow)$/.test(el.localName) && !blurBounded(el.getAttribute("stdDeviation") ?? "")) {
     el.setAttribute("stdDeviation", String(MAX_SVG_BLUR));
   }
+  return held;
 }
 
 function blurBounded(value: string): boolean {
@@ -119,23 +159,25 @@ function blurBounded(value: string): boolean {
     .every((n) => n === "" || Math.abs(Number(n)) <= MAX_SVG_BLUR);
 }
 
-function restrictStyleAttribute(el: HTMLElement): void {
+function restrictStyleAttribute(el: HTMLElement, allowed: (url: string) => boolean): void {
   // Rebuilt from the engine's reading, so only what it would apply is judged.
-  const kept = el.style ? keptDeclarations(el.style) : "";
+  const kept = el.style ? keptDeclarations(el.style, allowed) : "";
   if (kept === "") el.removeAttribute("style");
   else el.setAttribute("style", kept);
 }
 
-function restrictStyleElement(el: Element): void {
-  const kept = filteredSheet(el.textContent ?? "");
+function restrictStyleElement(el: Element, allowed: (url: string) => boolean): void {
+  const kept = filteredSheet(el.textContent ?? "", allowed);
   if (!kept) el.remove();
-  // "<" stays out of the text even as an escape's result, so no reading of
-  // it can end the element early.
-  else el.textContent = kept.replace(/\\?</g, "\\3c ");
+  else el.textContent = escapeMarkup(kept);
 }
 
+// "<" stays out of the text even as an escape's result, so no reading of
+// it can end the element early.
+const escapeMarkup = (css: string) => css.replace(/\\?</g, "\\3c ");
+
 /** The sheet's style and grouping rules with only kept declarations; "" without CSSOM. */
-function filteredSheet(text: string): string {
+function filteredSheet(text: string, allowed: (url: string) => boolean = isLocalReference): string {
   if (typeof CSSStyleSheet === "undefined") return "";
   let sheet: CSSStyleSheet;
   try {
@@ -144,7 +186,7 @@ function filteredSheet(text: string): string {
   } catch {
     return "";
   }
-  return filteredRules(sheet.cssRules, 0);
+  return filteredRules(sheet.cssRules, 0, allowed);
 }
 
 /** How deep @media and @supports may nest. */
@@ -152,18 +194,18 @@ const MAX_RULE_DEPTH = 4;
 
 // Style rules, and @media and @supports around them; nothing else (no
 // @import, @font-face, @keyframes, @property, @layer, @page...).
-function filteredRules(rules: CSSRuleList, depth: number): string {
+function filteredRules(rules: CSSRuleList, depth: number, allowed: (url: string) => boolean): string {
   const out: string[] = [];
   for (const rule of Array.from(rules)) {
     if (isRule<CSSStyleRule>(rule, "CSSStyleRule")) {
       // Nested rules inside a style rule are dropped with the rest.
-      const kept = keptDeclarations(rule.style);
+      const kept = keptDeclarations(rule.style, allowed);
       if (kept && cssIsLocal(rule.selectorText)) out.push(`${rule.selectorText} { ${kept} }`);
     } else if (depth < MAX_RULE_DEPTH && isRule<CSSMediaRule>(rule, "CSSMediaRule")) {
-      const inner = filteredRules(rule.cssRules, depth + 1);
+      const inner = filteredRules(rule.cssRules, depth + 1, allowed);
       if (inner) out.push(`@media ${rule.media.mediaText} {\n${inner}\n}`);
     } else if (depth < MAX_RULE_DEPTH && isRule<CSSSupportsRule>(rule, "CSSSupportsRule")) {
-      const inner = filteredRules(rule.cssRules, depth + 1);
+      const inner = filteredRules(rule.cssRules, depth + 1, allowed);
       if (inner && declarationAllowedIn(rule.conditionText)) out.push(`@supports ${rule.conditionText} {\n${inner}\n}`);
     }
   }
@@ -178,4 +220,69 @@ function isRule<T extends CSSRule>(rule: CSSRule, kind: string): rule is T {
 // A condition names properties and values; it loads nothing, but may not smuggle addresses.
 function declarationAllowedIn(condition: string): boolean {
   return cssIsLocal(condition) && !/\b(?:var|attr|env)\s*\(/i.test(condition);
+}
+
+/** Elements an e-mail may not bring: scripts, frames, plugins, forms, media and document-level links. */
+const messageForbidden = [
+  "script",
+  "iframe",
+  "frame",
+  "object",
+  "embed",
+  "form",
+  "input",
+  "button",
+  "textarea",
+  "select",
+  "link",
+  "meta",
+  "base",
+  "audio",
+  "video",
+];
+
+interface MessageOptions {
+  /** Whether pictures from the web may load. */
+  remote: boolean;
+  /** Runs on the cleaned tree before the address filter (mapping the message's own parts). */
+  prepare?: (root: DocumentFragment) => void;
+  /** What a held picture becomes. */
+  holdPicture?: (img: Element) => void;
+}
+
+/**
+ * Cleans an e-mail's HTML. Its style elements are kept, wherever the parser
+ * puts them, read through the CSSOM first (so comment wrappers and "<" in
+ * strings survive the markup check, and @font-face goes); references to the
+ * web are held back unless remote is set. Answers the tree and how many
+ * elements lost a reference to the web.
+ */
+export function cleanMessageHtml(html: string, options: MessageOptions): { root: DocumentFragment; held: number } {
+  const readStyle = (node: Node, data: { tagName: string }) => {
+    if (data.tagName === "style") node.textContent = escapeMarkup(filteredSheet(node.textContent ?? "", () => true));
+  };
+  DOMPurify.addHook("uponSanitizeElement", readStyle);
+  let root: DocumentFragment;
+  try {
+    root = DOMPurify.sanitize(html, {
+      FORBID_TAGS: messageForbidden,
+      FORBID_ATTR: programAttributes,
+      RETURN_DOM_FRAGMENT: true,
+      WHOLE_DOCUMENT: false,
+      FORCE_BODY: true,
+    }) as DocumentFragment;
+  } finally {
+    DOMPurify.removeHook("uponSanitizeElement", readStyle);
+  }
+  options.prepare?.(root);
+  const { remote } = options;
+  const held = restrictReferences(root, {
+    allowed: (url) => {
+      const kind = classifyReference(url);
+      return kind === "keep" || (remote && kind === "remote");
+    },
+    held: (url) => !remote && classifyReference(url) === "remote",
+    holdPicture: options.holdPicture,
+  });
+  return { root, held };
 }

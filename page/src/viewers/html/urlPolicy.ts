@@ -87,7 +87,32 @@ export function cssUrls(css: string): string[] {
   return urls;
 }
 
-/** Whether every address in a piece of CSS is local or points inside the document. */
-export function cssIsLocal(css: string): boolean {
-  return cssUrls(css).every((url) => isLocalReference(url) || isFragmentReference(url));
+/** Whether every address in a piece of CSS is allowed (local by default) or points inside the document. */
+export function cssIsLocal(css: string, allowed: (url: string) => boolean = isLocalReference): boolean {
+  return cssUrls(css).every((url) => allowed(url) || isFragmentReference(url));
+}
+
+/** What a held reference may become once the user asks for it: a picture from the web. */
+export type ReferenceClass = "keep" | "remote" | "drop";
+
+/**
+ * Sorts an address by what loading it would do: keep what the program holds
+ * (and same-document references), "remote" for the web, drop the rest. The
+ * engine's own parsing decides the scheme, so "https:\\host", "ht\ttps:"
+ * and the like read as what they are.
+ */
+export function classifyReference(url: string): ReferenceClass {
+  const text = url.replace(ignoredInside, "").replace(trimmedEnds, "");
+  if (text.startsWith("#") || isLocalReference(text)) return "keep";
+  if (/^[\\/]{2}/.test(text)) return "remote";
+  // Relative to the program's own page: nothing from the web.
+  if (isRelativeReference(text)) return "drop";
+  let parsed: URL;
+  try {
+    parsed = new URL(text, document.baseURI);
+  } catch {
+    return "drop";
+  }
+  if (parsed.protocol === "http:" || parsed.protocol === "https:") return "remote";
+  return isLocalReference(parsed.href) ? "keep" : "drop";
 }

@@ -1,0 +1,183 @@
+import { ArrowUp, File, Folder } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { Icon, IconButton } from "../../shell/kit";
+import {
+  LoadingMessage,
+  ViewerMessage,
+  ViewerToolbar,
+  formatCount,
+  formatSize,
+  savePart,
+  useDocumentBytes,
+  useViewState,
+  useViewerStats,
+  type DocumentInfo,
+  type Loaded,
+  type ViewerProps,
+} from "../host";
+import { openInWorker, type Listed } from "./client";
+import { folderAbove, folderTree, type TreeChild } from "./tree";
+import "./archive.css";
+
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+export default function ArchiveViewer({ doc, onOpenPath }: ViewerProps) {
+  const bytes = useDocumentBytes(doc);
+  const [listing, setListing] = useState<Loaded<Listed>>({ state: "loading" });
+  const [reader, setReader] = useState<((path: string) => Promise<Uint8Array>) | null>(null);
+  const value = bytes.state === "ready" ? bytes.value : null;
+  const { ext, name } = doc;
+
+  useEffect(() => {
+    if (!value) return;
+    const client = openInWorker(value, ext, name);
+    let live = true;
+    setListing({ state: "loading" });
+    setReader(() => client.read);
+    client.listing.then(
+      (listed) => live && setListing({ state: "ready", value: listed }),
+      (e: unknown) =>
+        live && setListing({ state: "error", message: `This archive could not be read. ${errorText(e)}` }),
+    );
+    return () => {
+      live = false;
+      client.close();
+    };
+  }, [value, ext, name]);
+
+  if (bytes.state === "error") return <ViewerMessage message={bytes.message} />;
+  if (bytes.state === "loading" || listing.state === "loading" || !reader) return <LoadingMessage />;
+  if (listing.state === "error") return <ViewerMessage message={listing.message} />;
+  return <ArchiveView doc={doc} listed={listing.value} read={reader} onOpenPath={onOpenPath} />;
+}
+
+interface ArchiveViewProps {
+  doc: DocumentInfo;
+  listed: Listed;
+  read: (path: string) => Promise<Uint8Array>;
+  onOpenPath: (path: string) => void;
+}
+
+const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
+
+export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps) {
+  const [stored, setFolder] = useViewState(doc, "folder", "");
+  const tree = useMemo(() => folderTree(listed.entries), [listed]);
+  const [opening, setOpening] = useState<string | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  const busy = useRef(false);
+
+  const folder = tree.has(stored) ? stored : "";
+  const children = tree.get(folder) ?? [];
+  const files = listed.entries.filter((e) => !e.dir);
+  const unpacked = files.reduce((n, e) => n + e.size, 0);
+  // Judged over the whole listing, so the column stays while browsing.
+  const dated = listed.entries.some((e) => (e.modified ?? 0) > 0);
+  useViewerStats(doc, [formatCount(files.length, "file"), `${formatSize(unpacked)} unpacked`]);
+
+  async function open(child: TreeChild) {
+    if (busy.current) return;
+    if (child.dir) {
+      setFolder(child.path);
+      return;
+    }
+    busy.current = true;
+    setOpening(child.path);
+    setProblem(null);
+    try {
+      const saved = await savePart(await read(child.path), child.name);
+      onOpenPath(saved);
+    } catch (e) {
+      setProblem(`Could not open ${child.name}. ${errorText(e)}`);
+    } finally {
+      busy.current = false;
+      setOpening(null);
+    }
+  }
+
+  const segments = folder ? folder.split("/") : [];
+  return (
+    <div className="archive-view">
+      <ViewerToolbar>
+        <IconButton
+          label="Up one folder"
+          icon={ArrowUp}
+          disabled={!folder}
+          onClick={() => setFolder(folderAbove(folder))}
+        />
+      </ViewerToolbar>
+      <nav className="archive-path" aria-label="Folder">
+        <ol>
+          <li>
+            <button type="button" aria-current={folder === "" ? "page" : undefined} onClick={() => setFolder("")}>
+              {doc.name}
+            </button>
+          </li>
+          {segments.map((segment, i) => {
+            const path = segments.slice(0, i + 1).join("/");
+            return (
+              <li key={path}>
+                <span className="archive-sep" aria-hidden="true">
+                  ›
+                </span>
+                <button
+                  type="button"
+                  aria-current={i === segments.length - 1 ? "page" : undefined}
+                  onClick={() => setFolder(path)}
+                >
+                  {segment}
+                </button>
+              </li>
+            );
+          })}
+        </ol>
+      </nav>
+      {problem && (
+        <p className="archive-problem" role="alert">
+          {problem}
+        </p>
+      )}
+      <div className="archive-list">
+        {children.length === 0 ? (
+          <p className="archive-empty">
+            {listed.entries.length > 0 ? "This folder is empty." : "This archive is empty."}
+          </p>
+        ) : (
+          <table>
+            <thead>
+              <tr>
+                <th>Name</th>
+                <th className="archive-size">Size</th>
+                {dated && <th className="archive-date">Modified</th>}
+              </tr>
+            </thead>
+            <tbody>
+              {children.map((child) => (
+                <tr key={`${child.dir ? "d" : "f"}:${child.path}`} aria-busy={opening === child.path || undefined}>
+                  <td>
+                    <button
+                      type="button"
+                      className="flat archive-name"
+                      disabled={opening !== null}
+                      onClick={() => void open(child)}
+                    >
+                      <Icon name={child.dir ? Folder : File} size={16} />
+                      <span>{child.name}</span>
+                    </button>
+                  </td>
+                  <td className="archive-size">{child.dir ? "" : formatSize(child.size)}</td>
+                  {dated && (
+                    <td className="archive-date">
+                      {(child.modified ?? 0) > 0 ? dateFormat.format(new Date(child.modified! * 1000)) : ""}
+                    </td>
+                  )}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+      <p className="archive-kind">{listed.kind}. Click a file to open it.</p>
+    </div>
+  );
+}
