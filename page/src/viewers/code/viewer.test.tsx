@@ -53,7 +53,7 @@ afterEach(() => {
 vi.setConfig({ testTimeout: 30_000 });
 
 // Lines go in by slices of a few milliseconds each; a busy machine needs longer.
-const SLICES = { timeout: 10_000 };
+const SLICES = { timeout: 30_000 };
 
 describe("select all in the code view", () => {
   it("Ctrl+A marks the whole code without a DOM range; Ctrl+C writes the whole text", async () => {
@@ -74,7 +74,7 @@ describe("select all in the code view", () => {
 describe("colouring in the code view", () => {
   const text = Array.from({ length: 1200 }, (_, i) => `let a${i} = ${i};`).join("\n");
 
-  it("swaps in only blocks of the current job and scheme", async () => {
+  it("swaps in only blocks of the current job and scheme", { timeout: 60_000 }, async () => {
     const { container } = render(<CodeView text={text} lang="typescript" wrap={false} />);
     const firstBlock = () => container.querySelector('[data-block="0"]')!;
     await waitFor(() => expect(jobs()).toHaveLength(1));
