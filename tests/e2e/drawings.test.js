@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { startBeacon } from './lib/fixtures.js';
 import { paneText, showDocument, statusText, waitForPane } from './lib/page.js';
+import { paintedShot } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 240000 };
@@ -48,9 +49,7 @@ describe('diagrams and models', T, () => {
   async function stageShot(name, bare = false) {
     await k.script(`document.querySelector('.pane.active .doc-shown .model-stage canvas').style.visibility = arguments[0] ? 'hidden' : ''`, bare);
     await sleep(300);
-    const stage = await k.driver.findElement({ css: '.pane.active .doc-shown .model-stage' });
-    const png = path.join(k.home.run, `${name}.png`);
-    fs.writeFileSync(png, Buffer.from(await stage.takeScreenshot(), 'base64'));
+    const png = await paintedShot(k, '.pane.active .doc-shown .model-stage', path.join(k.home.run, `${name}.png`));
     await k.script(`document.querySelector('.pane.active .doc-shown .model-stage canvas').style.visibility = ''`);
     return png;
   }
@@ -156,9 +155,10 @@ describe('diagrams and models', T, () => {
   test('a scene whose WebGL context the engine takes away opens again', async () => {
     await show('cube.gltf');
     await waitFor(() => k.script(`return !!document.querySelector('.pane.active .doc-shown .model-hint')`), 'the glTF scene', { timeout: 60000 });
-    // Seventeen more contexts make the engine drop the oldest: the scene's.
+    // The engine keeps 16 contexts: 32 more drop every older one, the scene's and
+    // those of models the pane keeps from before.
     await k.script(`window.__oldCanvas = document.querySelector('.pane.active .doc-shown .model-stage canvas');
-      window.__extra = Array.from({ length: 17 }, () => document.createElement('canvas').getContext('webgl'));`);
+      window.__extra = Array.from({ length: 32 }, () => document.createElement('canvas').getContext('webgl'));`);
     await waitFor(() => k.script(`const c = document.querySelector('.pane.active .doc-shown .model-stage canvas');
       return !!c && c !== window.__oldCanvas && !!document.querySelector('.pane.active .doc-shown .model-hint');`),
     'the scene opened again', { timeout: 30000 });

@@ -82,3 +82,15 @@ export async function startWindowManager() {
     },
   };
 }
+
+// A PNG of what the X server shows of the element `css` in the main window of
+// `k`. Unlike the driver's screenshots it holds WebGL canvases also when the
+// web view draws without GL compositing.
+export async function paintedShot(k, css, file) {
+  const r = await k.script(`const b = document.querySelector(arguments[0]).getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height].map(Math.round);`, css);
+  const id = await waitForWindow(k.pid, (name) => name.length > 0, 'the main window');
+  const g = geometry(id);
+  run('import', ['-window', 'root', '-crop', `${r[2]}x${r[3]}+${g.x + r[0]}+${g.y + r[1]}`, '+repage', file]);
+  return file;
+}
