@@ -36,12 +36,10 @@ describe('default apps', () => {
       await waitFor(async () => (await sheetText(k))?.includes('9 types selected'), 'the welcome sheet');
       assert.ok(Date.now() - k.sessionRequestedAt >= 1500, 'the offer waits 1.5 s');
       assert.equal(await k.setting('preview.defaultsOffered'), 'true');
-      for (const kind of ['Plain text', 'Pictures', 'eBooks', 'Comics']) {
-        const box = await k.driver.findElement(
-          By.xpath(`//label[contains(@class,"defaults-pick")][span[text()="${kind}"]]/input`),
-        );
-        await box.click();
-      }
+      if (process.env.SHOT) fs.writeFileSync(process.env.SHOT, await k.driver.takeScreenshot(), 'base64');
+      await k.script(`for (const kind of arguments[0])
+          [...document.querySelectorAll('.defaults-pick')].find((l) => l.textContent.startsWith(kind)).click();`,
+        ['Plain text', 'Pictures', 'eBooks', 'Comics']);
       await waitFor(async () => (await sheetText(k)).includes('2 types selected'), 'Markdown alone picked');
       await k.driver.findElement(By.xpath('//button[text()="Set as default"]')).click();
       const note = await waitFor(
