@@ -38,10 +38,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${KELVARA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for every kind of document")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvara opens text, Markdown, code, pictures, PDFs, office documents, presentations,\n"
-    "spreadsheets, eBooks, comics, video, audio, archives, notebooks, fonts, email,\n"
-    "databases, 3D models and diagrams in one simple reader. Everything stays on\n"
-    "the machine.")
+    "Kelvara opens text, Markdown, code, pictures, PDFs, office documents,\n"
+    "presentations, spreadsheets, eBooks, comics, video, audio, archives,\n"
+    "notebooks, fonts, email, databases, 3D models and diagrams in one simple\n"
+    "reader. Everything stays on the machine.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
