@@ -26,6 +26,11 @@ function defaultsHome() {
   return home;
 }
 
+// Pressed through the page: under Xvfb the sheet's slide-in may not have
+// been painted yet, which WebDriver's own clicks refuse.
+const press = (k, text) =>
+  k.script('[...document.querySelectorAll("aside.defaults button")].find((b) => b.textContent === arguments[0]).click()', text);
+
 const sheetText = (k) => k.script('return document.querySelector("aside.defaults")?.innerText ?? null');
 
 describe('default apps', () => {
@@ -36,12 +41,11 @@ describe('default apps', () => {
       await waitFor(async () => (await sheetText(k))?.includes('9 types selected'), 'the welcome sheet');
       assert.ok(Date.now() - k.sessionRequestedAt >= 1500, 'the offer waits 1.5 s');
       assert.equal(await k.setting('preview.defaultsOffered'), 'true');
-      if (process.env.SHOT) fs.writeFileSync(process.env.SHOT, await k.driver.takeScreenshot(), 'base64');
       await k.script(`for (const kind of arguments[0])
           [...document.querySelectorAll('.defaults-pick')].find((l) => l.textContent.startsWith(kind)).click();`,
         ['Plain text', 'Pictures', 'eBooks', 'Comics']);
       await waitFor(async () => (await sheetText(k)).includes('2 types selected'), 'Markdown alone picked');
-      await k.driver.findElement(By.xpath('//button[text()="Set as default"]')).click();
+      await press(k, 'Set as default');
       const note = await waitFor(
         () => k.script('return document.querySelector(".defaults-note[role=status]")?.textContent'),
         'the outcome note',
@@ -56,6 +60,39 @@ describe('default apps', () => {
       }
       const list = fs.readFileSync(path.join(home.config, 'mimeapps.list'), 'utf8');
       assert.match(list, /^\[Default Applications\]\ntext\/markdown=k-test\.desktop;\n/);
+    } finally {
+      await k.close();
+    }
+  });
+
+  test('a list that cannot be replaced and a program without an entry are told', T, async () => {
+    const home = defaultsHome();
+    fs.mkdirSync(path.join(home.config, 'mimeapps.list'), { recursive: true });
+    let k = await launch({ home });
+    try {
+      await waitFor(async () => (await sheetText(k))?.includes('9 types selected'), 'the welcome sheet');
+      await press(k, 'Set as default');
+      const note = await waitFor(
+        () => k.script('const n = document.querySelector(".defaults-note[role=status]"); return n && [n.className, n.textContent]'),
+        'the failure note',
+      );
+      assert.deepEqual(note, ['defaults-note defaults-warn', 'Is a directory (os error 21)']);
+      assert.ok((await sheetText(k)).includes('9 types selected'), 'the ticks stay');
+      assert.deepEqual(fs.readdirSync(home.config).sort(), ['mimeapps.list']);
+    } finally {
+      await k.close();
+    }
+
+    const bare = newHome('kelvara-defaults', { offerDefaults: true });
+    Object.assign(bare.env, { XDG_DATA_DIRS: '/usr/share', XDG_CONFIG_DIRS: '', XDG_CURRENT_DESKTOP: '' });
+    k = await launch({ home: bare });
+    try {
+      await waitFor(
+        async () => (await sheetText(k))?.includes('Install Kelvara from its .deb or .rpm package to make it the default.'),
+        'the install message',
+      );
+      const disabled = await k.script('return [...document.querySelectorAll("button")].find((b) => b.textContent === "Set as default").disabled');
+      assert.equal(disabled, true);
     } finally {
       await k.close();
     }
