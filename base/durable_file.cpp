@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "base/os_error.h"
 
@@ -50,6 +52,47 @@ Result<Done> write_whole(const std::string& path, const std::string& bytes) {
   if (err == 0) err = errno;
   ::unlink(temp.c_str());
   return Result<Done>::fail("Could not write " + path + ": " + os_error_text(err));
+}
+
+Result<Done> replace_kept(const std::string& path, const std::string& bytes) {
+  auto fail = [](int err) { return Result<Done>::fail(os_error_text(err)); };
+  std::string target = path;
+  struct stat st;
+  bool existed = false;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char resolved[PATH_MAX];
+      if (::realpath(path.c_str(), resolved) == nullptr) return fail(errno);
+      target = resolved;
+    }
+    if (::stat(target.c_str(), &st) != 0) return fail(errno);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (::access(target.c_str(), W_OK) != 0) return fail(EACCES);
+    existed = true;
+  } else if (errno != ENOENT) {
+    return fail(errno);
+  }
+  std::size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+  std::string temp = target + ".kelvara";
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  int err = 0;
+  if (existed && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && (!write_all(fd, bytes) || ::fsync(fd) != 0)) err = errno ? errno : EIO;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Result<Done>::ok({});
 }
 
 FileLock::FileLock(const std::string& path) {

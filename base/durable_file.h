@@ -15,6 +15,13 @@ void make_folders(const std::string& folder);
 // is removed, the old file stands and the error is the reason.
 Result<Done> write_whole(const std::string& path, const std::string& bytes);
 
+// Rewrites a file the user owns in place of the old one: a link is written
+// through to its target, a read-only file is refused, the temporary file is
+// `<name>.kelvara` beside it (a stale one removed first, then created with
+// O_EXCL|O_NOFOLLOW), the old mode is kept, and the file and its folder are
+// flushed. The error is the system's wording alone.
+Result<Done> replace_kept(const std::string& path, const std::string& bytes);
+
 // Holds flock(LOCK_EX) on `path` (created 0600, never through a link) while it lives.
 class FileLock {
  public:

@@ -8,7 +8,8 @@
 #   core       shell/            kelvara_shell     base
 #   commands   docs/             kelvara_docs      base, core
 #              reports/          kelvara_reports   base, core
-#              defaults/, notices/ (when they exist: one library each, as docs)
+#              defaults/         kelvara_defaults  base, core
+#              notices/ (when it exists: one library, as docs)
 #   platform   shell/platform/   kelvara_platform  base, core, commands
 #   program    shell/platform/main.cpp  kelvara    everything
 #

@@ -20,9 +20,6 @@ void open_default_settings(App&, const Call&, const Reply&);
 // reject with kNotYet.
 void title_bar_split(App&, const Call&, const Reply&);
 void set_title_bar_split(App&, const Call&, const Reply&);
-void file_types(App&, const Call&, const Reply&);
-void make_default(App&, const Call&, const Reply&);
-void open_terminal(App&, const Call&, const Reply&);
 void whats_new(App&, const Call&, const Reply&);
 void announcements(App&, const Call&, const Reply&);
 

@@ -17,18 +17,6 @@ void set_title_bar_split(App&, const Call& call, const Reply& reply) {
   if (arg_bool(call, "split", reply)) not_yet(reply);
 }
 
-void file_types(App&, const Call&, const Reply& reply) {
-  not_yet(reply);
-}
-
-void make_default(App&, const Call& call, const Reply& reply) {
-  if (arg_strings(call, "exts", reply)) not_yet(reply);
-}
-
-void open_terminal(App&, const Call& call, const Reply& reply) {
-  if (arg_string(call, "path", reply)) not_yet(reply);
-}
-
 void whats_new(App&, const Call& call, const Reply& reply) {
   if (arg_string(call, "version", reply) && arg_bool(call, "latest", reply)) not_yet(reply);
 }

@@ -11,10 +11,7 @@ void register_commands(CommandTable& table) {
   table.add("report_blocked", Runs::Main, report_blocked);
   table.add("support_config", Runs::Main, support_config);
   table.add("support_details", Runs::Main, support_details);
-  table.add("file_types", Runs::Blocking, file_types);
-  table.add("make_default", Runs::Blocking, make_default);
   table.add("open_default_settings", Runs::Main, open_default_settings);
-  table.add("open_terminal", Runs::Main, open_terminal);
   table.add("whats_new", Runs::Runtime, whats_new);
   table.add("announcements", Runs::Runtime, announcements);
 }

@@ -48,6 +48,7 @@ import "./shell/frame/panels.css";
 import { CommandMenu, frameCommands } from "./shell/commands";
 import { AppearanceContext, SettingsMenu } from "./shell/settings-menu";
 import { kindLabel, StatusBar, useStatsLines } from "./shell/statusbar";
+import { DefaultAppsSheet } from "./defaults";
 import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
 import { useSession } from "./shell/session/useSession";
@@ -64,7 +65,8 @@ import {
   type TelemetryStatus,
 } from "./reports";
 
-const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey } = settingKeys;
+const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey, defaultsOffered: offeredKey } = settingKeys;
+const OFFER_DELAY_MS = 1500;
 
 export function App() {
   const appearance = useAppearance();
@@ -100,6 +102,7 @@ export function App() {
 
   const [recent, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);
   const [commandsOpen, setCommandsOpen] = useState(false);
+  const [defaultsSheet, setDefaultsSheet] = useState<"welcome" | "list" | null>(null);
   const [statsFor, statsSink, keepStats] = useStatsLines();
   const [drag, setDrag] = useState<string[] | null>(null);
   const [headerToolbar, setHeaderToolbar] = useState<HTMLElement | null>(null);
@@ -173,6 +176,17 @@ export function App() {
   );
   const changed = useBackgroundCheck(frameNow, frame, inShell);
 
+  // The first-run offer to become the default app, once no document is open.
+  useEffect(() => {
+    if (!inShell || readSetting(offeredKey.name, offeredKey.fallback, offeredKey.check) === true) return;
+    const timer = window.setTimeout(() => {
+      if (frameRef.current.documents.length > 0) return;
+      writeSetting(offeredKey.name, true);
+      setDefaultsSheet("welcome");
+    }, OFFER_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, []);
+
   useDragDrop((e: DragDrop) => {
     // A drag that carries no local file (a web link) is no drag of documents.
     if (e.kind === "enter") setDrag(e.paths.length > 0 ? e.paths : null);
@@ -226,6 +240,7 @@ export function App() {
     sidebar: { shown: sidebarShown, toggle: () => setSidebarShown((v) => !v) },
     commands: () => setCommandsOpen((o) => !o),
     ...(inShell && { popOut }),
+    defaults: () => setDefaultsSheet("list"),
   };
   const actions = frameActions(facts, handlers);
   const splitAction = actions.find((a) => a.id === "split")!;
@@ -264,7 +279,13 @@ export function App() {
               onSelect={(path, beside) => updatePanes((p) => (beside ? showBeside(p, path) : showPath(p, path)))}
               onClose={closeDocs}
               onPopOut={handlers.popOut}
-              footer={<SettingsMenu telemetry={telemetry} onTelemetry={setTelemetry} />}
+              footer={
+                <SettingsMenu
+                  telemetry={telemetry}
+                  onTelemetry={setTelemetry}
+                  onDefaults={() => setDefaultsSheet("list")}
+                />
+              }
             />
           ) : null
         }
@@ -326,7 +347,7 @@ export function App() {
                     onClose={() => updatePanes((p) => closePane(p, i))}
                     onPopOut={handlers.popOut}
                     onPick={pickFiles}
-                    onDefaults={() => {}}
+                    onDefaults={() => setDefaultsSheet("list")}
                     onOpenPath={(path) => void open([path])}
                     onChanged={(doc) => update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }))}
                     onError={reportError}
@@ -349,6 +370,9 @@ export function App() {
         open={current ? { label: currentViewer?.label ?? UNSUPPORTED_TITLE, ext: current.ext } : null}
         onError={reportError}
       />
+      {defaultsSheet !== null && (
+        <DefaultAppsSheet welcome={defaultsSheet === "welcome"} onClose={() => setDefaultsSheet(null)} />
+      )}
       {commandsOpen && <CommandMenu commands={frameCommands(facts, handlers)} onClose={() => setCommandsOpen(false)} />}
     </AppearanceContext.Provider>
   );

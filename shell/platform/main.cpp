@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "defaults/defaults.h"
 #include "docs/docs.h"
 #include "reports/crash.h"
 #include "reports/reports.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   commands::register_commands(table);
   docs::register_commands(table);
   reports::register_commands(table);
+  defaults::register_commands(table);
   PluginRegistry& plugins = Shell::get().plugins();
   register_opener_plugin(plugins);
   register_dialog_plugin(plugins);

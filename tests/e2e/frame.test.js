@@ -261,7 +261,7 @@ describe('the keyboard after a menu', T, () => {
     await k.driver.findElement({ css: '.sidebar-footer .footer-block' }).click();
     await waitFor(() => k.script('return document.activeElement?.closest(".footer-menu") !== null'), 'the focus in the settings menu');
     await k.driver.actions().sendKeys(Key.ARROW_DOWN).perform();
-    assert.equal(await k.script('return document.activeElement.textContent'), 'Help');
+    assert.equal(await k.script('return document.activeElement.textContent'), 'Configure default apps');
     await k.driver.actions().sendKeys(Key.ESCAPE).perform();
     await waitFor(() => k.script('return document.querySelector(".footer-menu") === null'), 'the settings menu gone');
     assert.equal(await k.script('return document.activeElement.matches(".sidebar-footer .footer-block")'), true);

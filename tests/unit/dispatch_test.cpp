@@ -88,9 +88,6 @@ TEST(Dispatch, PendingCommandsAnswerNotYet) {
   const std::pair<const char*, const char*> calls[] = {
       {"title_bar_split", "{}"},
       {"set_title_bar_split", R"({"split":true})"},
-      {"file_types", "{}"},
-      {"make_default", R"({"exts":["pdf","md"]})"},
-      {"open_terminal", R"({"path":"/tmp"})"},
       {"whats_new", R"({"version":"0.2.1","latest":true})"},
       {"announcements", "{}"},
   };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "defaults/defaults.h"
 #include "docs/docs.h"
 #include "reports/reports.h"
 #include "shell/app.h"
@@ -100,6 +101,7 @@ struct TestApp {
     commands::register_commands(app.commands);
     docs::register_commands(app.commands);
     reports::register_commands(app.commands);
+    defaults::register_commands(app.commands);
   }
 
   // Sends a call the way the bridge does and waits for its answer; the

@@ -151,7 +151,8 @@ async function stopPid(pid, grace = 3000) {
 }
 
 // A fresh HOME and XDG folders (the runtime folder 0700) under one temporary root.
-export function newHome(name = 'kelvara-e2e') {
+// The first-start default-apps offer counts as made unless opts.offerDefaults.
+export function newHome(name = 'kelvara-e2e', opts = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
   const dirs = {
     root,
@@ -165,6 +166,11 @@ export function newHome(name = 'kelvara-e2e') {
   };
   for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true });
   fs.chmodSync(dirs.runtime, 0o700);
+  if (!opts.offerDefaults) {
+    const app = path.join(dirs.data, 'com.dornwick.kelvara');
+    fs.mkdirSync(app, { recursive: true });
+    fs.writeFileSync(path.join(app, 'page-settings.json'), JSON.stringify({ 'preview.defaultsOffered': 'true' }));
+  }
   const env = {
     HOME: dirs.home,
     XDG_DATA_HOME: dirs.data,

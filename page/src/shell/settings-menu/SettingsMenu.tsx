@@ -20,6 +20,8 @@ export interface SettingsMenuProps {
   /** The usage-statistics status held by the frame, and its setter. */
   telemetry?: TelemetryStatus | null;
   onTelemetry?: (status: TelemetryStatus) => void;
+  /** Opens the default-apps sheet in list mode. */
+  onDefaults?: () => void;
 }
 
 interface MenuRow {
@@ -28,7 +30,7 @@ interface MenuRow {
   run: () => void;
 }
 
-export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelemetry }: SettingsMenuProps) {
+export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelemetry, onDefaults }: SettingsMenuProps) {
   const [open, setOpen] = useState<OpenPopover>("none");
   const [version, setVersion] = useState("");
   const links = helpLinks(siteBase);
@@ -40,7 +42,21 @@ export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelem
   }, []);
 
   // Rows are grouped; a separator goes between groups that have rows.
-  const appearanceRows: MenuRow[] = [{ label: "Appearance", icon: "palette", run: () => setOpen("appearance") }];
+  const appearanceRows: MenuRow[] = [
+    { label: "Appearance", icon: "palette", run: () => setOpen("appearance") },
+    ...(onDefaults
+      ? [
+          {
+            label: "Configure default apps",
+            icon: "default-app" as const,
+            run: () => {
+              close();
+              onDefaults();
+            },
+          },
+        ]
+      : []),
+  ];
   const helpRows: MenuRow[] = [
     ...(links.length > 0 ? [{ label: "Help", icon: CircleQuestionMark, run: () => setOpen("help") }] : []),
     {

@@ -11,10 +11,10 @@ const SET_THEME = "plugin:window|set_theme";
 const OPEN_URL = "plugin:opener|open_url";
 const root = document.documentElement;
 
-function Frame({ siteBase = "https://example.org" }: { siteBase?: string }) {
+function Frame({ siteBase = "https://example.org", onDefaults }: { siteBase?: string; onDefaults?: () => void }) {
   return (
     <AppearanceContext.Provider value={useAppearance()}>
-      <SettingsMenu siteBase={siteBase} />
+      <SettingsMenu siteBase={siteBase} onDefaults={onDefaults} />
       <p>outside</p>
     </AppearanceContext.Provider>
   );
@@ -53,6 +53,18 @@ describe("SettingsMenu", () => {
     fireEvent.click(screen.getByRole("button", { name: "Appearance" }));
     expect(openPopovers()).toEqual(["Appearance"]);
     fireEvent.keyDown(document, { key: "Escape" });
+    expect(openPopovers()).toEqual([]);
+  });
+
+  it("offers the default apps after Appearance and closes the menu to open them", async () => {
+    const onDefaults = vi.fn();
+    render(<Frame siteBase="" onDefaults={onDefaults} />);
+    await settle();
+    fireEvent.click(row());
+    const rows = screen.getAllByRole("button").filter((b) => b.classList.contains("row") && b !== row());
+    expect(rows.map((b) => b.textContent)).toEqual(["Appearance", "Configure default apps", "Report an issue"]);
+    fireEvent.click(screen.getByRole("button", { name: "Configure default apps" }));
+    expect(onDefaults).toHaveBeenCalledTimes(1);
     expect(openPopovers()).toEqual([]);
   });
 

@@ -103,6 +103,12 @@ export function StatusBar({ doc, kind, stats, onError }: StatusBarProps) {
           onClick={() => handOver(() => opener.revealItemInDir(doc.path))}
         />
         <IconButton
+          label="Open in Terminal"
+          icon="terminal"
+          tip="above"
+          onClick={() => act(() => invoke("open_terminal", { path: doc.path }), null)}
+        />
+        <IconButton
           label="Open in Default App"
           icon="default-app"
           tip="above"

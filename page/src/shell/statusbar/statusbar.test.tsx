@@ -79,6 +79,18 @@ describe("StatusBar", () => {
     expect(error).toHaveAttribute("title", "No application is set for this file.");
   });
 
+  it("opens a terminal for the document and shows why it could not", async () => {
+    fake.answer("open_terminal", null);
+    render(<StatusBar doc={doc("/d/a.txt")} kind="Plain text" stats={[]} />);
+    await click("Open in Terminal");
+    expect(fake.callsOf("open_terminal").map((c) => c.args)).toEqual([{ path: "/d/a.txt" }]);
+    expect(message()).toBeNull();
+    fake.fail("open_terminal", "No terminal app was found.");
+    await click("Open in Terminal");
+    expect(screen.getByRole("status")).toHaveClass("statusbar-error");
+    expect(message()).toBe("No terminal app was found.");
+  });
+
   it("keeps a success 2 s and an error 5 s, each from its own arrival", async () => {
     fake.fail("plugin:opener|open_path", "Refused.");
     render(<StatusBar doc={doc("/d/a.txt")} kind="Plain text" stats={[]} />);

@@ -1,0 +1,1 @@
+export { DefaultAppsSheet, type DefaultAppsSheetProps } from "./DefaultAppsSheet";
