@@ -4,7 +4,7 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs and a large picture instead (see
-// viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// viewers below; a 2-hour video among them); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
@@ -222,6 +222,7 @@ const MD_RENDERED = "document.querySelector('.pane.active .markdown-body > *')";
 const PDF_DRAWN = "document.querySelector('.pane.active canvas.pdf-canvas')";
 const IMG_SHOWN =
   "[...document.querySelectorAll('.pane.active img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
+const VIDEO_FRAME = "[...document.querySelectorAll('.pane.active video')].some((v) => v.readyState >= 2 && !v.hidden)";
 
 async function openAndWatch(file, marks, wait, settle = 500) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
@@ -404,6 +405,17 @@ async function viewerFigures() {
     const floor = median(Array.from({ length: RUNS }, () => timed('convert', [psd, 'null:'])));
     console.log(`4,000² PSD (${(fs.statSync(psd).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  picture shown          ${ms(shown).padStart(9)}   convert decode ${ms(floor)} (${ratio(shown, floor)})`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  // A 2-hour video, played from the loopback responder: its first frame shown.
+  const video = path.join(dir, 'two-hours.mp4');
+  if (Number.isNaN(timed('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=size=640x360:rate=2:duration=7200',
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-g', '20', '-pix_fmt', 'yuv420p', video]))) {
+    console.log('2-hour video: ffmpeg could not write it');
+  } else {
+    const rs = await runs('2-hour video', () => openAndWatch(video, { frame: VIDEO_FRAME }, ['frame']));
+    console.log(`2-hour video (640×360, ${(fs.statSync(video).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  first frame shown      ${ms(pickAt(rs, 'frame')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });

@@ -1,0 +1,149 @@
+// The comic, font and audio viewers on files made by real tools.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { launch, newHome, waitFor } from './lib/harness.js';
+import { writeText } from './lib/fixtures.js';
+import { dropOnPage, showDocument, statusText } from './lib/page.js';
+
+const T = { timeout: 240000 };
+const H = { timeout: 120000 };
+const DEJAVU = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+const colours = ['red', 'lime', 'yellow', 'cyan', 'blue'];
+
+// Five solid pages, named so that only natural order puts 10.png last, beside
+// files that are not pages.
+function makeComic(dir) {
+  const work = fs.mkdtempSync(path.join(dir, 'pages-'));
+  const names = ['1.png', '2.png', '3.PNG', '4.png', '10.png'];
+  names.forEach((name, i) => execFileSync('convert', ['-size', '120x180', `xc:${colours[i]}`, path.join(work, name)]));
+  const file = path.join(dir, 'five.cbz');
+  execFileSync('/usr/bin/python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name in sys.argv[3:]:
+        z.write(sys.argv[2] + "/" + name, name)
+    z.write(sys.argv[2] + "/1.png", "__MACOSX/._1.png")
+    z.writestr("ComicInfo.xml", "<ComicInfo/>")
+`, file, work, ...names.slice().reverse()]);
+  return file;
+}
+
+// The colour at the middle of each shown comic page, as [r, g, b].
+const pageColours = `return [...document.querySelectorAll('.pane.active img.comic-page')].map((img) => {
+  if (!img.complete || !img.naturalWidth) return null;
+  const c = document.createElement('canvas');
+  c.width = img.naturalWidth; c.height = img.naturalHeight;
+  const g = c.getContext('2d');
+  g.drawImage(img, 0, 0);
+  return [...g.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data].slice(0, 3);
+});`;
+const rgb = { red: [255, 0, 0], lime: [0, 255, 0], yellow: [255, 255, 0], cyan: [0, 255, 255], blue: [0, 0, 255] };
+
+const audio = `const a = document.querySelector('.pane.active audio.audio-player');
+  return a && { ready: a.readyState, time: a.currentTime, paused: a.paused, src: a.currentSrc, duration: a.duration };`;
+
+describe('comic, font and audio viewers', T, () => {
+  let k;
+  const files = {};
+  before(async () => {
+    const home = newHome();
+    const dir = home.files;
+    files.comic = makeComic(dir);
+    files.song = path.join(dir, 'song.final.mp3');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=65.04',
+      '-c:a', 'libmp3lame', files.song], { timeout: 60000 });
+    files.font = path.join(dir, 'DejaVuSans.ttf');
+    fs.copyFileSync(DEJAVU, files.font);
+    files.note = writeText(dir, 'note.txt', 'Another document.\n');
+    k = await launch({ home, args: [files.comic, files.song, files.font, files.note] });
+  }, H);
+  after(async () => {
+    await k?.close();
+  });
+
+  const counter = () => k.script(`return document.querySelector('.pane.active .viewer-toolbar .comic-count, .comic-count')?.textContent`);
+  const expectPages = (count, ...names) => waitFor(async () => {
+    const [text, shown] = [await counter(), await k.script(pageColours)];
+    return text === count && JSON.stringify(shown) === JSON.stringify(names.map((n) => rgb[n])) && true;
+  }, `"${count}" showing ${names.join(' and ')}`, { timeout: 20000 });
+
+  test('a comic turns its pages by keys and shows two-page spreads', async () => {
+    await showDocument(k, files.comic);
+    await expectPages('1 of 5', 'red');
+    await waitFor(async () => (await statusText(k))?.includes('5 pages'), '"5 pages" in the status bar');
+    const keys = (key) => k.driver.actions().sendKeys(key).perform();
+    await keys(Key.ARROW_RIGHT);
+    await expectPages('2 of 5', 'lime');
+    await keys(Key.END);
+    await expectPages('5 of 5', 'blue');
+    await keys(Key.HOME);
+    await expectPages('1 of 5', 'red');
+    await keys(Key.ARROW_RIGHT);
+    await k.script(`document.querySelector('.comic-spread-toggle').click()`);
+    await expectPages('2–3 of 5', 'lime', 'yellow');
+    await k.script(`document.querySelector('button[aria-label="Next page"]').click()`);
+    await expectPages('4–5 of 5', 'cyan', 'blue');
+    assert.equal(await k.script(`return document.querySelector('button[aria-label="Next page"]').disabled`), true);
+  });
+
+  test('a font shows its family name, set in the font itself', async () => {
+    await showDocument(k, files.font);
+    const head = await waitFor(() => k.script(`const h = document.querySelector('.pane.active .font-head h1');
+      return h && { text: h.textContent, family: getComputedStyle(h).fontFamily,
+        meta: document.querySelector('.pane.active .font-head p').textContent };`), 'the specimen', { timeout: 20000 });
+    assert.equal(head.text, 'DejaVu Sans Book');
+    assert.equal(head.meta, 'Book · TTF · Version 2.37');
+    const family = head.family.split(',')[0].replace(/"/g, '').trim();
+    assert.match(family, /^kelvara-font-\d+$/);
+    const faces = await k.script(`return [...document.fonts].filter((f) => f.family.replace(/"/g, '') === arguments[0])
+      .map((f) => f.status)`, family);
+    assert.deepEqual(faces, ['loaded']);
+    await waitFor(async () => /6,?253 glyphs/.test((await statusText(k)) ?? ''), 'the glyph count in the status bar');
+  });
+
+  test('an mp3 plays, seeks, and resumes after switching documents, and starts over once closed', async () => {
+    await showDocument(k, files.song);
+    const loaded = await waitFor(async () => {
+      const a = await k.script(audio);
+      return a?.ready >= 1 && a;
+    }, 'the sound\'s metadata', { timeout: 30000 });
+    assert.match(loaded.src, /^http:\/\/127\.0\.0\.1:\d+\//);
+    assert.ok(Math.abs(loaded.duration - 65.04) < 0.2, `duration ${loaded.duration}`);
+    assert.equal(await k.script(`return document.querySelector('.pane.active .audio-kind').textContent`), 'MP3 · 1:05');
+    assert.equal(await k.script(`return document.querySelector('.pane.active .audio-title').textContent`), 'song.final');
+
+    await k.script(`const a = document.querySelector('.pane.active audio'); a.muted = true; a.play();`);
+    await waitFor(async () => (await k.script(audio)).time > 0.5, 'the sound to play', { timeout: 20000 });
+    await k.script(`const a = document.querySelector('.pane.active audio'); a.currentTime = 42;`);
+    await waitFor(async () => Math.abs((await k.script(audio)).time - 42) < 1.5, 'the seek to 42 s', { timeout: 20000 });
+    await k.script(`document.querySelector('.pane.active audio').pause()`);
+    const paused = await waitFor(async () => {
+      const a = await k.script(audio);
+      return a.paused && a;
+    }, 'the pause');
+
+    await showDocument(k, files.note);
+    await waitFor(async () => (await k.script(audio)) === null, 'the sound to leave the pane');
+    await showDocument(k, files.song);
+    const resumed = await waitFor(async () => {
+      const a = await k.script(audio);
+      return a?.ready >= 1 && Math.abs(a.time - paused.time) < 0.05 && a;
+    }, `the sound to resume at ${paused.time}`, { timeout: 30000 });
+    assert.ok(resumed.paused);
+
+    await k.script(`document.querySelector('.doc-row button[aria-label="Close song.final.mp3"]').click()`);
+    await waitFor(async () => !(await k.script(`return !!document.querySelector('.doc-row .row[title="' + arguments[0] + '"]')`, files.song)),
+      'the sound to close');
+    await dropOnPage(k, [files.song]);
+    await showDocument(k, files.song);
+    const fresh = await waitFor(async () => {
+      const a = await k.script(audio);
+      return a?.ready >= 1 && a;
+    }, 'the reopened sound', { timeout: 30000 });
+    assert.equal(fresh.time, 0);
+  });
+});
