@@ -63,6 +63,7 @@ function ComicStage({ doc, zoom, pages }: { doc: DocumentInfo; zoom: number; pag
   const [page, setPage] = useViewState(doc, "page", 0);
   const [spread, setSpread] = useViewState(doc, "spread", false);
   const [stage, setStage] = useState({ w: 0, h: 0 });
+  const [drawn, setDrawn] = useState<ReadonlySet<string>>(new Set());
   const stageRef = useRef<HTMLDivElement>(null);
   const isActive = useIsActive();
   const { count } = pages;
@@ -154,7 +155,13 @@ function ComicStage({ doc, zoom, pages }: { doc: DocumentInfo; zoom: number; pag
                 src={pages.url(i)}
                 alt={`Page ${i + 1}`}
                 draggable={false}
+                // Shown once decoded: the engine does not always repaint a page that loads in place.
+                hidden={!drawn.has(pages.url(i))}
                 style={{ height, maxWidth }}
+                onLoad={(event) => {
+                  const url = event.currentTarget.src;
+                  setDrawn((known) => (known.has(url) ? known : new Set(known).add(url)));
+                }}
               />
             ))}
         </div>

@@ -1,7 +1,8 @@
-// The comic, font and audio viewers on files made by real tools.
+// The comic, FictionBook, iWork, font and audio viewers on files made by real tools.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
@@ -32,21 +33,65 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
   return file;
 }
 
-// The colour at the middle of each shown comic page, as [r, g, b].
-const pageColours = `return [...document.querySelectorAll('.pane.active img.comic-page')].map((img) => {
-  if (!img.complete || !img.naturalWidth) return null;
-  const c = document.createElement('canvas');
-  c.width = img.naturalWidth; c.height = img.naturalHeight;
-  const g = c.getContext('2d');
-  g.drawImage(img, 0, 0);
-  return [...g.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data].slice(0, 3);
-});`;
+// A book with Cyrillic text, a footnote and a notes body, in the given encoding.
+const fb2 = (encoding) => `<?xml version="1.0" encoding="${encoding}"?>
+<FictionBook xmlns="http://www.gribuser.ru/xml/fictionbook/2.0" xmlns:l="http://www.w3.org/1999/xlink">
+<description><title-info><book-title>Пробная книга</book-title></title-info></description>
+<body><section><title><p>Глава первая</p></title>
+<p>Текст главы<a l:href="#n1" type="note">1</a>.</p>${'<p>Ещё немного текста, чтобы страница прокручивалась.</p>'.repeat(80)}
+</section></body>
+<body name="notes"><title><p>Примечания</p></title><section id="n1"><p>Сноска.</p></section></body>
+</FictionBook>`;
+
+// A stand-in for a Pages document: the package's preview pictures and a dummy index.
+function makePages(dir) {
+  const red = path.join(dir, 'red.jpg');
+  const blue = path.join(dir, 'blue.jpg');
+  execFileSync('convert', ['-size', '1000x600', 'xc:red', red]);
+  execFileSync('convert', ['-size', '200x120', 'xc:blue', blue]);
+  const file = path.join(dir, 'both.pages');
+  execFileSync('/usr/bin/python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("Index/Document.iwa", b"\\0" * 64)
+    z.write(sys.argv[3], "QuickLook/Thumbnail.jpg")
+    z.write(sys.argv[2], "preview.jpg")
+`, file, red, blue]);
+  return file;
+}
+
+// The colours painted on screen at these points (CSS pixels of the window): [r, g, b] each.
+async function screenColours(k, points) {
+  const shot = path.join(os.tmpdir(), `kelvara-shot-${process.pid}.png`);
+  fs.writeFileSync(shot, Buffer.from(await k.driver.takeScreenshot(), 'base64'));
+  try {
+    return points.map(([x, y]) => {
+      const line = execFileSync('convert', [shot, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']).toString();
+      return /\((\d+),(\d+),(\d+)/.exec(line).slice(1, 4).map(Number);
+    });
+  } finally {
+    fs.rmSync(shot, { force: true });
+  }
+}
+
+// The middle of each element, or null for one that is hidden or has no size.
+const centresOf = (k, selector) => k.script(`return [...document.querySelectorAll(arguments[0])].map((e) => {
+  const r = e.getBoundingClientRect();
+  return e.hidden || !r.width ? null : [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+});`, selector);
+
+// The middle of each shown comic page, as painted.
+async function pageColours(k) {
+  const centres = await centresOf(k, '.pane.active img.comic-page');
+  return centres.some((c) => c === null) ? centres : screenColours(k, centres);
+}
+
 const rgb = { red: [255, 0, 0], lime: [0, 255, 0], yellow: [255, 255, 0], cyan: [0, 255, 255], blue: [0, 0, 255] };
 
 const audio = `const a = document.querySelector('.pane.active audio.audio-player');
   return a && { ready: a.readyState, time: a.currentTime, paused: a.paused, src: a.currentSrc, duration: a.duration };`;
 
-describe('comic, font and audio viewers', T, () => {
+describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
   let k;
   const files = {};
   before(async () => {
@@ -59,7 +104,12 @@ describe('comic, font and audio viewers', T, () => {
     files.font = path.join(dir, 'DejaVuSans.ttf');
     fs.copyFileSync(DEJAVU, files.font);
     files.note = writeText(dir, 'note.txt', 'Another document.\n');
-    k = await launch({ home, args: [files.comic, files.song, files.font, files.note] });
+    files.cyr = path.join(dir, 'cyr.fb2');
+    execFileSync('/usr/bin/python3', ['-c', 'import sys; open(sys.argv[1], "wb").write(sys.argv[2].encode("cp1251"))',
+      files.cyr, fb2('windows-1251')]);
+    files.unknown = writeText(dir, 'unknown-enc.fb2', fb2('x-unknown-enc'));
+    files.pages = makePages(dir);
+    k = await launch({ home, args: [files.comic, files.song, files.font, files.note, files.cyr, files.unknown, files.pages] });
   }, H);
   after(async () => {
     await k?.close();
@@ -67,7 +117,7 @@ describe('comic, font and audio viewers', T, () => {
 
   const counter = () => k.script(`return document.querySelector('.pane.active .viewer-toolbar .comic-count, .comic-count')?.textContent`);
   const expectPages = (count, ...names) => waitFor(async () => {
-    const [text, shown] = [await counter(), await k.script(pageColours)];
+    const [text, shown] = [await counter(), await pageColours(k)];
     return text === count && JSON.stringify(shown) === JSON.stringify(names.map((n) => rgb[n])) && true;
   }, `"${count}" showing ${names.join(' and ')}`, { timeout: 20000 });
 
@@ -103,6 +153,38 @@ describe('comic, font and audio viewers', T, () => {
       .map((f) => f.status)`, family);
     assert.deepEqual(faces, ['loaded']);
     await waitFor(async () => /6,?253 glyphs/.test((await statusText(k)) ?? ''), 'the glyph count in the status bar');
+  });
+
+  test('a FictionBook book in windows-1251 or an unknown encoding reads, and its footnote scrolls within the pane', async () => {
+    await showDocument(k, files.unknown);
+    await waitFor(() => k.script(`return document.querySelector('.pane.active .fb2 h1')?.textContent === 'Пробная книга'`),
+      'the book with the unknown encoding', { timeout: 20000 });
+    await showDocument(k, files.cyr);
+    await waitFor(() => k.script(`return [...document.querySelectorAll('.pane.active .fb2-body h2')].some((h) => h.textContent === 'Глава первая')`),
+      'the windows-1251 book', { timeout: 20000 });
+    const address = await k.script('return location.href');
+    await k.script(`document.querySelector('.pane.active .fb2 sup > a[href="#n1"]').click()`);
+    const note = await waitFor(() => k.script(`const n = [...document.querySelectorAll('.pane.active .fb2 [id]')].find((e) => e.id === 'n1');
+      const pane = document.querySelector('.pane.active .page').getBoundingClientRect();
+      const top = n.getBoundingClientRect().top;
+      return top >= pane.top && top < pane.bottom && n.textContent;`), 'the note scrolled into view');
+    assert.equal(note, 'Сноска.');
+    assert.equal(await k.script('return location.href'), address);
+  });
+
+  test('a Pages document shows its preview picture, not the thumbnail', async () => {
+    await showDocument(k, files.pages);
+    const picture = await waitFor(() => k.script(`const img = document.querySelector('.pane.active img.iwork-picture');
+      return img?.complete && img.naturalWidth ? { size: [img.naturalWidth, img.naturalHeight],
+        note: document.querySelector('.pane.active .iwork-note').textContent } : null;`), 'the preview', { timeout: 20000 });
+    assert.deepEqual(picture.size, [1000, 600]);
+    await waitFor(async () => {
+      const [centre] = await centresOf(k, '.pane.active img.iwork-picture');
+      const [[r, g, b]] = await screenColours(k, [centre]);
+      return r > 200 && g < 60 && b < 60;
+    }, 'the red preview on screen');
+    assert.match(picture.note, /preview picture Pages keeps inside the file/);
+    await waitFor(async () => (await statusText(k))?.includes('Preview 1000 × 600 pixels'), 'the preview size in the status bar');
   });
 
   test('an mp3 plays, seeks, and resumes after switching documents, and starts over once closed', async () => {
