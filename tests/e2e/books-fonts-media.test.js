@@ -109,7 +109,14 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
       files.cyr, fb2('windows-1251')]);
     files.unknown = writeText(dir, 'unknown-enc.fb2', fb2('x-unknown-enc'));
     files.pages = makePages(dir);
-    k = await launch({ home, args: [files.comic, files.song, files.font, files.note, files.cyr, files.unknown, files.pages] });
+    files.clip = path.join(dir, 'clip.mp4');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=25:duration=5',
+      '-pix_fmt', 'yuv420p', '-c:v', 'libx264', files.clip], { timeout: 60000 });
+    files.voice = path.join(dir, 'voice.webm');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'sine=frequency=300:duration=5',
+      '-c:a', 'libopus', files.voice], { timeout: 60000 });
+    k = await launch({ home, args: [files.comic, files.song, files.font, files.note, files.cyr, files.unknown, files.pages,
+      files.clip, files.voice] });
   }, H);
   after(async () => {
     await k?.close();
@@ -185,6 +192,29 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     }, 'the red preview on screen');
     assert.match(picture.note, /preview picture Pages keeps inside the file/);
     await waitFor(async () => (await statusText(k))?.includes('Preview 1000 × 600 pixels'), 'the preview size in the status bar');
+  });
+
+  test('a video shows its length and size, and a video file without a picture keeps usable controls', async () => {
+    await showDocument(k, files.clip);
+    await waitFor(async () => {
+      const status = (await statusText(k)) ?? '';
+      return status.includes('0:05') && status.includes('320 × 180');
+    }, 'the length and size in the status bar', { timeout: 30000 });
+    const clip = await k.script(`const v = document.querySelector('.pane.active video.video-player');
+      return { src: v.currentSrc, cross: v.getAttribute('crossorigin'), size: [v.clientWidth, v.clientHeight] };`);
+    assert.match(clip.src, /^http:\/\/127\.0\.0\.1:\d+\//);
+    assert.equal(clip.cross, null);
+    assert.deepEqual(clip.size, [320, 180]);
+
+    await showDocument(k, files.voice);
+    const voice = await waitFor(() => k.script(`const v = document.querySelector('.pane.active video.video-player');
+      return v && v.readyState >= 1 && !v.hidden && { w: v.getBoundingClientRect().width, videoWidth: v.videoWidth };`),
+    'the sound in the video viewer', { timeout: 30000 });
+    assert.equal(voice.videoWidth, 0);
+    assert.ok(voice.w > 100, `the element is ${voice.w} px wide`);
+    await k.script(`const v = document.querySelector('.pane.active video'); v.muted = true; v.play();`);
+    await waitFor(() => k.script(`return document.querySelector('.pane.active video').currentTime > 0.3`), 'the sound to play',
+      { timeout: 20000 });
   });
 
   test('an mp3 plays, seeks, and resumes after switching documents, and starts over once closed', async () => {
