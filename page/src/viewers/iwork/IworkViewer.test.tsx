@@ -13,9 +13,23 @@ const docOf = (modified: number): DocumentInfo => ({
   isText: false,
 });
 
+const invoke = vi.hoisted(() => vi.fn((cmd: string, _args?: unknown) => Promise.resolve(`text from ${cmd}`)));
+vi.mock("../../shell/bridge", async (original) => ({
+  ...(await original<typeof import("../../shell/bridge")>()),
+  invoke,
+}));
+
 afterEach(() => vi.restoreAllMocks());
 
 describe("IworkViewer", () => {
+  it("shows a document the shell judged to be text as its text", async () => {
+    const view = render(<IworkViewer doc={{ ...docOf(1), isText: true }} zoom={1} onOpenPath={() => {}} />);
+    await waitFor(() =>
+      expect(view.container.querySelector("pre.iwork-text")).toHaveTextContent("text from read_text"),
+    );
+    expect(invoke).toHaveBeenCalledWith("read_text", { path: "/d/talk.key" });
+  });
+
   it("releases the picture's address when the file changes and when it goes away", async () => {
     vi.stubGlobal("fetch", () => Promise.resolve(new Response(zipSync({ "preview.jpg": new Uint8Array([1, 2]) }))));
     let n = 0;
