@@ -155,7 +155,9 @@ function ComicStage({ doc, zoom, pages }: { doc: DocumentInfo; zoom: number; pag
                 src={pages.url(i)}
                 alt={`Page ${i + 1}`}
                 draggable={false}
-                // Shown once decoded: the engine does not always repaint a page that loads in place.
+                // Shown once loaded and decoded as it is painted: the engine does not always
+                // repaint a page whose decoding finished after its first paint.
+                decoding="sync"
                 hidden={!drawn.has(pages.url(i))}
                 style={{ height, maxWidth }}
                 onLoad={(event) => {

@@ -63,6 +63,8 @@ function IworkPreview({ doc, zoom, bytes }: { doc: DocumentInfo; zoom: number; b
             className="iwork-picture"
             src={current.url}
             alt={`Preview of ${doc.name}`}
+            // Decoded as it is painted, so it never stays blank after a late decode.
+            decoding="sync"
             style={size ? { width: size.w * zoom, maxWidth: zoom <= 1 ? "100%" : "none" } : undefined}
             onLoad={(event) =>
               setNatural({
