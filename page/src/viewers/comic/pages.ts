@@ -1,5 +1,5 @@
 import { unzipSync } from "fflate";
-import { MAX_UNPACKED_BYTES, UNPACK_LIMIT_MESSAGE } from "../host";
+import { MAX_UNPACKED_BYTES, TOO_BIG_UNPACKED } from "../host";
 import { isTar, tarMembers } from "./tar";
 
 export interface ComicPages {
@@ -60,7 +60,7 @@ export function openPages(buffer: ArrayBuffer | Uint8Array, limit = MAX_UNPACKED
     });
     unpack = (name) => unzipSync(bytes, { filter: (file) => file.name === name })[name];
   }
-  if (total > limit) throw new Error(UNPACK_LIMIT_MESSAGE);
+  if (total > limit) throw new Error(TOO_BIG_UNPACKED);
   names.sort(collator.compare);
 
   const urls = new Map<number, string>();

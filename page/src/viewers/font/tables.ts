@@ -1,5 +1,5 @@
 import { unzlibSync } from "fflate";
-import { MAX_UNPACKED_BYTES, UNPACK_LIMIT_MESSAGE } from "../host";
+import { MAX_UNPACKED_BYTES, TOO_BIG_UNPACKED } from "../host";
 
 // A small reader of the facts a font file states about itself: its glyph
 // count (maxp) and its names (name). Numbers are big-endian; every read is
@@ -37,7 +37,7 @@ export function findFontTable(bytes: Uint8Array, tag: string, limit = MAX_UNPACK
       const packed = slice(bytes, view.getUint32(at + 4), view.getUint32(at + 8));
       const length = view.getUint32(at + 12);
       if (packed.length >= length) return packed;
-      if (length > limit) throw new Error(UNPACK_LIMIT_MESSAGE);
+      if (length > limit) throw new Error(TOO_BIG_UNPACKED);
       // The declared length bounds the output: a longer stream is cut there.
       return unzlibSync(packed, { out: new Uint8Array(length) });
     }

@@ -22,6 +22,6 @@ export * from "./document";
 export * from "./shell";
 export * from "./workers";
 export * from "./html";
-export { MAX_UNPACKED_BYTES, UNPACK_LIMIT_MESSAGE } from "./unpack";
+export { MAX_UNPACKED_BYTES, TOO_BIG_UNPACKED } from "./unpack";
 export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";

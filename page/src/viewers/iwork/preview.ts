@@ -1,5 +1,5 @@
 import { unzipSync } from "fflate";
-import { MAX_UNPACKED_BYTES, UNPACK_LIMIT_MESSAGE } from "../host";
+import { MAX_UNPACKED_BYTES, TOO_BIG_UNPACKED } from "../host";
 
 const apps: Record<string, string> = { key: "Keynote", pages: "Pages", numbers: "Numbers" };
 
@@ -19,7 +19,7 @@ export function previewOf(bytes: Uint8Array, app: string, limit = MAX_UNPACKED_B
       filter: (file) => {
         if (!PREVIEWS.includes(file.name)) return false;
         // The member is unpacked into a buffer of its declared size.
-        if (file.originalSize > limit) throw new Error(`This ${app} file could not be read. ${UNPACK_LIMIT_MESSAGE}`);
+        if (file.originalSize > limit) throw new Error(`This ${app} file could not be read. ${TOO_BIG_UNPACKED}`);
         return true;
       },
     });
