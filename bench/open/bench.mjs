@@ -3,8 +3,8 @@
 // the first screen of text and to the counts in the status bar, the longest
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
-// files, a long Markdown document, PDFs, a large picture and a 50 MB glTF instead (see
-// viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// files, a long Markdown document, PDFs, a large picture, a 50 MB glTF and a
+// 2-hour video instead (see viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
@@ -223,7 +223,10 @@ const PDF_DRAWN = "document.querySelector('.pane.active .doc-shown canvas.pdf-ca
 const IMG_SHOWN =
   "[...document.querySelectorAll('.pane.active .doc-shown img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
 
-const MODEL_SHOWN = "document.querySelector('.pane.active .model-hint') && document.querySelector('.pane.active .model-stage canvas')";
+const MODEL_SHOWN =
+  "document.querySelector('.pane.active .doc-shown .model-hint') && document.querySelector('.pane.active .doc-shown .model-stage canvas')";
+const VIDEO_FRAME =
+  "[...document.querySelectorAll('.pane.active .doc-shown video')].some((v) => v.readyState >= 2 && !v.hidden)";
 
 // A binary glTF of an n × n grid of vertices with normals, a gentle wave.
 function gridGlb(n) {
@@ -473,6 +476,17 @@ async function viewerFigures() {
     const rs = await runs(label, () => openAndWatch(file, { shown: MODEL_SHOWN }, ['shown'], 1000));
     console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  first frame shown      ${ms(pickAt(rs, 'shown')).padStart(9)}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  // A 2-hour video, played from the loopback responder: its first frame shown.
+  const video = path.join(dir, 'two-hours.mp4');
+  if (Number.isNaN(timed('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=size=640x360:rate=2:duration=7200',
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-g', '20', '-pix_fmt', 'yuv420p', video]))) {
+    console.log('2-hour video: ffmpeg could not write it');
+  } else {
+    const rs = await runs('2-hour video', () => openAndWatch(video, { frame: VIDEO_FRAME }, ['frame']));
+    console.log(`2-hour video (640×360, ${(fs.statSync(video).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  first frame shown      ${ms(pickAt(rs, 'frame')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: bench/open/run.sh [viewers|select|long|screen|switch]   (RUNS=n for medians of n runs)
 # No argument: the open figures for a 40 MB log, a 1 MB text and a 5-line
-# text, beside less in a pty. "viewers": source files, PDFs, a 24-megapixel
+# text, beside less in a pty. "viewers": source files, PDFs, a 2-hour video, a 24-megapixel
 # picture and a 4,000² Photoshop document instead. "select": Ctrl+A on a 1 MB
 # source. "long": files of very long lines (CASES = a pattern of their labels
 # picks some). "switch": a source shown again after another, to its place.

@@ -79,6 +79,15 @@ export function Pane(props: PaneProps) {
 
   const pageClass = ["page", full ? "full" : "", drag && (doc || split) ? "drop-active" : ""].filter(Boolean).join(" ");
 
+  // Sound and pictures stop with the document that went out of sight.
+  const shownPath = doc?.path ?? null;
+  useEffect(() => {
+    const page = pageRef.current;
+    if (!page) return;
+    for (const media of page.querySelectorAll<HTMLMediaElement>(".kept-hidden audio, .kept-hidden video"))
+      if (!media.paused) media.pause();
+  }, [shownPath]);
+
   const slot = split ? ownToolbar : headerToolbar;
   let body;
   if (doc) {

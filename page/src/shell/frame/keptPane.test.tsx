@@ -12,7 +12,12 @@ function Viewer({ doc }: ViewerProps) {
     mounted.add(doc.path);
     return () => void mounted.delete(doc.path);
   }, [doc.path]);
-  return <p>shows {doc.name}</p>;
+  return (
+    <>
+      <p>shows {doc.name}</p>
+      <audio data-testid={`sound ${doc.name}`} />
+    </>
+  );
 }
 vi.mock("../../viewers/registry", async (original) => ({
   ...(await original<typeof import("../../viewers/registry")>()),
@@ -53,11 +58,15 @@ function pane(shown: DocumentInfo | null, documents: DocumentInfo[]) {
 }
 
 describe("a pane switching between documents", () => {
-  it("keeps the last ones shown mounted and hidden, and lets go of a closed one", () => {
+  it("keeps the last ones shown mounted, hidden and silent, and lets go of a closed one", () => {
     const [a, b, c, d] = ["a", "b", "c", "d"].map(doc);
     const all = [a, b, c, d];
     const { rerender } = render(pane(a, all));
+    const sound = screen.getByTestId("sound a") as HTMLAudioElement;
+    Object.defineProperty(sound, "paused", { configurable: true, value: false });
+    const pause = vi.spyOn(sound, "pause").mockImplementation(() => {});
     rerender(pane(b, all));
+    expect(pause).toHaveBeenCalledOnce();
     expect([...mounted].sort()).toEqual([a.path, b.path]);
     const hidden = screen.getByText("shows a").closest(".kept-hidden");
     expect(hidden).not.toBeNull();

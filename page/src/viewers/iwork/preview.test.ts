@@ -1,0 +1,50 @@
+import { zipSync } from "fflate";
+import { describe, expect, it } from "vitest";
+import { appName, previewOf } from "./preview";
+
+const member = (text: string) => new TextEncoder().encode(text);
+const zip = (names: string[]) => zipSync(Object.fromEntries(names.map((n) => [n, member(n)])), { level: 0 });
+const read = (bytes: Uint8Array, ext: string) => {
+  try {
+    return new TextDecoder().decode(previewOf(bytes, appName(ext)));
+  } catch (error) {
+    return (error as Error).message;
+  }
+};
+
+/** The package with one member's declared size in the central directory patched. */
+function declaring(bytes: Uint8Array, size: number): Uint8Array {
+  const view = new DataView(bytes.buffer);
+  for (let at = bytes.length - 22; at >= 0; at--)
+    if (view.getUint32(at, true) === 0x02014b50) {
+      view.setUint32(at + 24, size, true);
+      break;
+    }
+  return bytes;
+}
+
+describe("previewOf", () => {
+  it.each([
+    [["QuickLook/Thumbnail.jpg", "preview.jpg"], "pages", "preview.jpg"],
+    [["preview-micro.jpg", "QuickLook/Thumbnail.jpg"], "numbers", "QuickLook/Thumbnail.jpg"],
+    [["preview-micro.jpg", "Preview.jpg"], "key", "preview-micro.jpg"],
+    [["Index/Document.iwa"], "numbers", "This Numbers file has no preview picture inside it."],
+    [["Index/Document.iwa"], "xyz", "This iWork file has no preview picture inside it."],
+  ])("%j in a .%s gives %s", (names, ext, result) => {
+    expect(read(zip(names), ext)).toBe(result);
+  });
+
+  it.each([
+    ["random bytes", new Uint8Array(4096).map((_, i) => (i * 31) % 256), "key", "Keynote"],
+    ["an empty file", new Uint8Array(0), "pages", "Pages"],
+  ])("calls %s unreadable", (_, bytes, ext, app) => {
+    expect(read(bytes, ext)).toBe(`This ${app} file could not be read. Save it again in ${app} to show it here.`);
+  });
+
+  it("refuses a preview declared over the unpack limit", () => {
+    expect(read(declaring(zip(["preview.jpg"]), 2 ** 31), "key")).toBe(
+      "This Keynote file could not be read. It unpacks to more than 1 GB.",
+    );
+    expect(() => previewOf(zip(["preview.jpg"]), "Pages", 4)).toThrow("It unpacks to more than 1 GB.");
+  });
+});
