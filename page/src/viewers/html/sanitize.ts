@@ -38,6 +38,34 @@ export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFra
   return root;
 }
 
+interface CleanNodesOptions {
+  forbidTags?: string[];
+  /** Runs on the cleaned container before the address and style filters. */
+  prepare?: (root: Element) => void;
+}
+
+/**
+ * Cleans nodes a page library made, in place in an inert document (nothing
+ * loads before the filters ran), keeping style elements and every id.
+ * Answers the cleaned nodes, ready to be adopted.
+ */
+export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = {}): Node[] {
+  const inert = document.implementation.createHTMLDocument("");
+  const container = inert.createElement("div");
+  for (const node of nodes) container.append(inert.adoptNode(node));
+  DOMPurify.sanitize(container, {
+    IN_PLACE: true,
+    ADD_TAGS: ["style"],
+    FORBID_TAGS: options.forbidTags ?? [],
+    FORBID_ATTR: programAttributes,
+    // Shadow-root elements never become document or window properties.
+    SANITIZE_DOM: false,
+  });
+  options.prepare?.(container);
+  restrictReferences(container);
+  return [...container.childNodes];
+}
+
 /**
  * Drops every reference to something the program does not hold already:
  * pictures, posters, srcsets, SVG image and use links and CSS url()s.

@@ -30,7 +30,9 @@ export default function NotebookViewer({ doc, onOpenPath }: ViewerProps) {
         <ContentsMenu outline={outline} />
       </ViewerToolbar>
       <LoadedView loaded={loaded}>
-        {(text) => <NotebookPage text={text} path={doc.path} doc={doc} onOpenPath={onOpenPath} onOutline={setOutline} />}
+        {(text) => (
+          <NotebookPage text={text} path={doc.path} doc={doc} onOpenPath={onOpenPath} onOutline={setOutline} />
+        )}
       </LoadedView>
     </>
   );
@@ -93,9 +95,7 @@ function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PageProps) {
 
 /** The headings of the Markdown cells, levels 1 to 3, relative to the highest. */
 export function notebookOutline(root: HTMLElement): Outline<string> | null {
-  const elements = [
-    ...root.querySelectorAll<HTMLElement>(".notebook-markdown :is(h1, h2, h3)[id]"),
-  ];
+  const elements = [...root.querySelectorAll<HTMLElement>(".notebook-markdown :is(h1, h2, h3)[id]")];
   if (elements.length === 0) return null;
   const levels = elements.map((el) => Number(el.localName[1]));
   const top = Math.min(...levels);

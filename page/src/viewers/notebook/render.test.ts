@@ -81,7 +81,9 @@ describe("renderNotebook", () => {
   it("cleans HTML outputs and holds remote pictures", () => {
     const html =
       '<p style="color:red">t</p><script>x()</script><style>p{}</style><img src="https://127.0.0.1:8443/x.png" alt="A">';
-    const { root } = shown(nb([code([{ output_type: "display_data", data: { "text/html": html, "text/plain": "p" } }])]));
+    const { root } = shown(
+      nb([code([{ output_type: "display_data", data: { "text/html": html, "text/plain": "p" } }])]),
+    );
     const block = root.querySelector(".notebook-outputs")!;
     expect(block.children).toHaveLength(1);
     expect(block.firstElementChild!.className).toBe("notebook-html");
@@ -90,7 +92,11 @@ describe("renderNotebook", () => {
   });
 
   it.each([
-    [{ output_type: "stream", name: "stderr", text: "\x1b[0;31mWarn\x1b[0m" }, "pre.notebook-text.notebook-stderr", "Warn"],
+    [
+      { output_type: "stream", name: "stderr", text: "\x1b[0;31mWarn\x1b[0m" },
+      "pre.notebook-text.notebook-stderr",
+      "Warn",
+    ],
     [
       { output_type: "error", ename: "E", evalue: "v", traceback: ["\x1b[31mline1", "line2\x1b[0m"] },
       "pre.notebook-error",

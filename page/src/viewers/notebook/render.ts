@@ -163,7 +163,8 @@ function renderData(b: Builder, data: JsonObject, folder: string): Node | null {
     const payload = type in data ? cleanBase64(data[type]) : undefined;
     if (payload) return b.picture(`data:${type};base64,${payload}`);
   }
-  if ("image/svg+xml" in data) return b.picture(`data:image/svg+xml;base64,${base64OfText(joined(data["image/svg+xml"]))}`);
+  if ("image/svg+xml" in data)
+    return b.picture(`data:image/svg+xml;base64,${base64OfText(joined(data["image/svg+xml"]))}`);
   if ("text/html" in data) {
     const block = b.el("div", "notebook-html");
     block.append(
@@ -180,7 +181,8 @@ function renderData(b: Builder, data: JsonObject, folder: string): Node | null {
     return block;
   }
   if ("text/latex" in data) return b.el("pre", "notebook-text", joined(data["text/latex"]));
-  if ("application/json" in data) return b.el("pre", "notebook-text", JSON.stringify(data["application/json"], null, 2));
+  if ("application/json" in data)
+    return b.el("pre", "notebook-text", JSON.stringify(data["application/json"], null, 2));
   if ("text/plain" in data) return b.el("pre", "notebook-text", joined(data["text/plain"]));
   return null;
 }
