@@ -3,7 +3,7 @@
 // markup except what passed the cleaner (Markdown cells, HTML outputs).
 import { cleanHtml } from "../host";
 import { renderMarkdown } from "../host/markdown/render";
-import { base64OfText } from "./base64";
+import { base64OfText } from "../host/base64";
 
 export interface RenderedNotebook {
   tree: DocumentFragment;
