@@ -55,7 +55,7 @@ interface PageProps extends Pick<ViewerProps, "doc" | "onOpenPath"> {
   onOutline: (outline: Outline<string> | null) => void;
 }
 
-function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PageProps) {
+export function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PageProps) {
   const folder = dirname(path);
   const rendered = useMemo(() => render(text, folder), [text, folder]);
   const block = useRef<HTMLDivElement>(null);
