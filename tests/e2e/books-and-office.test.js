@@ -189,6 +189,21 @@ describe('notebooks, books and office documents', T, () => {
     assert.doesNotMatch(outside.fonts, /body|:host/);
   });
 
+  test('embedded fonts reach the page, except the program\'s own families and smuggled rules', async () => {
+    await open('office/fonts.docx');
+    await waitFor(() => pages('section.docx'), 'the document with fonts', { timeout: 30000 });
+    const fonts = await waitFor(
+      () => k.script(`return [...document.querySelectorAll('style[data-word-fonts]')].map((s) => s.textContent).join('\\n') || null;`),
+      'the hoisted fonts',
+    );
+    assert.match(fonts, /Zed Embedded/);
+    assert.match(fonts, /font-family: Y/);
+    assert.doesNotMatch(fonts, /Inter|body|display/i);
+    const wrapper = await k.script(`const w = document.querySelector('.pane.active .word-pages').shadowRoot.querySelector('.docx-wrapper');
+      return getComputedStyle(w).backgroundColor;`);
+    assert.equal(wrapper, 'rgba(0, 0, 0, 0)');
+  });
+
   test('OpenDocument text: its page, links beside it, no form fields; without a layout an A4 page', async () => {
     await open('office/links.odt');
     const shown = await waitFor(() => pages('section.odt-page'), 'the odt page', { timeout: 30000 });
