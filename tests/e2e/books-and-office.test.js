@@ -89,7 +89,7 @@ describe('notebooks, books and office documents', T, () => {
     await open('nb/old.ipynb');
     await waitFor(async () => /7 cells/.test(await statusText(k)), '7 cells');
     const state = await k.script(`return { code: document.querySelector('.pane.active .notebook-source')?.textContent,
-      contents: document.querySelector('.pane.active button[aria-label="Contents"], button[aria-label="Contents"]')?.disabled };`);
+      contents: document.querySelector('button[aria-label="Contents"]')?.disabled };`);
     assert.match(state.code, /x = 1/);
     assert.equal(state.contents, true);
   });
@@ -107,7 +107,7 @@ describe('notebooks, books and office documents', T, () => {
       await sleep(400);
     }
     await waitFor(async () => parseInt((await footer()).percent, 10) > 0, 'the percentage to grow');
-    await k.script(`document.querySelector('.pane.active button[aria-label="Contents"]').click()`);
+    await k.script(`document.querySelector('button[aria-label="Contents"]').click()`);
     const items = await waitFor(
       () => k.script(`const rows = [...document.querySelectorAll('.contents-list button')]; return rows.length ? rows.map((r) => r.textContent.trim()) : null;`),
       'the contents',
@@ -122,7 +122,7 @@ describe('notebooks, books and office documents', T, () => {
     await open('epub/hostile.epub');
     await waitFor(async () => (await footer())?.percent, 'the first section', { timeout: 30000 });
     for (let i = 0; i < 12; i++) {
-      await k.script(`const b = document.querySelector('.pane.active button[aria-label="Next page"]'); if (b && !b.disabled) b.click();`);
+      await k.script(`const b = document.querySelector('button[aria-label="Next page"]'); if (b && !b.disabled) b.click();`);
       await sleep(700);
       await titleIsClean();
     }

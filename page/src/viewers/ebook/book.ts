@@ -64,7 +64,15 @@ export class BookReader {
   ) {}
 
   static async open(bytes: Uint8Array, callbacks: BookCallbacks, cancelled: () => boolean): Promise<BookReader> {
-    const book: Book = await new EPUB(bookZipLoader(bytes)).init();
+    const loader = bookZipLoader(bytes);
+    let book: Book;
+    try {
+      book = await new EPUB(loader).init();
+    } catch (error) {
+      // The library cannot read a package whose spine is empty.
+      if (spineIsEmpty(loader)) throw new Error("This book has no pages.");
+      throw error;
+    }
     const check = () => {
       if (cancelled()) {
         book.destroy?.();
@@ -207,6 +215,23 @@ export class BookReader {
     this.renderer.remove();
     this.book.destroy?.();
   }
+}
+
+const CONTAINER = "urn:oasis:names:tc:opendocument:xmlns:container";
+const OPF = "http://www.idpf.org/2007/opf";
+
+/** Whether the book's package document lists no spine items. */
+function spineIsEmpty(loader: ReturnType<typeof bookZipLoader>): boolean {
+  const parser = new DOMParser();
+  const container = loader.loadText("META-INF/container.xml");
+  if (!container) return false;
+  const rootfile = parser
+    .parseFromString(container, "application/xml")
+    .getElementsByTagNameNS(CONTAINER, "rootfile")[0];
+  const opf = rootfile && loader.loadText(rootfile.getAttribute("full-path") ?? "");
+  if (!opf) return false;
+  const doc = parser.parseFromString(opf, "application/xml");
+  return doc.getElementsByTagNameNS(OPF, "spine").length > 0 && doc.getElementsByTagNameNS(OPF, "itemref").length === 0;
 }
 
 function linkIn(target: EventTarget | null): string | undefined {
