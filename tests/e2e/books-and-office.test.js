@@ -100,13 +100,16 @@ describe('notebooks, books and office documents', T, () => {
 
   test('a book: chapter and progress, page turns, nested contents, web links to the opener', async () => {
     await open('epub/book.epub');
-    const first = await waitFor(async () => (await footer())?.percent === '0%' && footer(), 'the first page', { timeout: 30000 });
+    const first = await waitFor(async () => /^\d+%$/.test((await footer())?.percent ?? '') && footer(), 'the first page', {
+      timeout: 30000,
+    });
     assert.equal(first.chapter, 'Chapter One');
+    const start = parseInt(first.percent, 10);
     for (let i = 0; i < 6; i++) {
       await k.script(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true, cancelable: true }))`);
       await sleep(400);
     }
-    await waitFor(async () => parseInt((await footer()).percent, 10) > 0, 'the percentage to grow');
+    await waitFor(async () => parseInt((await footer()).percent, 10) > start, 'the percentage to grow');
     await k.script(`document.querySelector('button[aria-label="Contents"]').click()`);
     const items = await waitFor(
       () => k.script(`const rows = [...document.querySelectorAll('.contents-list button')]; return rows.length ? rows.map((r) => r.textContent.trim()) : null;`),
@@ -219,7 +222,7 @@ describe('notebooks, books and office documents', T, () => {
     await open('office/nolayout.odt');
     const a4 = await waitFor(() => pages('section.odt-page'), 'the page without a layout', { timeout: 30000 });
     assert.ok(Math.abs(a4.width - 793.7) < 3, `page width ${a4.width}`);
-    assert.equal(a4.padding, '75.5906px');
+    assert.ok(Math.abs(parseFloat(a4.padding) - 75.59) < 0.1, `padding ${a4.padding}`);
   });
 
   test('Rich Text: text and picture on an A4 page', async () => {

@@ -83,11 +83,13 @@ export class BookReader {
     const sections: Section[] = book.sections;
     if (!sections?.length) throw new Error("This book has no pages.");
 
+    const sectionIds = new Set(sections.map((s) => s.id));
     book.transformTarget.addEventListener("data", (event: Event) => {
       const detail = (event as CustomEvent).detail;
       const type = Promise.resolve(detail.type);
       const cleaned = Promise.all([detail.data, type]).then(([data, type]: [unknown, string]) => {
         if (typeof data !== "string") return { text: data, type };
+        if (type === "image/svg+xml" && sectionIds.has(detail.name)) return svgSection(data);
         if (sectionTypes.has(type)) return sanitizeBookSection(data, type);
         // A style sheet that refers outside the book is not used at all.
         if (type === "text/css" && !cssIsLocal(data)) return { text: "", type };
@@ -215,6 +217,23 @@ export class BookReader {
     this.renderer.remove();
     this.book.destroy?.();
   }
+}
+
+const XHTML = "http://www.w3.org/1999/xhtml";
+
+/**
+ * An SVG spine item, cleaned, inside an XHTML page: the renderers lay out
+ * only pages with a body, and the page carries the section policy.
+ */
+function svgSection(text: string): { text: string; type: string } {
+  const cleaned = sanitizeBookSection(text, "image/svg+xml");
+  const svg = new DOMParser().parseFromString(cleaned.text, "image/svg+xml").documentElement;
+  const page = document.implementation.createDocument(XHTML, "html", null);
+  const head = page.createElementNS(XHTML, "head");
+  const body = page.createElementNS(XHTML, "body");
+  body.append(page.importNode(svg, true));
+  page.documentElement.append(head, body);
+  return sanitizeBookSection(new XMLSerializer().serializeToString(page), "application/xhtml+xml");
 }
 
 const CONTAINER = "urn:oasis:names:tc:opendocument:xmlns:container";
