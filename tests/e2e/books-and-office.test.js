@@ -110,6 +110,8 @@ describe('notebooks, books and office documents', T, () => {
       await sleep(400);
     }
     await waitFor(async () => parseInt((await footer()).percent, 10) > start, 'the percentage to grow');
+    // A page turn still sliding ignores other moves.
+    await sleep(1500);
     await k.script(`document.querySelector('button[aria-label="Contents"]').click()`);
     const items = await waitFor(
       () => k.script(`const rows = [...document.querySelectorAll('.contents-list button')]; return rows.length ? rows.map((r) => r.textContent.trim()) : null;`),
@@ -117,7 +119,7 @@ describe('notebooks, books and office documents', T, () => {
     );
     assert.deepEqual(items, ['Chapter One', 'A nested part', 'Chapter Two', 'Chapter Three']);
     await k.script(`[...document.querySelectorAll('.contents-list button')].find((b) => b.textContent.includes('Chapter Three')).click()`);
-    await waitFor(async () => (await footer())?.chapter === 'Chapter Three', 'the third chapter');
+    await waitFor(async () => (await footer())?.chapter === 'Chapter Three', 'the third chapter', { timeout: 30000 });
     await titleIsClean();
   });
 
