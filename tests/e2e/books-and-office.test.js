@@ -98,7 +98,7 @@ describe('notebooks, books and office documents', T, () => {
     k.script(`const s = document.querySelector('.pane.active .ebook-status');
       return s ? { chapter: s.querySelector('.ebook-chapter').textContent, percent: s.lastElementChild.textContent } : null;`);
 
-  test('a book: chapter and progress, page turns, nested contents, web links to the opener', async () => {
+  test('a book: chapter and progress, page turns, nested contents', async () => {
     await open('epub/book.epub');
     const first = await waitFor(async () => /^\d+%$/.test((await footer())?.percent ?? '') && footer(), 'the first page', {
       timeout: 30000,
@@ -121,6 +121,34 @@ describe('notebooks, books and office documents', T, () => {
     await k.script(`[...document.querySelectorAll('.contents-list button')].find((b) => b.textContent.includes('Chapter Three')).click()`);
     await waitFor(async () => (await footer())?.chapter === 'Chapter Three', 'the third chapter', { timeout: 30000 });
     await titleIsClean();
+  });
+
+  test('a book keeps its place while another document is shown', async () => {
+    await open('epub/book.epub');
+    const before = await waitFor(async () => (await footer())?.chapter === 'Chapter Three' && footer(), 'the saved chapter', {
+      timeout: 30000,
+    });
+    await open('nb/old.ipynb');
+    await open('epub/book.epub');
+    await sleep(1000);
+    const back = await waitFor(async () => /%$/.test((await footer())?.percent ?? '') && footer(), 'the book again', { timeout: 30000 });
+    assert.deepEqual(back, before);
+  });
+
+  test('right-to-left books go forward with ArrowLeft; fixed-layout books show their pages', async () => {
+    await open('epub/rtl.epub');
+    const first = await waitFor(async () => /%$/.test((await footer())?.percent ?? '') && footer(), 'the rtl book', {
+      timeout: 30000,
+    });
+    for (let i = 0; i < 3; i++) {
+      await k.script(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', bubbles: true, cancelable: true }))`);
+      await sleep(600);
+    }
+    await waitFor(async () => parseInt((await footer()).percent, 10) > parseInt(first.percent, 10), 'ArrowLeft to go forward');
+    await open('epub/fxl.epub');
+    await waitFor(async () => (await footer())?.chapter === 'Page 1', 'the first fixed page', { timeout: 30000 });
+    await k.script(`document.querySelector('button[aria-label="Next page"]').click()`);
+    await waitFor(async () => (await footer())?.chapter === 'Page 2', 'the second fixed page');
   });
 
   test('a hostile book runs nothing and fetches nothing through every section', async () => {

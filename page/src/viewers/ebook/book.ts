@@ -42,7 +42,7 @@ type Renderer = HTMLElement & {
   goTo(target: Target | Promise<Target>): Promise<void>;
   next(): Promise<void>;
   prev(): Promise<void>;
-  setStyles(styles: string[]): void;
+  setStyles?(styles: string[]): void;
   destroy(): void;
   atStart?: boolean;
   atEnd?: boolean;
@@ -175,7 +175,8 @@ export class BookReader {
   right = () => (this.rtl ? this.prev() : this.next());
 
   setStyles(styles: string[]): void {
-    this.renderer.setStyles(styles);
+    // The fixed-layout renderer shows pages as their makers styled them.
+    this.renderer.setStyles?.(styles);
   }
 
   cfiOf(index: number, range: Range | null | undefined): string {
