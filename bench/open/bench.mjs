@@ -220,6 +220,9 @@ const CODE_COLOURED = "document.querySelector('.pane.active .doc-shown .code-src
 const CODE_ALL_COLOURED = "document.querySelector('.pane.active .doc-shown .code-block:last-child .code-src span[style]')";
 const MD_RENDERED = "document.querySelector('.pane.active .doc-shown .markdown-body > *')";
 const PDF_DRAWN = "document.querySelector('.pane.active .doc-shown canvas.pdf-canvas')";
+const EPUB_SHOWN = "/%$/.test(document.querySelector('.pane.active .doc-shown .ebook-status')?.lastElementChild?.textContent ?? '')";
+const DOCX_SHOWN =
+  "(() => { const h = document.querySelector('.pane.active .doc-shown .word-pages'); return !!h && !h.hidden && !!h.shadowRoot?.querySelector('section.docx'); })()";
 const IMG_SHOWN =
   "[...document.querySelectorAll('.pane.active .doc-shown img')].some((i) => i.complete && i.naturalWidth > 0 && !i.hidden)";
 
@@ -441,6 +444,23 @@ async function viewerFigures() {
     pdf.push(drawn);
     console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  first page drawn       ${ms(drawn).padStart(9)}   pdftoppm -r 96 ${ms(floor)}${Number.isFinite(floor) ? ` (${ratio(drawn, floor)})` : ' (not installed)'}${pdf.length > 1 ? `; ${ratio(drawn, pdf[0])} the 100-page file` : ''}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+
+  // A long EPUB and a 100-page Word document: ms to the first page shown.
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_books.py'), dir], { timeout: 400000 });
+  for (const [label, name, marks] of [
+    ['60-chapter EPUB', 'long.epub', { shown: EPUB_SHOWN }],
+    ['100-page docx', 'pages-100.docx', { shown: DOCX_SHOWN }],
+  ]) {
+    const file = path.join(dir, name);
+    if (!fs.existsSync(file)) {
+      console.log(`${label}: could not be made (LibreOffice missing?)`);
+      continue;
+    }
+    const rs = await runs(label, () => openAndWatch(file, marks, ['shown'], 1000));
+    console.log(`${label} (${(fs.statSync(file).size / 1024).toFixed(0)} KiB, ${rs.length} run(s))`);
+    console.log(`  first page shown       ${ms(pickAt(rs, 'shown')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
   }
 

@@ -1,5 +1,5 @@
 // Parses Markdown off the page thread; the page cleans the HTML, which needs a DOM.
-import { MarkdownRefused, NOT_RENDERED, parseBounded } from "../viewers/markdown/parse";
+import { MarkdownRefused, NOT_RENDERED, parseBounded } from "../viewers/host/markdown/parse";
 import type { ParseReply, ParseRequest } from "../viewers/markdown/offPage";
 
 const scope = self as unknown as {

@@ -62,6 +62,34 @@ export interface ReferencePolicy {
 const localOnly: ReferencePolicy = { allowed: isLocalReference };
 const localOrRelative: ReferencePolicy = { allowed: (url) => isLocalReference(url) || isRelativeReference(url) };
 
+interface CleanNodesOptions {
+  forbidTags?: string[];
+  /** Runs on the cleaned container before the address and style filters. */
+  prepare?: (root: Element) => void;
+}
+
+/**
+ * Cleans nodes a page library made, in place in an inert document (nothing
+ * loads before the filters ran), keeping style elements and every id.
+ * Answers the cleaned nodes, ready to be adopted.
+ */
+export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = {}): Node[] {
+  const inert = document.implementation.createHTMLDocument("");
+  const container = inert.createElement("div");
+  for (const node of nodes) container.append(inert.adoptNode(node));
+  purify.sanitize(container, {
+    IN_PLACE: true,
+    ADD_TAGS: ["style"],
+    FORBID_TAGS: options.forbidTags ?? [],
+    FORBID_ATTR: programAttributes,
+    // Shadow-root elements never become document or window properties.
+    SANITIZE_DOM: false,
+  });
+  options.prepare?.(container);
+  restrictReferences(container);
+  return [...container.childNodes];
+}
+
 /**
  * Drops every reference to something the program does not hold already:
  * pictures, posters, srcsets, SVG image and use links and CSS url()s.
@@ -261,10 +289,10 @@ export function cleanMessageHtml(html: string, options: MessageOptions): { root:
   const readStyle = (node: Node, data: { tagName: string }) => {
     if (data.tagName === "style") node.textContent = escapeMarkup(filteredSheet(node.textContent ?? "", () => true));
   };
-  DOMPurify.addHook("uponSanitizeElement", readStyle);
+  purify.addHook("uponSanitizeElement", readStyle);
   let root: DocumentFragment;
   try {
-    root = DOMPurify.sanitize(html, {
+    root = purify.sanitize(html, {
       FORBID_TAGS: messageForbidden,
       FORBID_ATTR: programAttributes,
       RETURN_DOM_FRAGMENT: true,
@@ -272,7 +300,7 @@ export function cleanMessageHtml(html: string, options: MessageOptions): { root:
       FORCE_BODY: true,
     }) as DocumentFragment;
   } finally {
-    DOMPurify.removeHook("uponSanitizeElement", readStyle);
+    purify.removeHook("uponSanitizeElement", readStyle);
   }
   options.prepare?.(root);
   const { remote } = options;

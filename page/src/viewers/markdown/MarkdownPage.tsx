@@ -10,13 +10,13 @@ import {
 } from "../host";
 import { useCodeBlockColouring } from "../host/colour";
 import { splitFrontMatter } from "./frontMatter";
-import { linkAction, linkHref } from "./links";
-import { currentHeading, findAnchor, headingItems, scrollToElement } from "./outline";
+import { linkAction, linkHref } from "../host/markdown/links";
+import { currentHeading, findAnchor, headingItems, scrollToElement } from "../host/markdown/outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
-import { MarkdownRefused, NOT_RENDERED } from "./parse";
-import { cleanMarkdown, renderMarkdown } from "./render";
-import { useCheckedSvgPictures } from "./svgPictures";
-import "./markdown.css";
+import { MarkdownRefused, NOT_RENDERED } from "../host/markdown/parse";
+import { cleanMarkdown, renderMarkdown } from "../host/markdown/render";
+import { useCheckedSvgPictures } from "../host/markdown/svgPictures";
+import "../host/markdown/markdown.css";
 
 interface MarkdownPageProps {
   text: string;

@@ -1,9 +1,9 @@
 import { fireEvent, render } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DocumentInfo } from "../types";
-import { linkAction } from "./links";
+import { linkAction } from "../host/markdown/links";
 import { MarkdownPage } from "./MarkdownPage";
-import { currentHeading } from "./outline";
+import { currentHeading } from "../host/markdown/outline";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
 vi.mock("../../shell/bridge", async (original) => ({

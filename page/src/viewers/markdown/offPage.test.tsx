@@ -3,9 +3,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DocumentInfo } from "../types";
 import { MarkdownPage } from "./MarkdownPage";
 import { OFF_PAGE_FROM } from "./offPage";
-import { TOO_DEEP } from "./nesting";
-import { MarkdownRefused, parseBounded } from "./parse";
-import { renderMarkdown } from "./render";
+import { TOO_DEEP } from "../host/markdown/nesting";
+import { MarkdownRefused, parseBounded } from "../host/markdown/parse";
+import { renderMarkdown } from "../host/markdown/render";
 
 // A worker that parses as the real one does, or one that fails to run.
 const posted: unknown[] = [];

@@ -1,7 +1,7 @@
 // Long Markdown texts are parsed in a module worker, so the page stays
 // responsive meanwhile; shorter ones, and every text when no worker can run,
 // on the page.
-import { MarkdownRefused, parseBounded } from "./parse";
+import { MarkdownRefused, parseBounded } from "../host/markdown/parse";
 
 /** Texts longer than this are parsed in the worker. */
 export const OFF_PAGE_FROM = 50_000;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { splitFrontMatter } from "./frontMatter";
-import { renderMarkdown } from "./render";
-import { createSlugger } from "./slug";
+import { renderMarkdown } from "../host/markdown/render";
+import { createSlugger } from "../host/markdown/slug";
 
 function rendered(text: string, folder = "/home/ann/notes", localPictures = true): HTMLElement {
   const box = document.createElement("div");

@@ -1,7 +1,7 @@
 import { render, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { prepareSvg } from "../../workers/svgPrepass";
+import { prepareSvg } from "../../../workers/svgPrepass";
 import { renderMarkdown } from "./render";
 import { isSvgAddress, useCheckedSvgPictures } from "./svgPictures";
 

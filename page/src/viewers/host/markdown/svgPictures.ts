@@ -2,7 +2,7 @@
 // check: cleaning holds their address back, and once the HTML is in place
 // each is read, checked in a worker and shown from a blob.
 import { useEffect, type RefObject } from "react";
-import { guardSvg } from "../host";
+import { guardSvg } from "..";
 
 const HELD = "data-svg-src";
 const XLINK = "http://www.w3.org/1999/xlink";

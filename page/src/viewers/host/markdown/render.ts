@@ -1,6 +1,6 @@
 // Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
 // pictures resolved beside the document, then the shared HTML cleaning.
-import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "../host";
+import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "..";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
 import { holdSvgPictures } from "./svgPictures";
 

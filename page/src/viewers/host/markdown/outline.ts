@@ -1,6 +1,6 @@
 // The headings of a rendered document as a contents list, and which one the
 // reader is at.
-import type { OutlineItem } from "../host";
+import type { OutlineItem } from "..";
 
 /** How far below the page's top edge a heading still counts as reached. */
 const REACHED = 80;

@@ -1,5 +1,5 @@
 // What a click on a link inside a rendered document does.
-import { isAbsoluteUrl, resolvePath } from "../host";
+import { isAbsoluteUrl, resolvePath } from "..";
 
 type LinkAction =
   | { kind: "scroll"; id: string }

@@ -1,0 +1,2 @@
+// The shared frame of the word-processor viewers.
+export { PagedDocumentHost, type PageRender } from "./PagedDocumentHost";
