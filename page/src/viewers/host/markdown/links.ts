@@ -1,7 +1,7 @@
 // What a click on a link inside a rendered document does.
 import { isAbsoluteUrl, resolvePath } from "..";
 
-type LinkAction =
+export type LinkAction =
   | { kind: "scroll"; id: string }
   | { kind: "open-url"; url: string }
   | { kind: "open-path"; path: string }
@@ -21,7 +21,7 @@ export function linkAction(href: string, folder: string): LinkAction {
     return { kind: "scroll", id };
   }
   if (openable.test(href)) return { kind: "open-url", url: href };
-  if (isAbsoluteUrl(href)) return { kind: "none" };
+  if (href === "" || isAbsoluteUrl(href)) return { kind: "none" };
   return { kind: "open-path", path: resolvePath(folder, href) };
 }
 

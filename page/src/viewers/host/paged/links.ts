@@ -1,26 +1,8 @@
-// What a click on a link inside a paged document does.
-import { isAbsoluteUrl, resolvePath } from "../../paths";
+// What a click on a link inside a paged document does: as in a rendered
+// document, and a local file: address opens its path.
+import { linkAction, type LinkAction } from "../markdown/links";
 
-export type PagedLinkAction =
-  | { kind: "scroll"; id: string }
-  | { kind: "open-url"; url: string }
-  | { kind: "open-path"; path: string }
-  | { kind: "none" };
-
-const openable = /^(?:https?|mailto):/i;
-
-/** The action for a link's raw href in a document inside folder. */
-export function pagedLinkAction(href: string, folder: string): PagedLinkAction {
-  if (href.startsWith("#")) {
-    let id = href.slice(1);
-    try {
-      id = decodeURIComponent(id);
-    } catch {
-      // A malformed escape: look the text up as written.
-    }
-    return { kind: "scroll", id };
-  }
-  if (openable.test(href)) return { kind: "open-url", url: href };
+export function pagedLinkAction(href: string, folder: string): LinkAction {
   if (/^file:/i.test(href)) {
     try {
       const url = new URL(href);
@@ -30,6 +12,5 @@ export function pagedLinkAction(href: string, folder: string): PagedLinkAction {
       return { kind: "none" };
     }
   }
-  if (href === "" || isAbsoluteUrl(href)) return { kind: "none" };
-  return { kind: "open-path", path: resolvePath(folder, href) };
+  return linkAction(href, folder);
 }
