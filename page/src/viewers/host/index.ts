@@ -22,3 +22,4 @@ export * from "./document";
 export * from "./shell";
 export * from "./workers";
 export * from "./html";
+export * from "./odf";
