@@ -14,11 +14,11 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-const deck = (n = 1): SlideDeck & { close: ReturnType<typeof vi.fn> } => ({
+const deck = (n = 1) => ({
   width: 720,
   height: 405,
   slides: Array.from({ length: n }, () => ({ el: slideBox(720, 405), title: "", notes: null })),
-  close: vi.fn(),
+  close: vi.fn<() => void>(),
 });
 
 const ready = (value: ArrayBuffer): Loaded<ArrayBuffer> => ({ state: "ready", value }) as Loaded<ArrayBuffer>;
