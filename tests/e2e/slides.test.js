@@ -1,0 +1,248 @@
+// The slides viewer on presentations made by pptxgenjs and LibreOffice.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { have, installCapture, readLines, startBeacon } from './lib/fixtures.js';
+import { showDocument, statusText } from './lib/page.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const T = { timeout: 300000 };
+const H = { timeout: 240000 };
+const CANDY = '/usr/lib/libreoffice/share/template/common/presnt/Candy.otp';
+
+const counter = (k) => k.script(`return document.querySelector('.pane.active .slides-count')?.textContent ?? null`);
+const button = (k, label) =>
+  k.script(`const b = document.querySelector('.pane.active .viewer-toolbar button[aria-label="' + arguments[0] + '"]');
+    return b ? { disabled: b.disabled, pressed: b.getAttribute('aria-pressed') } : null;`, label);
+const click = (k, label) =>
+  k.script(`document.querySelector('.pane.active .viewer-toolbar button[aria-label="' + arguments[0] + '"]').click()`, label);
+const shadow = (k, body, ...args) =>
+  k.script(`const root = document.querySelector('.pane.active .slides-host')?.shadowRoot;
+    if (!root) return null;
+    ${body}`, ...args);
+
+async function contents(k) {
+  await click(k, 'Contents');
+  const rows = await waitFor(async () => {
+    const titles = await k.script(`return [...document.querySelectorAll('.contents-menu .row-title')].map((r) => r.textContent)`);
+    return titles.length && titles;
+  }, 'the Contents rows');
+  await click(k, 'Contents');
+  return rows;
+}
+
+function office(args, cwd) {
+  execFileSync('soffice', [`-env:UserInstallation=file://${cwd}/profile`, '--headless', ...args], {
+    cwd,
+    stdio: 'ignore',
+    timeout: 180000,
+  });
+}
+
+describe('slides', T, () => {
+  let k;
+  let capture;
+  let beacon;
+  const f = {};
+  before(async () => {
+    const home = newHome();
+    capture = installCapture(home);
+    beacon = await startBeacon();
+    const dir = home.files;
+    execFileSync(process.execPath, [path.join(here, 'fixtures', 'make_slides.mjs'), dir, String(beacon.port)]);
+    for (const name of ['deck', 'titled', 'one', 'reordered', 'evil', 'evil2', 'empty', 'noct', 'random']) {
+      f[name] = path.join(dir, `${name}.pptx`);
+    }
+    if (have('soffice')) {
+      const lo = path.join(home.run, 'lo');
+      fs.mkdirSync(lo, { recursive: true });
+      office(['--convert-to', 'odp', '--outdir', lo, f.deck, f.titled], lo);
+      f.deckOdp = path.join(dir, 'deck-lo.odp');
+      fs.copyFileSync(path.join(lo, 'deck.odp'), f.deckOdp);
+      const back = path.join(lo, 'back');
+      office(['--convert-to', 'pptx', '--outdir', back, path.join(lo, 'titled.odp')], lo);
+      f.roundTrip = path.join(dir, 'titled-lo.pptx');
+      fs.copyFileSync(path.join(back, 'titled.pptx'), f.roundTrip);
+    }
+    if (fs.existsSync(CANDY)) {
+      f.candy = path.join(dir, 'candy.odp');
+      fs.copyFileSync(CANDY, f.candy);
+    }
+    const all = Object.values(f);
+    k = await launch({ home, args: all });
+  }, H);
+  after(async () => {
+    await k?.close();
+    beacon?.close();
+  });
+
+  const show = async (file) => {
+    await showDocument(k, file);
+    await waitFor(async () => (await counter(k)) !== null && (await counter(k)) !== '', `${path.basename(file)}'s counter`,
+      { timeout: 30000 });
+  };
+
+  test('a titled deck counts its slides, lists their titles and shows its notes', async () => {
+    await show(f.titled);
+    assert.equal(await counter(k), '1 of 5');
+    await waitFor(async () => (await statusText(k))?.includes('5 slides'), 'the slide count in the status bar');
+    assert.deepEqual(await contents(k), ['Slide title 1', 'Slide title 2', 'Slide 3', 'Slide title 4', 'Slide title 5']);
+    await k.script('document.activeElement?.blur()');
+    await k.driver.actions().sendKeys('\uE010').perform(); // End
+    await waitFor(async () => (await counter(k)) === '5 of 5', 'the counter to read "5 of 5"');
+    assert.equal((await button(k, 'Show speaker notes')).disabled, false);
+    await click(k, 'Show speaker notes');
+    assert.equal((await button(k, 'Hide speaker notes')).pressed, 'true');
+    const notes = await shadow(k, `return [...root.querySelectorAll('.slides-notes-wrap')].filter((n) => !n.hidden)
+      .map((n) => n.textContent)`);
+    assert.deepEqual(notes, ['Notes for slide 1', 'Notes for slide 3', 'Notes for slide 5']);
+    await click(k, 'Hide speaker notes');
+  });
+
+  test('quick next-slide keys settle on the right slide without going back on the way', async () => {
+    await show(f.titled);
+    await k.driver.actions().sendKeys('\uE011').perform(); // Home
+    await waitFor(async () => (await counter(k)) === '1 of 5', 'the first slide');
+    await sleep(1200);
+    await k.script(`window.__seen = [];
+      const c = document.querySelector('.pane.active .slides-count');
+      window.__watch = new MutationObserver(() => window.__seen.push(c.textContent));
+      window.__watch.observe(c, { childList: true, characterData: true, subtree: true });`);
+    await k.driver.actions().sendKeys('\uE014', '\uE014', '\uE014').perform(); // Right × 3
+    await waitFor(async () => (await counter(k)) === '4 of 5', 'the counter to read "4 of 5"');
+    await sleep(1500);
+    const seen = await k.script('window.__watch.disconnect(); return window.__seen');
+    assert.equal(await counter(k), '4 of 5');
+    const numbers = seen.map((s) => parseInt(s, 10));
+    assert.deepEqual(numbers, [...numbers].sort((a, b) => a - b), `the counter went ${seen.join(', ')}`);
+    await k.script(`document.querySelector('.pane.active .viewer-toolbar button[aria-label="Next slide"]').focus()`);
+    await k.driver.actions().sendKeys(' ').perform();
+    await waitFor(async () => (await counter(k)) === '5 of 5', 'one slide on');
+    await sleep(800);
+    assert.equal(await counter(k), '5 of 5');
+  });
+
+  test('a bigger zoom keeps the current slide in the middle of the view', async () => {
+    await show(f.titled);
+    await k.driver.actions().sendKeys('\uE011').perform(); // Home
+    await click(k, 'Next slide');
+    await click(k, 'Next slide');
+    await waitFor(async () => (await counter(k)) === '3 of 5', 'slide 3');
+    await sleep(1500);
+    const offset = () => shadow(k, `const view = document.querySelector('.pane.active .slides-view').getBoundingClientRect();
+      const frame = root.querySelectorAll('.slides-frame')[2].getBoundingClientRect();
+      return (frame.top + frame.height / 2) - (view.top + view.height / 2);`);
+    const scale = () => k.script(`return document.querySelector('.pane.active .slides-view').style.getPropertyValue('--slides-scale')`);
+    const before = await scale();
+    await k.script('document.activeElement?.blur()');
+    await k.driver.actions().keyDown('\uE009').sendKeys('=').keyUp('\uE009').perform();
+    await waitFor(async () => (await scale()) !== before, 'the scale to change');
+    await sleep(800);
+    assert.equal(await counter(k), '3 of 5');
+    const off = await offset();
+    assert.ok(Math.abs(off) <= 2, `slide 3 sits ${off}px from the middle`);
+    await k.driver.actions().keyDown('\uE009').sendKeys('0').keyUp('\uE009').perform();
+  });
+
+  test('a one-slide deck has no outline and no notes', async () => {
+    await show(f.one);
+    assert.equal(await counter(k), '1 of 1');
+    assert.equal((await button(k, 'Show speaker notes')).disabled, true);
+    assert.equal(await shadow(k, `return root.querySelectorAll('[aria-current]').length`), 0);
+  });
+
+  test('a link on a slide opens outside on a click, and not on a middle click', async () => {
+    await show(f.deck);
+    await click(k, 'Next slide');
+    await click(k, 'Next slide');
+    await waitFor(async () => (await counter(k)) === '3 of 3', 'slide 3');
+    await sleep(1200);
+    const at = await shadow(k, `const a = root.querySelector('a[href="https://example.org/"]');
+      const r = a.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+    const { Origin } = await import('selenium-webdriver');
+    await k.driver.actions().move({ origin: Origin.VIEWPORT, x: at.x, y: at.y }).press(1).release(1).perform();
+    await sleep(1500);
+    const before = await k.script('return location.href');
+    await k.driver.actions().move({ origin: Origin.VIEWPORT, x: at.x, y: at.y }).click().perform();
+    await waitFor(() => readLines(capture).includes('https://example.org/'), 'the link in the capture log');
+    assert.deepEqual(readLines(capture), ['https://example.org/']);
+    assert.equal(await k.script('return location.href'), before);
+  });
+
+  test('the slide list decides the order', async () => {
+    await show(f.reordered);
+    assert.equal(await counter(k), '1 of 5');
+    const rows = await contents(k);
+    assert.deepEqual(rows.slice(0, 3), ['Slide title 5', 'Slide title 4', 'Slide 3']);
+  });
+
+  test('an empty deck shows no slides and no failure', async () => {
+    await show(f.empty);
+    assert.equal(await counter(k), '0 of 0');
+    await waitFor(async () => (await statusText(k))?.includes('0 slides'), '"0 slides" in the status bar');
+    assert.equal(await k.script(`return !!document.querySelector('.pane.active [role=alert]')`), false);
+    assert.equal((await button(k, 'Previous slide')).disabled, true);
+    assert.equal((await button(k, 'Next slide')).disabled, true);
+    await k.driver.actions().sendKeys('\uE014', '\uE010').perform();
+    assert.equal(await counter(k), '0 of 0');
+  });
+
+  test('hostile decks reach nothing on the network', async () => {
+    for (const file of [f.evil, f.evil2]) {
+      await show(file);
+      assert.ok((await shadow(k, `return root.textContent`)).includes('Link'));
+    }
+    await sleep(1500);
+    assert.equal(beacon.hits.length, 0, `${beacon.hits.length} connections reached the loopback listener`);
+  });
+
+  test('files that are not presentations say why', async () => {
+    for (const [file, message] of [
+      [f.random, 'invalid zip data'],
+      [f.noct, 'There is no [Content_Types].xml in this file.'],
+    ]) {
+      await showDocument(k, file);
+      const text = await waitFor(
+        () => k.script(`return document.querySelector('.pane.active [role=alert] p')?.textContent`),
+        `the failure of ${path.basename(file)}`,
+        { timeout: 30000 },
+      );
+      assert.equal(text, `This presentation could not be shown. ${message}`);
+    }
+  });
+
+  test('LibreOffice files: tables, charts as objects, titles from placeholders', { skip: !have('soffice') }, async () => {
+    await show(f.deckOdp);
+    assert.equal(await counter(k), '1 of 3');
+    const third = await shadow(k, `const s = root.querySelectorAll('.slide')[2];
+      return { table: !!s.querySelector('table.slide-table'), stands: [...s.querySelectorAll('.slide-stand')].map((e) => e.textContent),
+        cells: [...s.querySelectorAll('td')].map((td) => td.textContent) };`);
+    assert.equal(third.table, true);
+    assert.ok(third.cells.includes('A1'), JSON.stringify(third));
+    const second = await shadow(k, `return [...root.querySelectorAll('.slide')[1].querySelectorAll('.slide-stand')].map((e) => e.textContent)`);
+    assert.deepEqual(second, ['Object', 'Object']);
+    const notes = await shadow(k, `return root.querySelector('.slide-notes')?.textContent`);
+    assert.equal(notes, 'Say hello to everyone.');
+
+    await show(f.roundTrip);
+    assert.deepEqual(await contents(k), ['Slide title 1', 'Slide title 2', 'Slide 3', 'Slide title 4', 'Slide title 5']);
+  });
+
+  test('a LibreOffice template shows its 16:9 pages with turned shapes in place', { skip: !fs.existsSync(CANDY) }, async () => {
+    await show(f.candy);
+    assert.equal(await counter(k), '1 of 13');
+    const slides = await shadow(k, `return [...root.querySelectorAll('.slide')].map((s) => [s.style.width, s.style.height])`);
+    assert.equal(slides.length, 13);
+    for (const [w, h] of slides) {
+      assert.ok(Math.abs(parseFloat(w) - 793.7) < 1 && Math.abs(parseFloat(h) - 446.46) < 1, `${w} × ${h}`);
+    }
+    const piled = await shadow(k, `return [...root.querySelectorAll('.slide-item')]
+      .filter((e) => e.style.transformOrigin === '0px 0px' || e.style.transformOrigin === '0 0')
+      .filter((e) => parseFloat(e.style.left) === 0 && parseFloat(e.style.top) === 0).length`);
+    assert.equal(piled, 0);
+  });
+});
