@@ -2,24 +2,26 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { have, installCapture, readLines, startBeacon } from './lib/fixtures.js';
 import { showDocument, statusText } from './lib/page.js';
+import { geometry, visibleWindows, xdotool } from './lib/x11.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 300000 };
 const H = { timeout: 240000 };
 const CANDY = '/usr/lib/libreoffice/share/template/common/presnt/Candy.otp';
 
-const counter = (k) => k.script(`return document.querySelector('.pane.active .slides-count')?.textContent ?? null`);
+const counter = (k) => k.script(`return document.querySelector('.viewer-toolbar .slides-count')?.textContent ?? null`);
 const button = (k, label) =>
-  k.script(`const b = document.querySelector('.pane.active .viewer-toolbar button[aria-label="' + arguments[0] + '"]');
+  k.script(`const b = document.querySelector('.viewer-toolbar button[aria-label="' + arguments[0] + '"]');
     return b ? { disabled: b.disabled, pressed: b.getAttribute('aria-pressed') } : null;`, label);
 const click = (k, label) =>
-  k.script(`document.querySelector('.pane.active .viewer-toolbar button[aria-label="' + arguments[0] + '"]').click()`, label);
+  k.script(`document.querySelector('.viewer-toolbar button[aria-label="' + arguments[0] + '"]').click()`, label);
 const shadow = (k, body, ...args) =>
   k.script(`const root = document.querySelector('.pane.active .slides-host')?.shadowRoot;
     if (!root) return null;
@@ -54,9 +56,10 @@ describe('slides', T, () => {
     beacon = await startBeacon();
     const dir = home.files;
     execFileSync(process.execPath, [path.join(here, 'fixtures', 'make_slides.mjs'), dir, String(beacon.port)]);
-    for (const name of ['deck', 'titled', 'one', 'reordered', 'evil', 'evil2', 'empty', 'noct', 'random']) {
+    for (const name of ['deck', 'titled', 'one', 'reordered', 'layers', 'evil', 'evil2', 'empty', 'noct', 'random']) {
       f[name] = path.join(dir, `${name}.pptx`);
     }
+    f.bomb = path.join(dir, 'bomb.odp');
     if (have('soffice')) {
       const lo = path.join(home.run, 'lo');
       fs.mkdirSync(lo, { recursive: true });
@@ -80,14 +83,19 @@ describe('slides', T, () => {
     beacon?.close();
   });
 
-  const show = async (file) => {
+  // Shows a deck and waits for its own counter (the previous deck's is still there for a moment).
+  // The row is clicked again while another document is shown: at start the open flow shows the first.
+  const show = async (file, count) => {
     await showDocument(k, file);
-    await waitFor(async () => (await counter(k)) !== null && (await counter(k)) !== '', `${path.basename(file)}'s counter`,
-      { timeout: 30000 });
+    await waitFor(async () => {
+      await k.script(`if (document.querySelector('.headerbar-title .title')?.title !== arguments[0])
+        document.querySelector('.doc-row .row[title="' + arguments[0] + '"]')?.click();`, file);
+      return (await counter(k))?.endsWith(` of ${count}`);
+    }, `${path.basename(file)}'s counter`, { timeout: 30000 });
   };
 
   test('a titled deck counts its slides, lists their titles and shows its notes', async () => {
-    await show(f.titled);
+    await show(f.titled, 5);
     assert.equal(await counter(k), '1 of 5');
     await waitFor(async () => (await statusText(k))?.includes('5 slides'), 'the slide count in the status bar');
     assert.deepEqual(await contents(k), ['Slide title 1', 'Slide title 2', 'Slide 3', 'Slide title 4', 'Slide title 5']);
@@ -104,12 +112,12 @@ describe('slides', T, () => {
   });
 
   test('quick next-slide keys settle on the right slide without going back on the way', async () => {
-    await show(f.titled);
+    await show(f.titled, 5);
     await k.driver.actions().sendKeys('\uE011').perform(); // Home
     await waitFor(async () => (await counter(k)) === '1 of 5', 'the first slide');
     await sleep(1200);
     await k.script(`window.__seen = [];
-      const c = document.querySelector('.pane.active .slides-count');
+      const c = document.querySelector('.viewer-toolbar .slides-count');
       window.__watch = new MutationObserver(() => window.__seen.push(c.textContent));
       window.__watch.observe(c, { childList: true, characterData: true, subtree: true });`);
     await k.driver.actions().sendKeys('\uE014', '\uE014', '\uE014').perform(); // Right × 3
@@ -119,7 +127,7 @@ describe('slides', T, () => {
     assert.equal(await counter(k), '4 of 5');
     const numbers = seen.map((s) => parseInt(s, 10));
     assert.deepEqual(numbers, [...numbers].sort((a, b) => a - b), `the counter went ${seen.join(', ')}`);
-    await k.script(`document.querySelector('.pane.active .viewer-toolbar button[aria-label="Next slide"]').focus()`);
+    await k.script(`document.querySelector('.viewer-toolbar button[aria-label="Next slide"]').focus()`);
     await k.driver.actions().sendKeys(' ').perform();
     await waitFor(async () => (await counter(k)) === '5 of 5', 'one slide on');
     await sleep(800);
@@ -127,7 +135,7 @@ describe('slides', T, () => {
   });
 
   test('a bigger zoom keeps the current slide in the middle of the view', async () => {
-    await show(f.titled);
+    await show(f.titled, 5);
     await k.driver.actions().sendKeys('\uE011').perform(); // Home
     await click(k, 'Next slide');
     await click(k, 'Next slide');
@@ -149,24 +157,29 @@ describe('slides', T, () => {
   });
 
   test('a one-slide deck has no outline and no notes', async () => {
-    await show(f.one);
+    await show(f.one, 1);
     assert.equal(await counter(k), '1 of 1');
     assert.equal((await button(k, 'Show speaker notes')).disabled, true);
     assert.equal(await shadow(k, `return root.querySelectorAll('[aria-current]').length`), 0);
   });
 
   test('a link on a slide opens outside on a click, and not on a middle click', async () => {
-    await show(f.deck);
+    await show(f.deck, 3);
     await click(k, 'Next slide');
     await click(k, 'Next slide');
     await waitFor(async () => (await counter(k)) === '3 of 3', 'slide 3');
     await sleep(1200);
     const at = await shadow(k, `const a = root.querySelector('a[href="https://example.org/"]');
       const r = a.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
-    const { Origin } = await import('selenium-webdriver');
-    await k.driver.actions().move({ origin: Origin.VIEWPORT, x: at.x, y: at.y }).press(1).release(1).perform();
-    await sleep(1500);
+    // A real middle click: the driver's own releases as the primary button.
+    const [win] = visibleWindows(k.pid);
+    const g = geometry(win);
     const before = await k.script('return location.href');
+    xdotool('mousemove', g.x + at.x, g.y + at.y, 'click', 2);
+    await sleep(1500);
+    assert.deepEqual(readLines(capture), []);
+    assert.equal(visibleWindows(k.pid).length, 1);
+    const { Origin } = await import('selenium-webdriver');
     await k.driver.actions().move({ origin: Origin.VIEWPORT, x: at.x, y: at.y }).click().perform();
     await waitFor(() => readLines(capture).includes('https://example.org/'), 'the link in the capture log');
     assert.deepEqual(readLines(capture), ['https://example.org/']);
@@ -174,14 +187,27 @@ describe('slides', T, () => {
   });
 
   test('the slide list decides the order', async () => {
-    await show(f.reordered);
+    await show(f.reordered, 5);
     assert.equal(await counter(k), '1 of 5');
     const rows = await contents(k);
     assert.deepEqual(rows.slice(0, 3), ['Slide title 5', 'Slide title 4', 'Slide 3']);
   });
 
+  test('the layout shapes lie over the master ones', async () => {
+    await show(f.layers, 5);
+    await sleep(1000);
+    const at = await shadow(k, `const mark = root.querySelector('.slide').querySelector('path[fill="#00FF00"]');
+      const r = mark.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+    const g = geometry(visibleWindows(k.pid)[0]);
+    const shot = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kelvara-shot-')), 'shot.png');
+    execFileSync('import', ['-window', 'root', shot]);
+    const pixel = execFileSync('convert', [shot, '-crop', `1x1+${g.x + at.x}+${g.y + at.y}`, 'txt:-'], { encoding: 'utf8' });
+    fs.rmSync(path.dirname(shot), { recursive: true, force: true });
+    assert.match(pixel, /#00FF00/i, pixel);
+  });
+
   test('an empty deck shows no slides and no failure', async () => {
-    await show(f.empty);
+    await show(f.empty, 0);
     assert.equal(await counter(k), '0 of 0');
     await waitFor(async () => (await statusText(k))?.includes('0 slides'), '"0 slides" in the status bar');
     assert.equal(await k.script(`return !!document.querySelector('.pane.active [role=alert]')`), false);
@@ -193,7 +219,7 @@ describe('slides', T, () => {
 
   test('hostile decks reach nothing on the network', async () => {
     for (const file of [f.evil, f.evil2]) {
-      await show(file);
+      await show(file, 1);
       assert.ok((await shadow(k, `return root.textContent`)).includes('Link'));
     }
     await sleep(1500);
@@ -204,6 +230,7 @@ describe('slides', T, () => {
     for (const [file, message] of [
       [f.random, 'invalid zip data'],
       [f.noct, 'There is no [Content_Types].xml in this file.'],
+      [f.bomb, 'This file unpacks to more than 256 MB.'],
     ]) {
       await showDocument(k, file);
       const text = await waitFor(
@@ -216,7 +243,7 @@ describe('slides', T, () => {
   });
 
   test('LibreOffice files: tables, charts as objects, titles from placeholders', { skip: !have('soffice') }, async () => {
-    await show(f.deckOdp);
+    await show(f.deckOdp, 3);
     assert.equal(await counter(k), '1 of 3');
     const third = await shadow(k, `const s = root.querySelectorAll('.slide')[2];
       return { table: !!s.querySelector('table.slide-table'), stands: [...s.querySelectorAll('.slide-stand')].map((e) => e.textContent),
@@ -228,12 +255,12 @@ describe('slides', T, () => {
     const notes = await shadow(k, `return root.querySelector('.slide-notes')?.textContent`);
     assert.equal(notes, 'Say hello to everyone.');
 
-    await show(f.roundTrip);
+    await show(f.roundTrip, 5);
     assert.deepEqual(await contents(k), ['Slide title 1', 'Slide title 2', 'Slide 3', 'Slide title 4', 'Slide title 5']);
   });
 
   test('a LibreOffice template shows its 16:9 pages with turned shapes in place', { skip: !fs.existsSync(CANDY) }, async () => {
-    await show(f.candy);
+    await show(f.candy, 13);
     assert.equal(await counter(k), '1 of 13');
     const slides = await shadow(k, `return [...root.querySelectorAll('.slide')].map((s) => [s.style.width, s.style.height])`);
     assert.equal(slides.length, 13);

@@ -98,12 +98,14 @@ describe("layer split", () => {
   });
 });
 
+const logo = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
 async function titled(): Promise<Uint8Array> {
   const pres = new PptxGenJS();
   pres.layout = "LAYOUT_16x9";
   pres.defineSlideMaster({
     title: "MASTER",
-    objects: [{ rect: { x: 0, y: 0, w: "100%", h: "100%", fill: { color: "0000FF" } } }],
+    objects: [{ image: { data: logo, x: 9, y: 0.2, w: 0.6, h: 0.3 } }],
   });
   for (let n = 1; n <= 5; n++) {
     const s = pres.addSlide({ masterName: "MASTER" });
@@ -169,6 +171,32 @@ describe("readPresentation", () => {
     view.setUint32(cd + 24, 10, true);
     const pres = await readPresentation(zip, { limit: 200000 });
     expect(pres.slides).toHaveLength(5);
+  });
+});
+
+const rect = (id: number, name: string, colour: string, [x, y, w, h]: number[]) =>
+  `<p:sp><p:nvSpPr><p:cNvPr id="${id}" name="${name}"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x="${x}" y="${y}"/><a:ext cx="${w}" cy="${h}"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="${colour}"/></a:solidFill></p:spPr></p:sp>`;
+
+/** Adds a full-slide band to the master and a small mark to every layout. */
+function layered(bytes: Uint8Array): Uint8Array {
+  return rezip(bytes, (files) => {
+    const add = (name: string, shape: string) => {
+      files[name] = strToU8(strFromU8(files[name]).replace("</p:spTree>", `${shape}</p:spTree>`));
+    };
+    add("ppt/slideMasters/slideMaster1.xml", rect(50, "band", "0000FF", [0, 0, 9144000, 5143500]));
+    for (const name of Object.keys(files).filter((n) => /slideLayouts\/slideLayout\d+\.xml$/.test(n))) {
+      add(name, rect(51, "mark", "00FF00", [457200, 457200, 914400, 457200]));
+    }
+  });
+}
+
+describe("layers", () => {
+  it("draws the master's shapes under the layout's", async () => {
+    const pres = await readPresentation(layered(await titled()));
+    const { master, layout } = pres.slides[0];
+    expect(master.map((r) => r.name)).toEqual(["band"]);
+    expect(layout.map((r) => r.name)).toContain("mark");
+    expect(layout.some((r) => r.type === "image")).toBe(true);
   });
 });
 
