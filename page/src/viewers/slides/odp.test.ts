@@ -50,7 +50,8 @@ ${page(
    <draw:rect draw:style-name="loopA" svg:x="10cm" svg:y="4cm" svg:width="2cm" svg:height="1cm"/>
    <draw:rect draw:transform="rotate(1.5707963267949)" svg:x="1cm" svg:y="7cm" svg:width="2cm" svg:height="1cm"/>
    <draw:custom-shape draw:transform="rotate (1.5707963267949) translate (22cm 12cm)" svg:width="3cm" svg:height="2cm"><draw:enhanced-geometry draw:type="ellipse"/></draw:custom-shape>
-   <draw:custom-shape svg:x="14cm" svg:y="4cm" svg:width="2cm" svg:height="1cm"><draw:enhanced-geometry draw:type="round-rectangle"/><text:p>in shape</text:p></draw:custom-shape>`,
+   <draw:custom-shape svg:x="14cm" svg:y="4cm" svg:width="2cm" svg:height="1cm"><draw:enhanced-geometry draw:type="round-rectangle"/><text:p>in shape</text:p></draw:custom-shape>
+   <draw:custom-shape svg:width="2in" svg:height="1in" draw:transform="rotate (0.523598775598299) translate (1in 2in)"><draw:enhanced-geometry draw:type="rectangle" draw:mirror-horizontal="true"/><text:p>flipped</text:p></draw:custom-shape>`,
   "<text:p>Notes 2</text:p>",
 )}
 ${page(
@@ -124,7 +125,7 @@ describe("readOdp", () => {
   });
 
   it("fills and lines shapes by their styles", () => {
-    const [, , rect, frame, child, loop, turned, ellipse, round] = items(readOdp(edge()).slides[1].el);
+    const [, , rect, frame, child, loop, turned, ellipse, round, flipped] = items(readOdp(edge()).slides[1].el);
     expect(rect.style.backgroundColor).toBe("rgb(114, 159, 207)");
     expect(rect.style.borderWidth).toBe("0.75pt");
     expect(rect.style.borderStyle).toBe("solid");
@@ -145,6 +146,10 @@ describe("readOdp", () => {
     expect(ellipse.style.borderRadius).toBe("50%");
     expect(round.style.borderRadius).toBe("12%");
     expect(round.textContent).toBe("in shape");
+    // Mirrored about its centre: the box turns the other way about the same centre, its text unmirrored.
+    const [, shift] = /^translateX\(([\d.]+)pt\) scaleX\(-1\) rotate\(-30deg\)$/.exec(flipped.style.transform) ?? [];
+    expect(Number(shift)).toBeCloseTo(2 * (72 * Math.cos(Math.PI / 6) + 36 * Math.sin(Math.PI / 6)), 2);
+    expect(flipped.querySelector<HTMLElement>(".slide-text")!.style.transform).toBe("scale(-1, 1)");
   });
 
   it("shows tables and objects before their replacement pictures, and holds what cannot be shown", () => {

@@ -170,18 +170,39 @@ export function drawOdpElement(el: Element, ctx: Context): HTMLElement | null {
   const height = odpLength(attr(el, "svg", "height"));
   const placed = transformPlacement(attr(el, "draw", "transform"));
   const degrees = Math.round(((-placed.rotate * 180) / Math.PI) * 1e6) / 1e6;
+  const turn = degrees ? [`rotate(${degrees}deg)`] : [];
+  const mirror = mirrorOf(el);
   if (placed.origin) {
     // ODF rotates about the shape's origin, then moves it to the translate point.
     placeSlideItem(body, { left: placed.origin.x, top: placed.origin.y, width, height });
     body.style.setProperty("transform-origin", "0 0");
-    if (degrees) body.style.setProperty("transform", `rotate(${degrees}deg)`);
+    // A mirrored shape is turned as it stands, then mirrored about its own centre.
+    const t = (degrees * Math.PI) / 180;
+    const cx = (width / 2) * Math.cos(t) - (height / 2) * Math.sin(t);
+    const cy = (width / 2) * Math.sin(t) + (height / 2) * Math.cos(t);
+    if (mirror.v) turn.unshift(`translateY(${2 * cy}pt) scaleY(-1)`);
+    if (mirror.h) turn.unshift(`translateX(${2 * cx}pt) scaleX(-1)`);
   } else {
     const left = odpLength(attr(el, "svg", "x"));
     const top = odpLength(attr(el, "svg", "y"));
     placeSlideItem(body, { left, top, width, height });
-    if (degrees) body.style.setProperty("transform", `rotate(${degrees}deg)`);
+    if (mirror.v) turn.unshift("scaleY(-1)");
+    if (mirror.h) turn.unshift("scaleX(-1)");
   }
+  if (turn.length) body.style.setProperty("transform", turn.join(" "));
+  // Text reads the right way round in a mirrored shape.
+  const text = body.querySelector<HTMLElement>(":scope > .slide-text");
+  if (text && (mirror.h || mirror.v))
+    text.style.setProperty("transform", `scale(${mirror.h ? -1 : 1}, ${mirror.v ? -1 : 1})`);
   return body;
+}
+
+function mirrorOf(el: Element): { h: boolean; v: boolean } {
+  const geometry = isElement(el, "draw", "custom-shape") ? firstChild(el, "draw", "enhanced-geometry") : null;
+  return {
+    h: !!geometry && attr(geometry, "draw", "mirror-horizontal") === "true",
+    v: !!geometry && attr(geometry, "draw", "mirror-vertical") === "true",
+  };
 }
 
 function isPlaceholder(el: Element): boolean {
