@@ -273,3 +273,42 @@ describe('slides', T, () => {
     assert.equal(piled, 0);
   });
 });
+
+describe('slides in a resized window with classic scroll bars', T, () => {
+  let k;
+  let win;
+  let file;
+  before(async () => {
+    const home = newHome();
+    execFileSync(process.execPath, [path.join(here, 'fixtures', 'make_slides.mjs'), home.files]);
+    file = path.join(home.files, 'titled.pptx');
+    k = await launch({ home, args: [file], env: { GTK_OVERLAY_SCROLLING: '0' } });
+    await waitFor(async () => (await counter(k)) === '1 of 5', 'the deck', { timeout: 30000 });
+    win = visibleWindows(k.pid)[0];
+  }, H);
+  after(() => k?.close());
+
+  const offset = () => shadow(k, `const view = document.querySelector('.pane.active .slides-view').getBoundingClientRect();
+    const frame = root.querySelectorAll('.slides-frame')[2].getBoundingClientRect();
+    return (frame.top + frame.height / 2) - (view.top + view.height / 2);`);
+  const scale = () => k.script(`return document.querySelector('.pane.active .slides-view').style.getPropertyValue('--slides-scale')`);
+
+  test('the current slide stays in the middle and the scale settles', async () => {
+    await click(k, 'Next slide');
+    await click(k, 'Next slide');
+    await waitFor(async () => (await counter(k)) === '3 of 5', 'slide 3');
+    await sleep(1500);
+    const [w0, h0] = await k.script('return [innerWidth, innerHeight]');
+    for (const [w, h] of [[900, 700], [w0, h0]]) {
+      xdotool('windowsize', win, w, h);
+      await waitFor(async () => (await k.script('return [innerWidth, innerHeight]')).join() === `${w},${h}`, `a ${w}x${h} page`);
+      await sleep(1000);
+      const first = await scale();
+      await sleep(1000);
+      assert.equal(await scale(), first, 'the scale keeps changing');
+      assert.equal(await counter(k), '3 of 5');
+      const off = await offset();
+      assert.ok(Math.abs(off) <= 2, `at ${w}x${h} slide 3 sits ${off}px from the middle`);
+    }
+  });
+});
