@@ -160,6 +160,34 @@ describe("slideFill", () => {
   });
 });
 
+describe("record colours", () => {
+  const sneaky = "#fff 0%), url(https://127.0.0.1:8443/g.png), linear-gradient(red";
+
+  it("lets no colour carry an address into a style or an attribute", () => {
+    const box = shapeBox({
+      type: "shape",
+      path: "M 0 0 L 1 1",
+      pathViewBox: { x: 0, y: 0, width: 1, height: 1 },
+      fill: { type: "gradient", value: { path: "line", colors: [{ color: sneaky, pos: "0%" }] } },
+      borderWidth: 1,
+      borderColor: "url(https://127.0.0.1:8443/s.svg#a)",
+      shadow: { h: 1, v: 1, blur: 1, color: "#000) url(https://127.0.0.1:8443/f.svg#f" },
+      content: "<p>x</p>",
+    });
+    const cell = tableBox({
+      type: "table",
+      data: [[{ text: "<p>c</p>", fillColor: "red;background:url(https://127.0.0.1:8443/c.png)" }]],
+    });
+    const el = document.createElement("div");
+    const written = vi.spyOn(el.style, "setProperty");
+    slideFill(el, { type: "gradient", value: { path: "line", colors: [{ color: sneaky, pos: "0%" }] } });
+    const html = box.outerHTML + cell.outerHTML;
+    expect(html).not.toContain("127.0.0.1");
+    expect(written.mock.calls.flat().join(" ")).not.toContain("127.0.0.1");
+    expect(box.querySelector("path")!.getAttribute("stroke")).toBe("#000");
+  });
+});
+
 describe("fixSlideHtml", () => {
   const fixed = (html: string) => {
     const f = cleanSlideHtml(html);

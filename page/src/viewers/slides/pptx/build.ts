@@ -12,6 +12,7 @@ import {
 } from "../deck";
 import type { PptxBorder, PptxCell, PptxFill, PptxPresentation, PptxRecord, PptxSlide } from "./adapter";
 import { drawSlideChart } from "./chart";
+import { safeColour, safeNumber } from "./colour";
 
 const SVG = "http://www.w3.org/2000/svg";
 const displayable = /^data:image\/(?:png|jpeg|jpg|gif|svg\+xml|webp|bmp)[;,]/i;
@@ -71,9 +72,11 @@ function cleanedText(html: string): DocumentFragment {
 export function slideFill(el: HTMLElement, fill: PptxFill): void {
   if (!fill || !fill.value) return;
   switch (fill.type) {
-    case "color":
-      el.style.setProperty("background-color", fill.value);
+    case "color": {
+      const colour = safeColour(fill.value);
+      if (colour) el.style.setProperty("background-color", colour);
       break;
+    }
     case "image": {
       const url = fill.value.base64;
       if (isDisplayablePicture(url)) {
@@ -83,26 +86,32 @@ export function slideFill(el: HTMLElement, fill: PptxFill): void {
       break;
     }
     case "gradient": {
-      const stops = (fill.value.colors ?? []).map((s) => `${s.color} ${s.pos}`).join(", ");
+      const stops = (fill.value.colors ?? [])
+        .map((s) => [safeColour(s.color), /^-?[\d.]+%?$/.test(String(s.pos ?? "").trim()) ? String(s.pos).trim() : ""])
+        .filter(([colour]) => colour)
+        .map(([colour, pos]) => `${colour} ${pos}`.trim())
+        .join(", ");
       if (!stops) break;
       const image =
         fill.value.path === "line"
-          ? `linear-gradient(${(fill.value.rot ?? 0) + 90}deg, ${stops})`
+          ? `linear-gradient(${safeNumber(fill.value.rot) + 90}deg, ${stops})`
           : `radial-gradient(${stops})`;
       el.style.setProperty("background-image", image);
       break;
     }
-    case "pattern":
-      if (fill.value.backgroundColor) el.style.setProperty("background-color", fill.value.backgroundColor);
+    case "pattern": {
+      const colour = safeColour(fill.value.backgroundColor);
+      if (colour) el.style.setProperty("background-color", colour);
       break;
+    }
   }
 }
 
 function outlineColour(fill: PptxFill): string | null {
   if (!fill || !fill.value) return null;
-  if (fill.type === "color") return fill.value;
-  if (fill.type === "gradient") return fill.value.colors?.[0]?.color ?? null;
-  if (fill.type === "pattern") return fill.value.foregroundColor ?? null;
+  if (fill.type === "color") return safeColour(fill.value);
+  if (fill.type === "gradient") return safeColour(fill.value.colors?.[0]?.color);
+  if (fill.type === "pattern") return safeColour(fill.value.foregroundColor);
   return null;
 }
 
@@ -111,9 +120,9 @@ function setBorder(
   prefix: string,
   b: { borderWidth?: number; borderType?: string; borderColor?: string },
 ) {
-  el.style.setProperty(`${prefix}-width`, `${b.borderWidth}pt`);
+  el.style.setProperty(`${prefix}-width`, `${safeNumber(b.borderWidth)}pt`);
   el.style.setProperty(`${prefix}-style`, b.borderType || "solid");
-  el.style.setProperty(`${prefix}-color`, b.borderColor ?? "");
+  el.style.setProperty(`${prefix}-color`, safeColour(b.borderColor) ?? "");
 }
 
 const alignOf = (v: string | undefined) => (v === "mid" ? "center" : v === "down" ? "flex-end" : "flex-start");
@@ -133,8 +142,8 @@ export function shapeBox(r: PptxRecord): HTMLElement {
     path.setAttribute("d", r.path);
     path.setAttribute("fill", r.strokeOnly ? "none" : (outlineColour(r.fill) ?? "none"));
     if (border) {
-      path.setAttribute("stroke", r.borderColor ?? "#000");
-      path.setAttribute("stroke-width", String(r.borderWidth));
+      path.setAttribute("stroke", safeColour(r.borderColor) ?? "#000");
+      path.setAttribute("stroke-width", String(safeNumber(r.borderWidth)));
       path.setAttribute("vector-effect", "non-scaling-stroke");
       if (r.borderStrokeDasharray && r.borderStrokeDasharray !== "0") {
         path.setAttribute("stroke-dasharray", r.borderStrokeDasharray);
@@ -148,7 +157,11 @@ export function shapeBox(r: PptxRecord): HTMLElement {
   }
   if (r.shadow) {
     const s = r.shadow;
-    box.style.setProperty("filter", `drop-shadow(${s.h}pt ${s.v}pt ${s.blur}pt ${s.color})`);
+    const colour = safeColour(s.color);
+    if (colour) {
+      const [h, v, blur] = [s.h, s.v, s.blur].map(safeNumber);
+      box.style.setProperty("filter", `drop-shadow(${h}pt ${v}pt ${blur}pt ${colour})`);
+    }
   }
   if (r.content && htmlPlainText(r.content) !== "") {
     const text = slideElement("div", "slide-text");
@@ -170,7 +183,9 @@ export function pictureBox(r: PptxRecord): HTMLElement {
   if (r.geom === "ellipse") box.style.setProperty("border-radius", "50%");
   else if (r.geom === "roundRect") box.style.setProperty("border-radius", "8%");
   if ((r.borderWidth ?? 0) > 0) {
-    box.style.setProperty("outline", `${r.borderWidth}pt ${r.borderType || "solid"} ${r.borderColor ?? "#000"}`);
+    box.style.setProperty("outline-width", `${safeNumber(r.borderWidth)}pt`);
+    box.style.setProperty("outline-style", r.borderType || "solid");
+    box.style.setProperty("outline-color", safeColour(r.borderColor) ?? "#000");
   }
   if (!r.base64) return box;
   if (!isDisplayablePicture(r.base64)) {
@@ -222,8 +237,10 @@ export function tableBox(r: PptxRecord): HTMLElement {
       if (lined) td.className = "slide-cell-lined";
       if ((cell.colSpan ?? 1) > 1) td.colSpan = cell.colSpan!;
       if ((cell.rowSpan ?? 1) > 1) td.rowSpan = cell.rowSpan!;
-      if (cell.fillColor) td.style.setProperty("background-color", cell.fillColor);
-      if (cell.fontColor) td.style.setProperty("color", cell.fontColor);
+      const fill = safeColour(cell.fillColor);
+      const font = safeColour(cell.fontColor);
+      if (fill) td.style.setProperty("background-color", fill);
+      if (font) td.style.setProperty("color", font);
       if (cell.fontBold) td.style.setProperty("font-weight", "bold");
       td.style.setProperty(
         "vertical-align",

@@ -1,6 +1,7 @@
 // Simple charts drawn from the reader's series: pies, bars, areas and lines.
 import { slideElement, slidePlaceholder } from "../deck";
 import type { PptxRecord } from "./adapter";
+import { safeColour } from "./colour";
 
 const SVG = "http://www.w3.org/2000/svg";
 const defaultPalette = ["#4472C4", "#ED7D31", "#A5A5A5", "#FFC000", "#5B9BD5", "#70AD47"];
@@ -14,7 +15,7 @@ interface Series {
 
 /** The chart's colours without empty entries, or the defaults. */
 export function chartPalette(colors: readonly (string | null | undefined)[] | undefined): string[] {
-  const kept = (colors ?? []).filter((c): c is string => typeof c === "string" && c !== "");
+  const kept = (colors ?? []).map((c) => safeColour(c)).filter((c): c is string => c !== null);
   return kept.length ? kept : defaultPalette;
 }
 
