@@ -102,6 +102,7 @@ describe('slides', T, () => {
     await k.script('document.activeElement?.blur()');
     await k.driver.actions().sendKeys('\uE010').perform(); // End
     await waitFor(async () => (await counter(k)) === '5 of 5', 'the counter to read "5 of 5"');
+    await sleep(1500);
     assert.equal((await button(k, 'Show speaker notes')).disabled, false);
     await click(k, 'Show speaker notes');
     assert.equal((await button(k, 'Hide speaker notes')).pressed, 'true');
@@ -115,13 +116,25 @@ describe('slides', T, () => {
     await show(f.titled, 5);
     await k.driver.actions().sendKeys('\uE011').perform(); // Home
     await waitFor(async () => (await counter(k)) === '1 of 5', 'the first slide');
+    await waitFor(() => shadow(k, `return root.querySelector('.slides-frame').getBoundingClientRect().top > 0`), 'slide 1 in view');
     await sleep(1200);
     await k.script(`window.__seen = [];
       const c = document.querySelector('.viewer-toolbar .slides-count');
       window.__watch = new MutationObserver(() => window.__seen.push(c.textContent));
-      window.__watch.observe(c, { childList: true, characterData: true, subtree: true });`);
+      window.__watch.observe(c, { childList: true, characterData: true, subtree: true });
+      window.__keys = []; window.addEventListener('keydown', (e) => window.__keys.push(e.key + ':' + e.defaultPrevented));`);
     await k.driver.actions().sendKeys('\uE014', '\uE014', '\uE014').perform(); // Right × 3
-    await waitFor(async () => (await counter(k)) === '4 of 5', 'the counter to read "4 of 5"');
+    await waitFor(async () => (await counter(k)) === '4 of 5', 'the counter to read "4 of 5"').catch(async (e) => {
+      e.message += `; it went ${await k.script('return window.__seen.join(", ")')}`;
+      e.message += `; keys ${await k.script('return window.__keys.join(", ")')}`;
+      e.message += `; state ${JSON.stringify(await k.script(`return [document.querySelector('.headerbar-title .title')?.title,
+        [...document.querySelectorAll('.slides-count')].map((c) => c.textContent),
+        document.querySelector('.pane.active .slides-host')?.shadowRoot?.querySelectorAll('.slides-frame').length,
+        document.querySelector('.pane.active .slides-view')?.scrollTop]`))}`;
+      e.message += `; focus ${await k.script('const a = document.activeElement; return a ? a.outerHTML.slice(0, 200) : "none"')}`;
+      e.message += `; panes ${await k.script('return [...document.querySelectorAll(".pane")].map((p) => p.className).join("|")')}`;
+      throw e;
+    });
     await sleep(1500);
     const seen = await k.script('window.__watch.disconnect(); return window.__seen');
     assert.equal(await counter(k), '4 of 5');
@@ -302,13 +315,17 @@ describe('slides in a resized window with classic scroll bars', T, () => {
     for (const [w, h] of [[900, 700], [w0, h0]]) {
       xdotool('windowsize', win, w, h);
       await waitFor(async () => (await k.script('return [innerWidth, innerHeight]')).join() === `${w},${h}`, `a ${w}x${h} page`);
-      await sleep(1000);
-      const first = await scale();
-      await sleep(1000);
-      assert.equal(await scale(), first, 'the scale keeps changing');
+      // Settled: two readings a second apart agree (a scroll bar feeding back into the fit never does).
+      await waitFor(async () => {
+        const first = await scale();
+        await sleep(1000);
+        return (await scale()) === first;
+      }, 'the scale to settle', { timeout: 20000 });
       assert.equal(await counter(k), '3 of 5');
       const off = await offset();
-      assert.ok(Math.abs(off) <= 2, `at ${w}x${h} slide 3 sits ${off}px from the middle`);
+      const box = await k.script(`const v = document.querySelector('.pane.active .slides-view');
+        return [v.scrollWidth, v.clientWidth, v.clientHeight, v.offsetHeight, v.scrollTop, v.style.getPropertyValue('--slides-scale')].join(' ')`);
+      assert.ok(Math.abs(off) <= 2, `at ${w}x${h} slide 3 sits ${off}px from the middle (${box})`);
     }
   });
 });

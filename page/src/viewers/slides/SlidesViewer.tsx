@@ -68,7 +68,12 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(el);
-    return () => observer.disconnect();
+    // A window resize is measured at once too: observer notes can come late on a busy machine.
+    window.addEventListener("resize", measure);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", measure);
+    };
   }, []);
 
   useEffect(() => () => guard.clear(), [guard]);
@@ -104,10 +109,11 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
       const top = centredTop(to);
       const el = view.current;
       if (top === null || !el) return;
-      guard.begin(top, el.scrollTop);
+      // A smooth scroll that has not arrived in time (a busy machine) is finished at once.
+      guard.begin(top, el.scrollTop, () => centre(currentRef.current));
       if (guard.pending) el.scrollTo({ top, behavior: "smooth" });
     },
-    [centredTop, guard, setCurrent],
+    [centredTop, centre, guard, setCurrent],
   );
 
   // A deck in: build the shadow root, then centre the current slide.
@@ -125,10 +131,10 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
     return () => cancelAnimationFrame(frame);
   }, [deck, centre]);
 
-  // A new scale: keep the current slide in the middle, before a scroll event can move it.
+  // A new scale or view size: keep the current slide in the middle, before a scroll event can move it.
   useLayoutEffect(() => {
     centre(currentRef.current);
-  }, [scale, centre]);
+  }, [scale, size.w, size.h, centre]);
 
   useLayoutEffect(() => {
     const { frames } = built.current;

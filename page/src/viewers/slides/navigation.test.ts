@@ -107,10 +107,16 @@ describe("JumpGuard", () => {
     guard.begin(800, 0);
     guard.clear();
     expect(guard.holds(100)).toBe(false);
-    guard.begin(800, 0);
+    const expired = vi.fn();
+    guard.begin(800, 0, expired);
     vi.advanceTimersByTime(999);
     expect(guard.pending).toBe(true);
     vi.advanceTimersByTime(1);
     expect(guard.pending).toBe(false);
+    expect(expired).toHaveBeenCalledTimes(1);
+    guard.begin(800, 0, expired);
+    guard.holds(800);
+    vi.advanceTimersByTime(2000);
+    expect(expired).toHaveBeenCalledTimes(1);
   });
 });

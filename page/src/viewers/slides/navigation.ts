@@ -11,7 +11,8 @@ export function slideScale(
 ): number {
   const w = ((deckW || 720) * 4) / 3;
   const h = ((deckH || 540) * 4) / 3;
-  const fit = viewW > 0 ? Math.min((viewW - 32) / w, (viewH - 40) / h) : 0;
+  // Rounded down, so a frame that just fits never overflows the view by a fraction of a pixel.
+  const fit = viewW > 0 ? Math.floor(Math.min((viewW - 32) / w, (viewH - 40) / h) * 1e4) / 1e4 : 0;
   return Math.max(0.05, fit) * zoom;
 }
 
@@ -93,12 +94,19 @@ export class JumpGuard {
 
   constructor(private readonly timeout = 1000) {}
 
-  /** Records a target unless the view is already within 1 px of it. */
-  begin(target: number, position: number): void {
+  /**
+   * Records a target unless the view is already within 1 px of it. When the
+   * scroll has not arrived by the timeout, the tracker takes over again and
+   * `expired` runs (the viewer then puts the slide in place at once).
+   */
+  begin(target: number, position: number, expired?: () => void): void {
     this.clear();
     if (Math.abs(target - position) <= 1) return;
     this.target = target;
-    this.timer = setTimeout(() => this.clear(), this.timeout);
+    this.timer = setTimeout(() => {
+      this.clear();
+      expired?.();
+    }, this.timeout);
   }
 
   /** Whether the tracker should ignore this scroll; the target ends once reached. */
