@@ -315,7 +315,13 @@ describe('slides in a resized window with classic scroll bars', T, () => {
     for (const [w, h] of [[900, 700], [w0, h0]]) {
       xdotool('windowsize', win, w, h);
       await waitFor(async () => (await k.script('return [innerWidth, innerHeight]')).join() === `${w},${h}`, `a ${w}x${h} page`);
-      // Settled: two readings a second apart agree (a scroll bar feeding back into the fit never does).
+      // The scale follows the view, then settles: two readings a second apart agree (a scroll bar
+      // feeding back into the fit never does).
+      await waitFor(async () => {
+        const [vw, vh, now] = await k.script(`const v = document.querySelector('.pane.active .slides-view');
+          return [v.clientWidth, v.clientHeight, Number(v.style.getPropertyValue('--slides-scale'))]`);
+        return Math.abs(now - Math.min((vw - 32) / 960, (vh - 40) / 540)) < 0.01;
+      }, 'the scale to follow the view', { timeout: 20000 });
       await waitFor(async () => {
         const first = await scale();
         await sleep(1000);

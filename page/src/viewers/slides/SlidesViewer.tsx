@@ -68,11 +68,17 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(el);
-    // A window resize is measured at once too: observer notes can come late on a busy machine.
-    window.addEventListener("resize", measure);
+    // A window resize is measured too, after its layout: observer notes can come late on a busy machine.
+    let frame = 0;
+    const later = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(measure);
+    };
+    window.addEventListener("resize", later);
     return () => {
       observer.disconnect();
-      window.removeEventListener("resize", measure);
+      cancelAnimationFrame(frame);
+      window.removeEventListener("resize", later);
     };
   }, []);
 
