@@ -24,6 +24,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./src/testing/setup.ts"],
+    // The package's main entry is a UMD bundle that Node's import reads as empty.
+    alias: [{ find: /^pptxtojson$/, replacement: "pptxtojson/dist/index.js" }],
     // Cold imports of the whole frame are slow on small or busy machines.
     testTimeout: 20000,
   },

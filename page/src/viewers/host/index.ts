@@ -26,3 +26,4 @@ export { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "./unpackLimit";
 export { savePart } from "./parts";
 export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";
+export * from "./odf";
