@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { windowShot } from './lib/x11.js';
 import { Key } from 'selenium-webdriver';
 import { launch, newHome, waitFor } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
@@ -63,7 +64,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
 // The colours painted on screen at these points (CSS pixels of the window): [r, g, b] each.
 async function screenColours(k, points) {
   const shot = path.join(os.tmpdir(), `kelvara-shot-${process.pid}.png`);
-  fs.writeFileSync(shot, Buffer.from(await k.driver.takeScreenshot(), 'base64'));
+  await windowShot(k, shot);
   try {
     return points.map(([x, y]) => {
       const line = execFileSync('convert', [shot, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']).toString();

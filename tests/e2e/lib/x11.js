@@ -94,3 +94,10 @@ export async function paintedShot(k, css, file) {
   run('import', ['-window', 'root', '-crop', `${r[2]}x${r[3]}+${g.x + r[0]}+${g.y + r[1]}`, '+repage', file]);
   return file;
 }
+
+// A PNG of the main window of `k` as the X server shows it.
+export async function windowShot(k, file) {
+  const id = await waitForWindow(k.pid, (name) => name.length > 0, 'the main window');
+  run('import', ['-window', String(id), file]);
+  return file;
+}
