@@ -153,7 +153,16 @@ describe("drawExcalidraw", () => {
         elements: [
           { type: "rectangle", x: 10, y: 10, roundness: {} },
           { type: "ellipse", x: 0, y: 0, width: "abc", height: null, angle: 1 },
-          { type: "arrow", x: 0, y: 0, points: [[0, 0], ["a", 1], [5, 5]] },
+          {
+            type: "arrow",
+            x: 0,
+            y: 0,
+            points: [
+              [0, 0],
+              ["a", 1],
+              [5, 5],
+            ],
+          },
           { type: "text", x: 0, y: 0, text: "t", fontSize: "big" },
         ],
       }),
