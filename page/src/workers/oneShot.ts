@@ -6,26 +6,51 @@ export interface WorkerJob<T> {
   cancel(): void;
 }
 
+export interface JobOptions {
+  /** Milliseconds before the worker is ended and the job fails with `timeout`. */
+  limit?: number;
+  timeout?: string;
+  /** The failure of an error event without a message. */
+  fallback?: string;
+  /** Leave the worker running after its answer (it takes more requests). */
+  keep?: boolean;
+}
+
+/** The time limit of every document worker request. */
+export const WORKER_TIME_LIMIT = 180_000;
+export const TIME_LIMIT_TEXT = "Reading it took longer than 3 minutes.";
+
 /** Posts message (handing over transfer) to worker; its first answer settles the job. */
-export function oneShot<T>(worker: Worker, message: unknown, transfer: Transferable[] = []): WorkerJob<T> {
-  let settle: ((finish: () => void) => void) | null = null;
+export function oneShot<T>(
+  worker: Worker,
+  message: unknown,
+  transfer: Transferable[] = [],
+  options: JobOptions = {},
+): WorkerJob<T> {
+  const { limit, timeout = TIME_LIMIT_TEXT, fallback = "The worker stopped.", keep = false } = options;
+  let settle: ((finish: () => void, end: boolean) => void) | null = null;
+  let timer: ReturnType<typeof setTimeout> | undefined;
   const promise = new Promise<T>((resolve, reject) => {
-    settle = (finish) => {
+    settle = (finish, end) => {
       settle = null;
+      clearTimeout(timer);
       worker.onmessage = null;
       worker.onerror = null;
-      worker.terminate();
+      worker.onmessageerror = null;
+      if (end) worker.terminate();
       finish();
     };
-    worker.onmessage = (event: MessageEvent<T>) => settle?.(() => resolve(event.data));
+    worker.onmessage = (event: MessageEvent<T>) => settle?.(() => resolve(event.data), !keep);
     worker.onerror = (event: ErrorEvent) => {
       event.preventDefault();
-      settle?.(() => reject(new Error(event.message || "The worker stopped.")));
+      settle?.(() => reject(new Error(event.message || fallback)), true);
     };
+    worker.onmessageerror = () => settle?.(() => reject(new Error(fallback)), true);
+    if (limit !== undefined) timer = setTimeout(() => settle?.(() => reject(new Error(timeout)), true), limit);
   });
   worker.postMessage(message, transfer);
   return {
     promise,
-    cancel: () => settle?.(() => undefined),
+    cancel: () => settle?.(() => undefined, true),
   };
 }
