@@ -45,7 +45,8 @@ function useRows(reader: DataReader | undefined, index: number): Rows {
     setRows({ reader, index, rows: null });
     reader.table(index).then(
       (result) => live && setRows({ reader, index, rows: result }),
-      (e: unknown) => live && setRows({ reader, index, rows: { error: "This table could not be read. " + message(e) } }),
+      (e: unknown) =>
+        live && setRows({ reader, index, rows: { error: "This table could not be read. " + message(e) } }),
     );
     return () => {
       live = false;
@@ -55,12 +56,7 @@ function useRows(reader: DataReader | undefined, index: number): Rows {
   return rows.reader === reader && rows.index === index ? rows.rows : null;
 }
 
-function Tables({
-  doc,
-  zoom,
-  bytes,
-  create,
-}: ViewerProps & { bytes: ArrayBuffer; create?: DataWorkerFactory }) {
+function Tables({ doc, zoom, bytes, create }: ViewerProps & { bytes: ArrayBuffer; create?: DataWorkerFactory }) {
   const source = useSource(bytes, doc.ext, create);
   const [stored, setStored] = useViewState(doc, "table", 0);
   const opened = source && "opened" in source ? source : undefined;

@@ -1,4 +1,12 @@
-import { formatCount, LoadedView, useDocumentBytes, useViewerStats, useViewState, ViewerMessage, type ViewerProps } from "../host";
+import {
+  formatCount,
+  LoadedView,
+  useDocumentBytes,
+  useViewerStats,
+  useViewState,
+  ViewerMessage,
+  type ViewerProps,
+} from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
 import type { WorkerFactory } from "./startSheetWorker";
 import { useSheets } from "./useSheets";

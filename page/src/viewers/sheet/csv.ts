@@ -56,8 +56,7 @@ export function detectDelimiter(text: string, ext: string): string {
   return choice;
 }
 
-const NUM =
-  /^[-+(]?[$€£¥]?\s?(?:\d{1,3}(?:[,.\u00A0\u202F ]\d{3})+|\d*)(?:[.,]\d+)?(?:[eE][-+]?\d+)?\)?\s?[%€]?$/;
+const NUM = /^[-+(]?[$€£¥]?\s?(?:\d{1,3}(?:[,.\u00A0\u202F ]\d{3})+|\d*)(?:[.,]\d+)?(?:[eE][-+]?\d+)?\)?\s?[%€]?$/;
 const DATE =
   /^(?:\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+\-\u2212]\d{2}:?\d{2})?)?|\d{1,2}:\d{2}(?::\d{2})?)$/;
 
@@ -70,12 +69,7 @@ export function looksNumeric(text: string): boolean {
 }
 
 /** Parses text into rows of fields, calling cell and endRow as it goes. */
-export function parseDelimited(
-  text: string,
-  d: string,
-  cell: (field: string) => void,
-  endRow: () => void,
-): void {
+export function parseDelimited(text: string, d: string, cell: (field: string) => void, endRow: () => void): void {
   const n = text.length;
   if (n === 0) return;
   const dc = d.charCodeAt(0);
@@ -159,4 +153,3 @@ export function readCsv(bytes: Uint8Array, ext: string): SheetTable {
   );
   return builder.done("Sheet", true);
 }
-

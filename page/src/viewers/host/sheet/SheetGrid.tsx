@@ -96,7 +96,10 @@ export function SheetGrid({ table, zoom }: { table: SheetTable; zoom: number }) 
   const pagerY = useMemo(() => makePager(layout.height, view.height), [layout.height, view.height]);
   const pagerX = useMemo(() => makePager(layout.width, view.width), [layout.width, view.width]);
 
-  const axes = useRef({ y: { page: 0, previous: 0, echo: null } as Axis, x: { page: 0, previous: 0, echo: null } as Axis });
+  const axes = useRef({
+    y: { page: 0, previous: 0, echo: null } as Axis,
+    x: { page: 0, previous: 0, echo: null } as Axis,
+  });
   const pagers = useRef<{ y: Pager; x: Pager }>({ y: pagerY, x: pagerX });
   pagers.current = { y: pagerY, x: pagerX };
 

@@ -146,7 +146,6 @@ export function columnName(column: number): string {
 /** Each buffer of the tables once, for a transfer list. */
 export function tableBuffers(tables: readonly SheetTable[]): ArrayBuffer[] {
   const seen = new Set<ArrayBuffer>();
-  for (const t of tables)
-    for (const a of [t.rowStart, t.cellEnd, t.kind]) seen.add(a.buffer as ArrayBuffer);
+  for (const t of tables) for (const a of [t.rowStart, t.cellEnd, t.kind]) seen.add(a.buffer as ArrayBuffer);
   return [...seen];
 }
