@@ -56,7 +56,12 @@ export function SheetView({ doc, zoom, create }: ViewerProps & { create?: Worker
   const [stored, setStored] = useViewState(doc, "sheet", 0);
   const list = sheets.state === "ready" ? sheets.value : [];
   const index = Math.max(0, Math.min(stored, list.length - 1));
-  useViewerStats(doc, [list.length > 1 && formatCount(list.length, "sheet"), sheetStats(list[index])]);
+  // The head of a long text counts nothing yet.
+  const counted = sheets.state === "ready" && !sheets.head;
+  useViewerStats(doc, [
+    counted && list.length > 1 && formatCount(list.length, "sheet"),
+    counted ? sheetStats(list[index]) : sheets.state === "ready" && "Loading",
+  ]);
   return (
     <LoadedView loaded={sheets}>
       {(value) => <Sheets sheets={value} index={index} zoom={zoom} onPick={setStored} />}

@@ -126,6 +126,25 @@ describe("SheetView", () => {
     expect(stored![0]).toBe(4);
   });
 
+  it("shows the head of a long delimited text until the whole is read", async () => {
+    const text = new TextEncoder().encode("a,b\n".repeat(600000));
+    vi.stubGlobal("fetch", async () => new Response(text));
+    const d = { ...doc(), path: "/d/long.csv", name: "long.csv", ext: "csv" };
+    render(view(d));
+    await waitFor(() => expect(workers).toHaveLength(2));
+    const [head, whole] = workers;
+    const sent = (w: FakeWorker) => (w.posted[0].message as { bytes: ArrayBuffer }).bytes.byteLength;
+    expect(sent(head)).toBeLessThanOrEqual(256 * 1024);
+    expect(sent(head) % 4).toBe(0);
+    expect(sent(whole)).toBe(text.byteLength);
+    answer(head, { sheets: [sheet("Sheet", [["first"]])] });
+    await screen.findByText("first");
+    expect(stats).toEqual(["Loading"]);
+    answer(whole, { sheets: [sheet("Sheet", [["first"], ["all"]])] });
+    await screen.findByText("all");
+    expect(stats).toEqual(["2 rows × 1 column"]);
+  });
+
   it("ends the worker when it goes away", async () => {
     const { unmount } = render(view());
     await waitFor(() => expect(workers).toHaveLength(1));
