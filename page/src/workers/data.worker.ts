@@ -3,7 +3,7 @@
 import { tableBuffers } from "../viewers/host/sheet/table";
 import type { DataRequest, OpenReply, TableReply } from "../viewers/data/protocol";
 import { readData, readTable, type DataSource, type ParquetLibrary, type SqlLibrary } from "../viewers/data/read";
-import { WORKER_TIME_LIMIT } from "./oneShot";
+import { WORKER_TIME_LIMIT } from "../viewers/host/timeLimit";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<DataRequest>) => void) | null;

@@ -1,5 +1,6 @@
 // One job in a worker of its own: the worker ends with its answer, or at once
 // when the job is cancelled, so a hostile file cannot keep it busy.
+import { TIME_LIMIT_TEXT, WORKER_TIME_LIMIT } from "../viewers/host/timeLimit";
 
 export interface WorkerJob<T> {
   promise: Promise<T>;
@@ -16,9 +17,7 @@ export interface JobOptions {
   keep?: boolean;
 }
 
-/** The time limit of every document worker request. */
-export const WORKER_TIME_LIMIT = 180_000;
-export const TIME_LIMIT_TEXT = "Reading it took longer than 3 minutes.";
+export { WORKER_TIME_LIMIT, TIME_LIMIT_TEXT };
 
 /** Posts message (handing over transfer) to worker; its first answer settles the job. */
 export function oneShot<T>(

@@ -1,7 +1,7 @@
 // SQLite databases and Parquet files as sheet tables. Runs in the data
 // worker; Node tests call it with the real libraries.
 import { TableBuilder, type SheetTable } from "../host/sheet/table";
-import { TIME_LIMIT_TEXT } from "../host/workers";
+import { TIME_LIMIT_TEXT } from "../host/timeLimit";
 
 /** The most rows read from one table. */
 export const ROW_LIMIT = 100000;
