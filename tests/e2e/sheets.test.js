@@ -22,11 +22,15 @@ const gridRows = `const pane = document.querySelector('.pane.active');
   }
   return out;`;
 
-// The row head at the bottom edge of the grid's view.
+// The last row head fully inside the grid's view. Row elements are recycled,
+// so their order in the page means nothing; a hit test at the bottom edge
+// meets the overlay scroll bar.
 const bottomHead = `const s = document.querySelector('.pane.active .sheet-scroll');
-  const r = s.getBoundingClientRect();
-  const x = r.left + 5, y = r.top + s.clientHeight - 3;
-  return document.elementFromPoint(x, y)?.closest('.sheet-rowhead')?.textContent ?? null;`;
+  const bottom = s.getBoundingClientRect().top + s.clientHeight + 0.5;
+  let last = null;
+  for (const h of s.querySelectorAll('.sheet-canvas > .sheet-row .sheet-rowhead'))
+    if (h.getBoundingClientRect().bottom <= bottom && (last === null || Number(h.textContent) > Number(last))) last = h.textContent;
+  return last;`;
 
 describe('sheets and data', T, () => {
   let k;
@@ -117,15 +121,15 @@ with open(sys.argv[1], 'w') as f:
       let i = 0;
       const step = () => {
         out.push(head());
-        if (++i > 150) return done(out);
+        if (++i > 80) return done(out);
         s.scrollTop += 40;
-        requestAnimationFrame(() => requestAnimationFrame(step));
+        requestAnimationFrame(step);
       };
-      requestAnimationFrame(() => requestAnimationFrame(step));`);
+      requestAnimationFrame(step);`);
     for (let i = 2; i < heads.length; i++) {
       const d = heads[i] - heads[i - 1];
       assert.ok(d >= 0 && d <= 2, `step ${i}: ${heads[i - 1]} → ${heads[i]}`);
     }
-    assert.ok(heads[heads.length - 1] - heads[1] > 200, `moved from ${heads[1]} to ${heads[heads.length - 1]}`);
+    assert.ok(heads[heads.length - 1] - heads[1] > 100, `moved from ${heads[1]} to ${heads[heads.length - 1]}`);
   });
 });

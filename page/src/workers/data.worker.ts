@@ -1,5 +1,9 @@
 // SQLite databases and Parquet files, read off the page thread. Every
 // request runs under the time limit; a table is counted only when asked for.
+import * as hyparquet from "hyparquet";
+import { compressors } from "hyparquet-compressors";
+import initSqlJs from "sql.js";
+import wasmUrl from "sql.js/dist/sql-wasm-browser.wasm?url";
 import { tableBuffers } from "../viewers/host/sheet/table";
 import type { DataRequest, OpenReply, TableReply } from "../viewers/data/protocol";
 import { readData, readTable, type DataSource, type ParquetLibrary, type SqlLibrary } from "../viewers/data/read";
@@ -10,17 +14,14 @@ const scope = self as unknown as {
   postMessage(reply: OpenReply | TableReply, transfer: Transferable[]): void;
 };
 
+// Static imports: a chunk that imported helpers back from this entry would
+// run it a second time in the engine, with a second message handler.
 async function loadSql(): Promise<SqlLibrary> {
-  const [{ default: init }, { default: wasmUrl }] = await Promise.all([
-    import("sql.js"),
-    import("sql.js/dist/sql-wasm-browser.wasm?url"),
-  ]);
-  return (await init({ locateFile: () => wasmUrl })) as unknown as SqlLibrary;
+  return (await initSqlJs({ locateFile: () => wasmUrl })) as unknown as SqlLibrary;
 }
 
 async function loadParquet(): Promise<ParquetLibrary> {
-  const [lib, { compressors }] = await Promise.all([import("hyparquet"), import("hyparquet-compressors")]);
-  return { ...(lib as unknown as ParquetLibrary), compressors };
+  return { ...(hyparquet as unknown as ParquetLibrary), compressors };
 }
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));

@@ -1,7 +1,8 @@
 // Maps a virtual length past the engine's box limit (about 33.5 M px) onto a
 // canvas of at most CAP: small steps move 1:1, jumps move proportionally.
 
-export const CAP = 16_000_000;
+/** Well below the box limit: the engine missed hits on boxes placed near 16 M px. */
+export const CAP = 8_000_000;
 
 export interface Pager {
   /** The virtual length. */
