@@ -39,7 +39,8 @@ describe('sheets and data', T, () => {
     const home = newHome();
     const dir = home.files;
     execFileSync('bash', [path.join(here, '..', 'fixtures', 'sheets', 'make.sh'), dir], { stdio: 'ignore', timeout: 240000 });
-    for (const name of ['same.csv', 'same.xlsx', 'same.ods', 'fix.db', 'fix.parquet', 'three.xlsx', 'truncated.xlsx'])
+    // big.db first: it is shown before any sheet, with only the data viewer's styles loaded.
+    for (const name of ['big.db', 'same.csv', 'same.xlsx', 'same.ods', 'fix.db', 'fix.parquet', 'three.xlsx', 'truncated.xlsx'])
       files[name] = path.join(dir, name);
     files.million = path.join(dir, 'rows.csv');
     execFileSync('/usr/bin/python3', ['-c', `import sys
@@ -59,6 +60,14 @@ with open(sys.argv[1], 'w') as f:
       return rows[first] && rows[first].length ? rows : null;
     }, `the cells of ${path.basename(file)}`, { timeout: 60000 });
   };
+
+  test('a big table shows its count, the row limit and ends at row 100001', async () => {
+    await showDocument(k, files['big.db']);
+    await waitFor(async () => /250,000 rows/.test(await statusText(k)), 'the row count', { timeout: 60000 });
+    assert.match(await statusText(k), /showing the first 100,000/);
+    await k.script(`const s = document.querySelector('.pane.active .sheet-scroll'); s.scrollTop = s.scrollHeight;`);
+    await waitFor(async () => (await k.script(bottomHead)) === '100001', 'row 100001 at the bottom', { timeout: 10000 });
+  });
 
   test('a CSV, an xlsx and an ods of the same data show the same cells', async () => {
     const csv = await rowsOf(files['same.csv'], '1');
