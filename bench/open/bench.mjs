@@ -639,7 +639,7 @@ async function screenFigures() {
 const SHEET_ROWS =
   "[...document.querySelectorAll('.pane.active .sheet-canvas > .sheet-row .sheet-cell')].some((c) => c.textContent)";
 const SHEET_DONE = "/\\d rows? × /.test(document.querySelector('.statusbar')?.textContent || '')";
-const DATA_DONE = `${SHEET_ROWS} && /\\d rows?\\b/.test(document.querySelector('.statusbar')?.textContent || '')`;
+const DATA_DONE = `${SHEET_ROWS} && /\\d rows?/.test(document.querySelector('.statusbar')?.textContent || '')`;
 
 function makeSheetFiles(dir) {
   const csv = path.join(dir, 'million.csv');
