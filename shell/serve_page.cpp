@@ -72,9 +72,10 @@ HttpAnswer serve_page(const AppConfig& config, const AssetIndex& index, std::str
     answer.headers = {{"Content-Type", std::string(mime)},
                       {"Content-Length", std::to_string(bytes->size())},
                       {"Cache-Control", "no-cache"}};
-    if (entry->key.ends_with(".html"))
-      answer.headers.emplace_back("Content-Security-Policy",
-                                  build_policy(config, index, entry->key, media_origin));
+    // Every answer carries the policy: a worker script runs under its own
+    // answer's policy, not the page's.
+    answer.headers.emplace_back("Content-Security-Policy",
+                                build_policy(config, index, entry->key, media_origin));
     answer.body.push_back(BodySegment{std::move(*bytes), nullptr, 0, 0});
     return answer;
   }

@@ -6,7 +6,8 @@
 // files, a long Markdown document, PDFs, a large picture, a 50 MB glTF and a
 // 2-hour video instead (see viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
-// some). With the argument "screen": the time from spawning the program to
+// some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
+// sheetFigures). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
 // viewers (see screenFigures below). Prints figures; never fails.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -37,7 +38,7 @@ const MONITOR = `
     }).observe({ type: 'longtask' });
   }
   const seen = new MutationObserver(() => {
-    const code = document.querySelector('.pane.active pre.plain code');
+    const code = document.querySelector('.pane.active .doc-shown pre.plain code');
     if (code && code.firstChild) {
       b.inDom = performance.now() - b.start;
       seen.disconnect();
@@ -530,7 +531,7 @@ async function selectAllFigures(file) {
         if (now < end) requestAnimationFrame(frame); else b.done = true;
       };
       requestAnimationFrame(frame);`);
-    await k.script(`document.querySelector('.pane.active .code-view')?.focus()`);
+    await k.script(`document.querySelector('.pane.active .doc-shown .code-view')?.focus()`);
     const CONTROL = '\uE009'; // the WebDriver key code
     const pressed = Date.now();
     await k.driver.actions().keyDown(CONTROL).sendKeys('a').sendKeys('c').keyUp(CONTROL).perform();
@@ -569,7 +570,7 @@ async function longLineFigures() {
   const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   console.log(`long-line figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
   const MB = 1 << 20;
-  const shownAny = `${CODE_SHOWN} || document.querySelector('.pane.active pre.plain code')?.firstChild || document.querySelector('.pane.active .code-json-row')`;
+  const shownAny = `${CODE_SHOWN} || document.querySelector('.pane.active .doc-shown pre.plain code')?.firstChild || document.querySelector('.pane.active .doc-shown .code-json-row')`;
   const cases = [
     ['1 MB one-line .js', 'one-1.js', () => oneLineSource(MB)],
     ['4 MB one-line .js', 'one-4.js', () => oneLineSource(4 * MB)],
@@ -734,6 +735,66 @@ async function screenFigures() {
   fs.rmSync(home.root, { recursive: true, force: true });
 }
 
+// Sheets and data: a 1 M-row CSV, a 100 MB SQLite database with a 1 M-row
+// table, a 1 M-row Parquet file and a 15 MB workbook; the time to the first
+// rows in the grid, to the whole (the counts in the status bar) and the
+// longest gap between frames meanwhile.
+const SHEET_ROWS =
+  "[...document.querySelectorAll('.pane.active .doc-shown .sheet-canvas > .sheet-row .sheet-cell')].some((c) => c.textContent)";
+const SHEET_DONE = "/\\d rows? × /.test(document.querySelector('.statusbar')?.textContent || '')";
+const DATA_DONE = `${SHEET_ROWS} && /\\d rows?/.test(document.querySelector('.statusbar')?.textContent || '')`;
+
+function makeSheetFiles(dir) {
+  const csv = path.join(dir, 'million.csv');
+  execFileSync('/usr/bin/python3', ['-c', `import sys
+with open(sys.argv[1], 'w') as f:
+    f.write('id,name,price,day,ok,city,code,n,note,share\\n')
+    f.writelines(f'{i},"Name {i}",{i % 97 + 0.75},2024-05-{i % 28 + 1:02},{"TRUE" if i % 2 else "FALSE"},Berlin,X{i},{i % 13},"some, quoted ""text"" here",{i % 100}%\\n' for i in range(10**6))`, csv]);
+  const db = path.join(dir, 'big.db');
+  fs.rmSync(db, { force: true });
+  execFileSync('sqlite3', [db], { input: `CREATE TABLE t (n INTEGER, label TEXT, value REAL);
+WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000)
+INSERT INTO t SELECT n, printf('label %d %.70c', n, 'x'), n * 0.5 FROM r;` });
+  const parquet = path.join(dir, 'million.parquet');
+  execFileSync('node', ['--input-type=module', '-', parquet], { cwd: path.join(here, '../../page'), input: `
+import { writeFileSync } from "node:fs";
+import { parquetWriteBuffer } from "hyparquet-writer";
+const n = 1000000;
+const ids = Int32Array.from({ length: n }, (_, i) => i);
+writeFileSync(process.argv[2], new Uint8Array(parquetWriteBuffer({ columnData: [
+  { name: "id", data: ids, type: "INT32" },
+  { name: "name", data: Array.from(ids, (i) => "name " + i), type: "STRING" },
+  { name: "value", data: Float64Array.from(ids, (i) => i * 1.5), type: "DOUBLE" },
+  { name: "ok", data: Array.from(ids, (i) => i % 2 === 0), type: "BOOLEAN" },
+] })));` });
+  const xlsx = path.join(dir, 'big.xlsx');
+  execFileSync('/usr/bin/python3', ['-c', `import sys, openpyxl
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet("Data")
+for i in range(300000):
+    ws.append([i, f"Name {i}", i * 1.5, "Berlin", i % 7, f"X{i}", True, i % 13, "text", i / 3])
+wb.save(sys.argv[1])`, xlsx]);
+  return [
+    { label: '1 M-row CSV', file: csv, done: SHEET_DONE },
+    { label: '100 MB SQLite, 1 M rows', file: db, done: DATA_DONE },
+    { label: '1 M-row Parquet', file: parquet, done: DATA_DONE },
+    { label: '15 MB xlsx', file: xlsx, done: SHEET_DONE },
+  ];
+}
+
+async function sheetFigures() {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'sheets-'));
+  console.log(`sheet figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
+  for (const c of makeSheetFiles(dir)) {
+    const rs = await runs(c.label, () => openAndWatch(c.file, { rows: SHEET_ROWS, done: c.done }, ['rows', 'done']));
+    console.log(`${c.label} (${(fs.statSync(c.file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  first rows shown       ${ms(pickAt(rs, 'rows')).padStart(9)}`);
+    console.log(`  complete               ${ms(pickAt(rs, 'done')).padStart(9)}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
+
 // Shows a, scrolls it, shows b, then a again: ms until a is on screen at its
 // place again, and the web process's PSS with both kept.
 async function switchBackRun(a, b) {
@@ -768,6 +829,7 @@ if (MODE === 'switch') {
 } else if (MODE === 'screen') await screenFigures();
 else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'long') await longLineFigures();
+else if (MODE === 'sheets') await sheetFigures();
 else if (MODE === 'select') {
   const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'select-'));
   const file = path.join(dir, '1mb.py');

@@ -71,6 +71,7 @@ Pages fixture() {
   return Pages({{"/about.html", "<p>about"},
                 {"/assets/app-abc123.js", "export{}"},
                 {"/assets/broken-1.js", "xx", 5},
+                {"/assets/csv.worker-d41d8c.js", "onmessage=null"},
                 {"/assets/x-1.wasm", std::string_view("\0asm", 4)},
                 {"/docs/index.html", "<p>docs"},
                 {"/index.html", kIndex}});
@@ -104,8 +105,9 @@ TEST(ServePage, RequestRules) {
       {"/settings", kIndex, "text/html; charset=utf-8", true},
       {"/about", "<p>about", "text/html; charset=utf-8", true},
       {"/docs/", "<p>docs", "text/html; charset=utf-8", true},
-      {"/assets/app-abc123.js", "export{}", "text/javascript", false},
-      {"/assets/app%2Dabc123.js", "export{}", "text/javascript", false},
+      {"/assets/app-abc123.js", "export{}", "text/javascript", true},
+      {"/assets/app%2Dabc123.js", "export{}", "text/javascript", true},
+      {"/assets/csv.worker-d41d8c.js", "onmessage=null", "text/javascript", true},
       {"/assets/broken-1.js", kIndex, "text/html; charset=utf-8", true},
   };
   for (const Case& c : cases) {
@@ -120,6 +122,11 @@ TEST(ServePage, RequestRules) {
     const std::string* policy = a.header("Content-Security-Policy");
     EXPECT_EQ(policy != nullptr, c.policy);
   }
+  // A worker runs under the policy of its own answer.
+  HttpAnswer worker = serve_page(config(), index, "/assets/csv.worker-d41d8c.js", "");
+  ASSERT_TRUE(worker.header("Content-Security-Policy"));
+  EXPECT_NE(worker.header("Content-Security-Policy")->find("connect-src 'self' ipc: asset:"),
+            std::string::npos);
   HttpAnswer wasm = serve_page(config(), index, "/assets/x-1.wasm", "");
   EXPECT_EQ(*wasm.header("Content-Type"), "application/wasm");
   EXPECT_EQ(body(wasm), std::string("\0asm", 4));
@@ -165,7 +172,7 @@ TEST(AssetIndex, LookupAndDecompression) {
   EXPECT_EQ(index.asset_get("/index.html"), kIndex);
   EXPECT_EQ(index.asset_get("/index.htm"), std::nullopt);
   EXPECT_EQ(index.asset_get("/assets/broken-1.js"), std::nullopt);  // size mismatch
-  EXPECT_EQ(index.asset_entries().size(), 6u);
+  EXPECT_EQ(index.asset_entries().size(), 7u);
   EXPECT_EQ(index.asset_entries()[1].first, "/assets/app-abc123.js");
   EXPECT_EQ(index.asset_script_hashes("/index.html"),
             (std::vector<std::string>{"'sha256-GLOBAL='", "'sha256-INLINE='"}));

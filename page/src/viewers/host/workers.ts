@@ -2,3 +2,4 @@
 export { oneShot } from "../../workers/oneShot";
 export { guardSvg, MAX_SVG_BYTES } from "../../workers/svgGuard";
 export { warmCountWorker } from "../../workers/countWorker";
+export { WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob, type JobOptions } from "../../workers/oneShot";

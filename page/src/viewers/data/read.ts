@@ -1,0 +1,184 @@
+// SQLite databases and Parquet files as sheet tables. Runs in the data
+// worker; Node tests call it with the real libraries.
+import { TableBuilder, type SheetTable } from "../host/sheet/table";
+import { TIME_LIMIT_TEXT } from "../host/timeLimit";
+
+/** The most rows read from one table. */
+export const ROW_LIMIT = 100000;
+/** Steps between two looks at shouldStop. */
+const STOP_EVERY = 1024;
+
+interface Statement {
+  step(): boolean;
+  get(params: null, config: { useBigInt: boolean }): unknown[];
+  getColumnNames(): string[];
+  free(): boolean;
+}
+interface Database {
+  prepare(sql: string): Statement;
+  close(): void;
+}
+/** The part of sql.js this reader uses. */
+export interface SqlLibrary {
+  Database: new (data: Uint8Array) => Database;
+}
+/** The part of hyparquet (with its compressors) this reader uses. */
+export interface ParquetLibrary {
+  parquetMetadata(file: ArrayBuffer): { num_rows: bigint | number };
+  parquetSchema(metadata: unknown): { children: Array<{ element: { name: string } }> };
+  parquetReadObjects(options: {
+    file: ArrayBuffer;
+    compressors?: unknown;
+    rowStart: number;
+    rowEnd: number;
+  }): Promise<Array<Record<string, unknown>>>;
+  compressors?: unknown;
+}
+
+export interface DataTableEntry {
+  name: string;
+  type: "table" | "view";
+}
+
+export type DataSource =
+  | { kind: "SQLite database"; tables: DataTableEntry[]; db: Database }
+  | {
+      kind: "Parquet file";
+      tables: DataTableEntry[];
+      file: ArrayBuffer;
+      columns: string[];
+      rows: number;
+      parquet: ParquetLibrary;
+    };
+
+export interface TableRows {
+  /** The table's full row count. */
+  rows: number;
+  table: SheetTable;
+}
+
+const quoted = (name: string) => '"' + name.replaceAll('"', '""') + '"';
+
+/** Opens bytes by their content; the libraries load only when needed. */
+export async function readData(
+  sql: () => Promise<SqlLibrary>,
+  parquet: () => Promise<ParquetLibrary>,
+  bytes: ArrayBuffer,
+  ext: string,
+): Promise<DataSource> {
+  const magic = String.fromCharCode(...new Uint8Array(bytes, 0, Math.min(16, bytes.byteLength)));
+  if (magic.startsWith("SQLite format 3")) {
+    const SQL = await sql();
+    const db = new SQL.Database(new Uint8Array(bytes));
+    try {
+      const list = db.prepare(
+        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY type, name",
+      );
+      const tables: DataTableEntry[] = [];
+      try {
+        while (list.step()) {
+          const [name, type] = list.get(null, { useBigInt: false });
+          tables.push({ name: String(name), type: type === "view" ? "view" : "table" });
+        }
+      } finally {
+        list.free();
+      }
+      return { kind: "SQLite database", tables, db };
+    } catch (e) {
+      db.close();
+      throw e;
+    }
+  }
+  if (magic.startsWith("PAR1")) {
+    const lib = await parquet();
+    const metadata = lib.parquetMetadata(bytes);
+    const columns = lib.parquetSchema(metadata).children.map((c) => c.element.name);
+    return {
+      kind: "Parquet file",
+      tables: [{ name: "Data", type: "table" }],
+      file: bytes,
+      columns,
+      rows: Number(metadata.num_rows),
+      parquet: lib,
+    };
+  }
+  throw new Error(ext === "parquet" ? "This is not a Parquet file." : "This is not a SQLite database.");
+}
+
+/** A value's cell text and kind. */
+export function valueCell(v: unknown): [string, number] {
+  if (v === null || v === undefined) return ["", 0];
+  if (typeof v === "number" || typeof v === "bigint") return [String(v), 1];
+  if (typeof v === "boolean") return [v ? "true" : "false", 2];
+  if (v instanceof Date) return Number.isNaN(v.getTime()) ? ["", 1] : [v.toISOString(), 1];
+  if (v instanceof Uint8Array) return [`‹${v.length} bytes›`, 2];
+  if (typeof v === "object")
+    return [JSON.stringify(v, (_, x: unknown) => (typeof x === "bigint" ? x.toString() : x)), 0];
+  return [String(v), 0];
+}
+
+function stopped(): never {
+  throw new Error(TIME_LIMIT_TEXT);
+}
+
+function countRows(db: Database, entry: DataTableEntry, shouldStop: () => boolean): number {
+  let stmt: Statement | undefined;
+  try {
+    if (entry.type === "table") {
+      stmt = db.prepare("SELECT COUNT(*) FROM " + quoted(entry.name));
+      return stmt.step() ? Number(stmt.get(null, { useBigInt: false })[0]) : 0;
+    }
+    // A view may be endless: step it from here, where the time limit is seen.
+    stmt = db.prepare("SELECT 1 FROM " + quoted(entry.name));
+    let n = 0;
+    while (stmt.step()) if (++n % STOP_EVERY === 0 && shouldStop()) stopped();
+    return n;
+  } catch (e) {
+    if (e instanceof Error && e.message === TIME_LIMIT_TEXT) throw e;
+    return 0;
+  } finally {
+    stmt?.free();
+  }
+}
+
+/** The full count and the first rows of table index, after a row of column names. */
+export async function readTable(source: DataSource, index: number, shouldStop: () => boolean): Promise<TableRows> {
+  const entry = source.tables[index];
+  if (!entry) throw new Error("There is no such table.");
+  const builder = new TableBuilder();
+  if (source.kind === "SQLite database") {
+    const rows = countRows(source.db, entry, shouldStop);
+    const stmt = source.db.prepare(`SELECT * FROM ${quoted(entry.name)} LIMIT ${ROW_LIMIT}`);
+    try {
+      for (const name of stmt.getColumnNames()) builder.cell(name, 0);
+      builder.endRow();
+      let n = 0;
+      while (stmt.step()) {
+        for (const v of stmt.get(null, { useBigInt: true })) builder.cell(...valueCell(v));
+        builder.endRow();
+        if (++n % STOP_EVERY === 0 && shouldStop()) stopped();
+      }
+    } finally {
+      stmt.free();
+    }
+    return { rows, table: builder.done(entry.name, true) };
+  }
+  const { columns, rows, parquet } = source;
+  const objects = await parquet.parquetReadObjects({
+    file: source.file,
+    compressors: parquet.compressors,
+    rowStart: 0,
+    rowEnd: Math.min(rows, ROW_LIMIT),
+  });
+  for (const name of columns) builder.cell(name, 0);
+  builder.endRow();
+  for (const row of objects) {
+    for (const name of columns) builder.cell(...valueCell(row[name]));
+    builder.endRow();
+  }
+  return { rows, table: builder.done("Data", true) };
+}
+
+export function closeData(source: DataSource): void {
+  if (source.kind === "SQLite database") source.db.close();
+}

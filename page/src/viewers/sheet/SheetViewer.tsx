@@ -1,0 +1,74 @@
+import {
+  formatCount,
+  LoadedView,
+  useDocumentBytes,
+  useViewerStats,
+  useViewState,
+  ViewerMessage,
+  type ViewerProps,
+} from "../host";
+import { SheetGrid, type SheetTable } from "../host/sheet";
+import type { WorkerFactory } from "./startSheetWorker";
+import { useSheets } from "./useSheets";
+import "./sheet.css";
+
+export function sheetStats(table: SheetTable | undefined): string | undefined {
+  if (!table) return undefined;
+  if (table.rows === 0) return "Empty sheet";
+  return `${formatCount(table.rows, "row")} × ${formatCount(table.cols, "column")}`;
+}
+
+function Sheets({
+  sheets,
+  index,
+  zoom,
+  onPick,
+}: {
+  sheets: SheetTable[];
+  index: number;
+  zoom: number;
+  onPick: (i: number) => void;
+}) {
+  if (sheets.length === 0) return <ViewerMessage message="This workbook has no sheets." />;
+  return (
+    <div className="sheet">
+      <SheetGrid key={index} table={sheets[index]} zoom={zoom} />
+      {sheets.length > 1 && (
+        <nav className="sheet-tabs" aria-label="Sheets">
+          <div className="segmented" role="radiogroup" aria-label="Sheets">
+            {sheets.map((sheet, i) => (
+              <label key={i} title={sheet.name}>
+                <input type="radio" name="sheet" checked={i === index} onChange={() => onPick(i)} />
+                <span>{sheet.name}</span>
+              </label>
+            ))}
+          </div>
+        </nav>
+      )}
+    </div>
+  );
+}
+
+/** Spreadsheets and delimited text, one sheet at a time. */
+export function SheetView({ doc, zoom, create }: ViewerProps & { create?: WorkerFactory }) {
+  const bytes = useDocumentBytes(doc);
+  const sheets = useSheets(bytes, doc.ext, create);
+  const [stored, setStored] = useViewState(doc, "sheet", 0);
+  const list = sheets.state === "ready" ? sheets.value : [];
+  const index = Math.max(0, Math.min(stored, list.length - 1));
+  // The head of a long text counts nothing yet.
+  const counted = sheets.state === "ready" && !sheets.head;
+  useViewerStats(doc, [
+    counted && list.length > 1 && formatCount(list.length, "sheet"),
+    counted ? sheetStats(list[index]) : sheets.state === "ready" && "Loading",
+  ]);
+  return (
+    <LoadedView loaded={sheets}>
+      {(value) => <Sheets sheets={value} index={index} zoom={zoom} onPick={setStored} />}
+    </LoadedView>
+  );
+}
+
+export default function SheetViewer(props: ViewerProps) {
+  return <SheetView {...props} />;
+}

@@ -1,0 +1,96 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import * as XLSX from "xlsx/xlsx.mjs";
+import * as cpexcel from "xlsx/dist/cpexcel.full.mjs";
+import { fixture, sheetFixtures } from "../../testing/sheetFixtures";
+import { cellKind, cellText, type SheetTable } from "../host/sheet/table";
+import { readWorkbook, workbookSheets, type WorkbookLibrary } from "./book";
+import { readCsv } from "./csv";
+
+XLSX.set_cptable(cpexcel);
+const library = XLSX as unknown as WorkbookLibrary;
+
+const cells = (t: SheetTable) =>
+  Array.from({ length: t.rows }, (_, r) =>
+    Array.from({ length: t.rowStart[r + 1] - t.rowStart[r] }, (_, c) => cellText(t, r, c)),
+  );
+const kinds = (t: SheetTable) => Array.from(t.kind);
+
+describe("workbookSheets on workbook objects", () => {
+  // Holes are missing rows and cells: an array with holes, as the library makes it.
+  const holey: unknown[] = [];
+  holey[0] = [{ t: "s", v: "a", w: "a" }, , { t: "n", v: 2, w: "2" }];
+  holey[2] = [null, { t: "b", v: true }];
+  const sheet = (rows: unknown) => ({ SheetNames: ["S"], Sheets: { S: rows } });
+
+  it.each([
+    ["rows as the sheet", sheet(holey)],
+    ["rows under !data", sheet({ "!data": holey, "!ref": "A1:C3" })],
+  ])("reads %s, holes included", (_, book) => {
+    const [t] = workbookSheets(book as never);
+    expect(cells(t)).toEqual([["a", "", "2"], [], ["", "TRUE"]]);
+    expect(kinds(t)).toEqual([0, 0, 1, 0, 2]);
+    expect(t.header).toBe(false);
+  });
+
+  it.each([
+    ["one hidden of three", [{ Hidden: 0 }, { Hidden: 1 }, { Hidden: 0 }], ["A", "C"]],
+    ["all hidden", [{ Hidden: 1 }, { Hidden: 2 }, { Hidden: 1 }], ["A", "B", "C"]],
+    ["no workbook properties", undefined, ["A", "B", "C"]],
+  ])("shows sheets: %s", (_, props, names) => {
+    const book = {
+      SheetNames: ["A", "B", "C"],
+      Sheets: { A: [], B: [], C: [] },
+      ...(props && { Workbook: { Sheets: props } }),
+    };
+    expect(workbookSheets(book).map((t) => t.name)).toEqual(names);
+  });
+
+  it("writes raw values without formatted text, by kind", () => {
+    const date = new Date(2024, 4, 1, 10, 20, 30);
+    const [t] = workbookSheets(
+      sheet([
+        [
+          { t: "b", v: true },
+          { t: "b", v: false },
+          { t: "d", v: date },
+          { t: "n", v: 3.5 },
+          { t: "e", v: 42, w: "#N/A" },
+          { t: "s", v: "s" },
+          { t: "z" },
+        ],
+      ]) as never,
+    );
+    expect(cells(t)).toEqual([["TRUE", "FALSE", date.toLocaleString(), "3.5", "#N/A", "s"]]);
+    expect(kinds(t)).toEqual([2, 2, 1, 1, 2, 0]);
+  });
+});
+
+describe("readWorkbook on files", () => {
+  beforeAll(() => void sheetFixtures(), 240000);
+
+  it("shows the same cells as the CSV made from the same data", () => {
+    const csv = cells(readCsv(fixture("same.csv"), "csv"));
+    for (const name of ["same.xlsx", "same.ods"]) {
+      const [t] = readWorkbook(library, fixture(name));
+      expect(cells(t), name).toEqual(csv);
+      expect(cellKind(t, 1, 1), name).toBe(1);
+    }
+  });
+
+  it.each([
+    ["hidden.xlsx", ["One", "Three"]],
+    ["hidden.xls", ["One", "Three"]],
+    // The library reads no sheet properties from ods files: the hidden sheet shows.
+    ["hidden.ods", ["One", "Two", "Three"]],
+    ["allhidden.xlsx", ["First", "Second", "Third"]],
+  ])("%s shows %j", (name, names) => {
+    const sheets = readWorkbook(library, fixture(name));
+    expect(sheets.map((t) => t.name)).toEqual(names);
+    const last = sheets[sheets.length - 1];
+    if (name.startsWith("hidden")) expect(cells(last)).toEqual([["c1", "TRUE"], [], ["c3", "", "x"]]);
+  });
+
+  it("fails on a damaged zip with the library's reason", () => {
+    expect(() => readWorkbook(library, fixture("truncated.xlsx"))).toThrow(/^Could not read this workbook. \S/);
+  });
+});

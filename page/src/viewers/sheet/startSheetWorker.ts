@@ -1,0 +1,42 @@
+// Starts the worker that reads a spreadsheet's bytes into sheets.
+import { oneShot, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob } from "../host";
+import type { SheetTable } from "../host/sheet";
+import type { SheetReply } from "./request";
+
+export const CSV_EXTENSIONS = ["csv", "tsv", "tab"];
+
+export type WorkerFactory = (kind: "csv" | "book") => Worker;
+
+export const startWorker: WorkerFactory = (kind) =>
+  kind === "csv"
+    ? new Worker(new URL("../../workers/csv.worker.ts", import.meta.url), { type: "module" })
+    : new Worker(new URL("../../workers/book.worker.ts", import.meta.url), { type: "module" });
+
+export interface SheetJob {
+  done: Promise<SheetTable[]>;
+  cancel(): void;
+}
+
+/** Reads a copy of bytes in the worker for ext; the caller's buffer stays whole. */
+export function startSheetWorker(
+  bytes: ArrayBuffer,
+  ext: string,
+  create: WorkerFactory = startWorker,
+  limit = WORKER_TIME_LIMIT,
+): SheetJob {
+  const csv = CSV_EXTENSIONS.includes(ext);
+  const copy = bytes.slice(0);
+  const prefix = csv ? "Could not read this file. " : "Could not read this workbook. ";
+  const job: WorkerJob<SheetReply> = oneShot<SheetReply>(create(csv ? "csv" : "book"), { bytes: copy, ext }, [copy], {
+    limit,
+    timeout: prefix + TIME_LIMIT_TEXT,
+    fallback: "Could not read this file.",
+  });
+  return {
+    done: job.promise.then((reply) => {
+      if ("sheets" in reply && reply.sheets) return reply.sheets;
+      throw new Error(("error" in reply && reply.error) || "Could not read this file.");
+    }),
+    cancel: job.cancel,
+  };
+}

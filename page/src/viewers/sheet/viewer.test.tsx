@@ -1,0 +1,154 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../../testing/fakeShell";
+import { FakeWorker } from "../../testing/fakeWorker";
+import type { DocumentInfo } from "../types";
+
+const fake = installFakeShell("main");
+const { SheetView } = await import("./SheetViewer");
+const { StatsSinkContext } = await import("../host");
+const { useViewState } = await import("../host");
+const { TableBuilder } = await import("../host/sheet/table");
+
+function sheet(name: string, rows: string[][]) {
+  const b = new TableBuilder();
+  for (const row of rows) {
+    for (const cell of row) b.cell(cell, 0);
+    b.endRow();
+  }
+  return b.done(name, false);
+}
+
+const doc = (modified = 1): DocumentInfo => ({
+  path: "/d/book.xlsx",
+  name: "book.xlsx",
+  ext: "xlsx",
+  size: 10,
+  modified,
+  isText: false,
+});
+
+let workers: FakeWorker[] = [];
+const create = () => {
+  const w = new FakeWorker();
+  workers.push(w);
+  return w.asWorker();
+};
+let stats: string[] = [];
+
+function view(d = doc()) {
+  return (
+    <StatsSinkContext.Provider value={(_, lines) => (stats = lines)}>
+      <SheetView doc={d} zoom={1} onOpenPath={() => {}} create={create} />
+    </StatsSinkContext.Provider>
+  );
+}
+
+beforeEach(() => {
+  workers = [];
+  stats = [];
+  vi.stubGlobal("fetch", async () => new Response(new Uint8Array([1, 2, 3])));
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  fake.reset();
+});
+
+const answer = (w: FakeWorker, data: unknown) => act(() => w.reply(data));
+
+describe("SheetView", () => {
+  it("sends a copy of the bytes and shows the answered sheets with their tabs and status", async () => {
+    render(view());
+    await waitFor(() => expect(workers).toHaveLength(1));
+    const { message, transfer } = workers[0].posted[0] as {
+      message: { bytes: ArrayBuffer; ext: string };
+      transfer: unknown[];
+    };
+    expect(message.ext).toBe("xlsx");
+    expect(transfer).toEqual([message.bytes]);
+    answer(workers[0], {
+      sheets: [sheet("One", [["a", "b"], ["c"]]), sheet("Two", []), sheet("Three", [["x"]])],
+    });
+    expect(await screen.findByRole("navigation", { name: "Sheets" })).toBeTruthy();
+    expect(screen.getAllByRole("radio")).toHaveLength(3);
+    expect(stats).toEqual(["3 sheets", "2 rows × 2 columns"]);
+    expect(workers[0].terminated).toBe(true);
+    act(() => screen.getByRole("radio", { name: "Two" }).click());
+    expect(stats).toEqual(["3 sheets", "Empty sheet"]);
+  });
+
+  it("keeps the old sheets until the answer for new bytes, dropping a late answer", async () => {
+    const { rerender } = render(view(doc(1)));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { sheets: [sheet("S", [["old"]])] });
+    await screen.findByText("old");
+    rerender(view(doc(2)));
+    await waitFor(() => expect(workers).toHaveLength(2));
+    rerender(view(doc(3)));
+    await waitFor(() => expect(workers).toHaveLength(3));
+    expect(workers[1].terminated).toBe(true);
+    answer(workers[1], { sheets: [sheet("S", [["stale"]])] });
+    expect(screen.queryByText("stale")).toBeNull();
+    expect(screen.getByText("old")).toBeTruthy();
+    answer(workers[2], { sheets: [sheet("S", [["new"]])] });
+    await screen.findByText("new");
+    expect(stats).toEqual(["1 row × 1 column"]);
+  });
+
+  it.each([
+    ["an error event's message", (w: FakeWorker) => w.fail("Out of luck"), "Out of luck"],
+    [
+      "a reply's error",
+      (w: FakeWorker) => w.reply({ error: "Could not read this workbook. Bad" }),
+      "Could not read this workbook. Bad",
+    ],
+    ["no sheets", (w: FakeWorker) => w.reply({ sheets: [] }), "This workbook has no sheets."],
+  ])("shows %s", async (_, act_, text) => {
+    render(view());
+    await waitFor(() => expect(workers).toHaveLength(1));
+    act(() => act_(workers[0]));
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  it("shows the last sheet for a stored index past the end without forgetting it", async () => {
+    const d = { ...doc(), path: "/d/stored.xlsx" };
+    let stored: [number, (v: number) => void] | undefined;
+    function Store() {
+      stored = useViewState(d, "sheet", 0);
+      return null;
+    }
+    render(<Store />);
+    act(() => stored![1](4));
+    render(view(d));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { sheets: [sheet("One", [["1"]]), sheet("Two", [["2"]])] });
+    expect(((await screen.findByRole("radio", { name: "Two" })) as HTMLInputElement).checked).toBe(true);
+    expect(stored![0]).toBe(4);
+  });
+
+  it("shows the head of a long delimited text until the whole is read", async () => {
+    const text = new TextEncoder().encode("a,b\n".repeat(600000));
+    vi.stubGlobal("fetch", async () => new Response(text));
+    const d = { ...doc(), path: "/d/long.csv", name: "long.csv", ext: "csv" };
+    render(view(d));
+    await waitFor(() => expect(workers).toHaveLength(2));
+    const [head, whole] = workers;
+    const sent = (w: FakeWorker) => (w.posted[0].message as { bytes: ArrayBuffer }).bytes.byteLength;
+    expect(sent(head)).toBeLessThanOrEqual(256 * 1024);
+    expect(sent(head) % 4).toBe(0);
+    expect(sent(whole)).toBe(text.byteLength);
+    answer(head, { sheets: [sheet("Sheet", [["first"]])] });
+    await screen.findByText("first");
+    expect(stats).toEqual(["Loading"]);
+    answer(whole, { sheets: [sheet("Sheet", [["first"], ["all"]])] });
+    await screen.findByText("all");
+    expect(stats).toEqual(["2 rows × 1 column"]);
+  });
+
+  it("ends the worker when it goes away", async () => {
+    const { unmount } = render(view());
+    await waitFor(() => expect(workers).toHaveLength(1));
+    unmount();
+    expect(workers[0].terminated).toBe(true);
+  });
+});

@@ -1,0 +1,69 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { FakeWorker } from "../testing/fakeWorker";
+import { TableBuilder, tableBuffers } from "../viewers/host/sheet/table";
+import { oneShot } from "./oneShot";
+
+afterEach(() => vi.useRealTimers());
+
+describe("oneShot", () => {
+  const options = { limit: 1000, timeout: "Too slow.", fallback: "Could not read this file." };
+
+  it.each([
+    ["a reply", (w: FakeWorker) => w.reply({ ok: 1 }), { ok: 1 }, null],
+    ["an error event without a message", (w: FakeWorker) => w.fail(), null, "Could not read this file."],
+    ["an error event with one", (w: FakeWorker) => w.fail("Boom"), null, "Boom"],
+    [
+      "a message that cannot be read",
+      (w: FakeWorker) => w.onmessageerror?.({} as MessageEvent),
+      null,
+      "Could not read this file.",
+    ],
+    ["no answer within the limit", () => vi.advanceTimersByTime(1000), null, "Too slow."],
+  ])("settles on %s and ends the worker", async (_, act, value, error) => {
+    vi.useFakeTimers();
+    const worker = new FakeWorker();
+    const job = oneShot(worker.asWorker(), "go", [], options);
+    act(worker);
+    if (error) await expect(job.promise).rejects.toThrow(error);
+    else await expect(job.promise).resolves.toEqual(value);
+    expect(worker.terminated).toBe(true);
+  });
+
+  it("keeps a worker that takes more requests, but not after a timeout", async () => {
+    vi.useFakeTimers();
+    const worker = new FakeWorker();
+    const first = oneShot(worker.asWorker(), 1, [], { ...options, keep: true });
+    worker.reply("one");
+    await expect(first.promise).resolves.toBe("one");
+    expect(worker.terminated).toBe(false);
+    const second = oneShot(worker.asWorker(), 2, [], { ...options, keep: true });
+    vi.advanceTimersByTime(1000);
+    await expect(second.promise).rejects.toThrow("Too slow.");
+    expect(worker.terminated).toBe(true);
+  });
+
+  it("ignores a late reply after cancel", async () => {
+    const worker = new FakeWorker();
+    const job = oneShot(worker.asWorker(), "go");
+    let settled = false;
+    job.promise.then(
+      () => (settled = true),
+      () => (settled = true),
+    );
+    job.cancel();
+    expect(worker.terminated).toBe(true);
+    worker.reply("late");
+    await Promise.resolve();
+    expect(settled).toBe(false);
+  });
+
+  it("lists each buffer of three empty sheets once", () => {
+    const sheets = ["a", "b", "c"].map((name) => new TableBuilder().done(name, false));
+    const transfer = tableBuffers(sheets);
+    expect(transfer.length).toBe(9);
+    expect(new Set(transfer).size).toBe(9);
+    const worker = new FakeWorker();
+    oneShot(worker.asWorker(), { sheets }, transfer);
+    expect(() => structuredClone({ sheets }, { transfer })).not.toThrow();
+  });
+});
