@@ -11,7 +11,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const T = { timeout: 300000 };
 
 // The rendered rows of the shown grid: row head → cell texts in column order.
-const gridRows = `const pane = document.querySelector('.pane.active');
+const gridRows = `const pane = document.querySelector('.pane.active .doc-shown');
   const out = {};
   for (const row of pane.querySelectorAll('.sheet-row')) {
     const head = row.querySelector('.sheet-rowhead').textContent;
@@ -135,10 +135,13 @@ with open(sys.argv[1], 'w') as f:
         requestAnimationFrame(step);
       };
       requestAnimationFrame(step);`);
-    for (let i = 2; i < heads.length; i++) {
+    // The rows of the jump may take a frame or two to be placed.
+    const from = heads.findIndex((h) => Number.isFinite(h));
+    assert.ok(from >= 0 && from <= 3, `no row under the point for ${from} frames`);
+    for (let i = from + 1; i < heads.length; i++) {
       const d = heads[i] - heads[i - 1];
       assert.ok(d >= 0 && d <= 2, `step ${i}: ${heads[i - 1]} → ${heads[i]}`);
     }
-    assert.ok(heads[heads.length - 1] - heads[1] > 100, `moved from ${heads[1]} to ${heads[heads.length - 1]}`);
+    assert.ok(heads[heads.length - 1] - heads[from] > 100, `moved from ${heads[from]} to ${heads[heads.length - 1]}`);
   });
 });
