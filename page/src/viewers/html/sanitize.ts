@@ -250,9 +250,11 @@ function declarationAllowedIn(condition: string): boolean {
   return cssIsLocal(condition) && !/\b(?:var|attr|env)\s*\(/i.test(condition);
 }
 
-/** Elements an e-mail may not bring: scripts, frames, plugins, forms, media and document-level links. */
-const messageForbidden = [
-  "script",
+/**
+ * Elements that load, embed, submit or change the document's base: no
+ * document's own HTML may bring them.
+ */
+export const ACTIVE_TAGS: readonly string[] = [
   "iframe",
   "frame",
   "object",
@@ -265,9 +267,10 @@ const messageForbidden = [
   "link",
   "meta",
   "base",
-  "audio",
-  "video",
 ];
+
+/** Elements an e-mail may not bring: scripts, the active ones and media. */
+const messageForbidden = ["script", ...ACTIVE_TAGS, "audio", "video"];
 
 interface MessageOptions {
   /** Whether pictures from the web may load. */

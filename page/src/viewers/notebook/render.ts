@@ -1,7 +1,7 @@
 // A notebook's JSON to a tree of cells. Elements are made in an inert
 // document and texts go in as text, so nothing in the notebook becomes
 // markup except what passed the cleaner (Markdown cells, HTML outputs).
-import { cleanHtml } from "../host";
+import { ACTIVE_TAGS, cleanHtml } from "../host";
 import { renderMarkdown } from "../host/markdown/render";
 import { base64OfText } from "../host/base64";
 
@@ -19,21 +19,7 @@ const base64 = /^[A-Za-z0-9+/]*={0,2}$/;
 const colourSequence = /\x1b\[[0-9;]*[A-Za-z]/g;
 
 /** Tags and attributes an HTML output may not carry. */
-const htmlOutputForbidden = [
-  "style",
-  "link",
-  "iframe",
-  "frame",
-  "object",
-  "embed",
-  "form",
-  "input",
-  "button",
-  "textarea",
-  "select",
-  "meta",
-  "base",
-];
+const htmlOutputForbidden = ["style", ...ACTIVE_TAGS];
 
 function isObject(value: Json): value is JsonObject {
   return typeof value === "object" && value !== null && !Array.isArray(value);

@@ -1,5 +1,5 @@
 // What both presentation readers build slides from, and the deck they answer.
-import { cleanHtml } from "../host";
+import { ACTIVE_TAGS, cleanHtml } from "../host";
 
 export interface Slide {
   el: HTMLElement;
@@ -59,21 +59,7 @@ export function turnSlideItem(el: HTMLElement, rotation = 0, flipH = false, flip
   if (turn) el.style.setProperty("transform", turn);
 }
 
-const forbidden = [
-  "style",
-  "iframe",
-  "frame",
-  "object",
-  "embed",
-  "form",
-  "input",
-  "button",
-  "textarea",
-  "select",
-  "link",
-  "meta",
-  "base",
-];
+const forbidden = ["style", ...ACTIVE_TAGS];
 
 /** Slide HTML cleaned, with nothing it references left to fetch; a held picture shows its alt text. */
 export function cleanSlideHtml(html: string): DocumentFragment {

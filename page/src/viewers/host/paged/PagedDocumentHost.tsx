@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { cleanNodes } from "../../html/sanitize";
+import { ACTIVE_TAGS, cleanNodes } from "../../html/sanitize";
 import { useDocumentBytes } from "../../loaders";
 import { dirname } from "../../paths";
 import { formatCount } from "../../format";
@@ -25,20 +25,7 @@ interface PagedDocumentHostProps extends ViewerProps {
   css?: string;
 }
 
-const forbiddenTags = [
-  "iframe",
-  "frame",
-  "object",
-  "embed",
-  "form",
-  "input",
-  "button",
-  "textarea",
-  "select",
-  "link",
-  "meta",
-  "base",
-];
+const forbiddenTags = [...ACTIVE_TAGS];
 
 type State = { state: "loading" } | { state: "ready"; text: string } | { state: "error"; message: string };
 
