@@ -265,7 +265,7 @@ describe('the empty window, then three documents split', T, () => {
     assert.match(text, /Open Files/);
     // One shelf for each kind with a viewer built into this program.
     assert.deepEqual(await k.script('return [...document.querySelectorAll(".dropzone-label")].map((l) => l.textContent)'),
-      ['Documents', 'Pictures and media', 'Text and code']);
+      ['Documents', 'Pictures and media', 'Text and code', 'Archives, email and more']);
     const shelf = `[...document.querySelectorAll('.dropzone-shelf')].find((s) =>
       s.querySelector('.dropzone-label').textContent === 'Text and code')`;
     const stickers = () => k.script(`return ${shelf}.querySelectorAll('.dropzone-sticker:not(.more)').length`);
