@@ -9,7 +9,7 @@
 #   commands   docs/             kelvara_docs      base, core
 #              reports/          kelvara_reports   base, core
 #              defaults/         kelvara_defaults  base, core
-#              notices/ (when it exists: one library, as docs)
+#              notices/          kelvara_notices   base, core, reports
 #   platform   shell/platform/   kelvara_platform  base, core, commands
 #   program    shell/platform/main.cpp  kelvara    everything
 #

@@ -15,12 +15,7 @@ void report_blocked(App&, const Call&, const Reply&);
 void support_config(App&, const Call&, const Reply&);
 void support_details(App&, const Call&, const Reply&);
 void open_default_settings(App&, const Call&, const Reply&);
-
-// Commands whose bodies come later: they check their arguments, then
-// reject with kNotYet.
 void title_bar_split(App&, const Call&, const Reply&);
 void set_title_bar_split(App&, const Call&, const Reply&);
-void whats_new(App&, const Call&, const Reply&);
-void announcements(App&, const Call&, const Reply&);
 
 }  // namespace kelvara::commands

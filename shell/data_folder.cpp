@@ -9,7 +9,7 @@ std::optional<std::string> folder_for(const char* variable, const char* below_ho
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return std::string(value) + "/" + kIdentifier;
   const char* home = std::getenv("HOME");
-  if (!home || home[0] == '\0') return std::nullopt;
+  if (!home || home[0] != '/') return std::nullopt;
   return std::string(home) + "/" + below_home + "/" + kIdentifier;
 }
 

@@ -1,5 +1,6 @@
 // The application data folder: $XDG_DATA_HOME (set, non-empty, absolute) or
-// $HOME/.local/share, joined with the identifier; nothing without a home.
+// $HOME/.local/share (HOME absolute), joined with the identifier; nothing
+// without a home.
 #pragma once
 #include <optional>
 #include <string>

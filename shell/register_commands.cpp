@@ -12,8 +12,6 @@ void register_commands(CommandTable& table) {
   table.add("support_config", Runs::Main, support_config);
   table.add("support_details", Runs::Main, support_details);
   table.add("open_default_settings", Runs::Main, open_default_settings);
-  table.add("whats_new", Runs::Runtime, whats_new);
-  table.add("announcements", Runs::Runtime, announcements);
 }
 
 }  // namespace kelvara::commands

@@ -49,6 +49,7 @@ import { CommandMenu, frameCommands } from "./shell/commands";
 import { AppearanceContext, SettingsMenu } from "./shell/settings-menu";
 import { kindLabel, StatusBar, useStatsLines } from "./shell/statusbar";
 import { DefaultAppsSheet } from "./defaults";
+import { AnnouncementBar, AnnouncementCard, useAnnouncements, useWhatsNew, WhatsNewDialog } from "./notices";
 import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
 import { useSession } from "./shell/session/useSession";
@@ -175,6 +176,17 @@ export function App() {
     }),
   );
   const changed = useBackgroundCheck(frameNow, frame, inShell);
+  const whatsNew = useWhatsNew();
+  const notices = useAnnouncements();
+  const notice = notices.item;
+  const noticeProps = notice && {
+    item: notice,
+    now: notices.now,
+    onDismiss: () => notices.dismiss(notice.id),
+    onLater: () => notices.later(notice.id),
+    onAction: () => notices.followed(notice.id),
+  };
+  const asCard = noticeProps !== null && notice?.style === "card" && sidebarShown;
 
   // The first-run offer to become the default app, once no document is open.
   useEffect(() => {
@@ -284,6 +296,8 @@ export function App() {
                   telemetry={telemetry}
                   onTelemetry={setTelemetry}
                   onDefaults={() => setDefaultsSheet("list")}
+                  onWhatsNew={whatsNew.show}
+                  card={asCard && noticeProps ? <AnnouncementCard {...noticeProps} /> : null}
                 />
               }
             />
@@ -328,6 +342,7 @@ export function App() {
               <IconButton label={buttonLabel("open")} icon="folder" align="end" onClick={pickFiles} />
             </HeaderTools>
           </header>
+          {noticeProps && !asCard && <AnnouncementBar {...noticeProps} />}
           <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
           {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
           <StatsSinkContext.Provider value={statsSink}>
@@ -372,6 +387,9 @@ export function App() {
       />
       {defaultsSheet !== null && (
         <DefaultAppsSheet welcome={defaultsSheet === "welcome"} onClose={() => setDefaultsSheet(null)} />
+      )}
+      {whatsNew.open && (
+        <WhatsNewDialog release={whatsNew.release} loading={whatsNew.loading} onClose={whatsNew.close} />
       )}
       {commandsOpen && <CommandMenu commands={frameCommands(facts, handlers)} onClose={() => setCommandsOpen(false)} />}
     </AppearanceContext.Provider>

@@ -10,6 +10,7 @@
 
 #include "defaults/defaults.h"
 #include "docs/docs.h"
+#include "notices/notices.h"
 #include "reports/crash.h"
 #include "reports/reports.h"
 #include "shell/app_context.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   docs::register_commands(table);
   reports::register_commands(table);
   defaults::register_commands(table);
+  notices::register_commands(table);
   PluginRegistry& plugins = Shell::get().plugins();
   register_opener_plugin(plugins);
   register_dialog_plugin(plugins);

@@ -83,16 +83,21 @@ TEST(Dispatch, BytesPayloadWhereArgumentsAreNamed) {
 
 // Every command that later work fills in is known, checks its arguments and
 // then says so, on whichever thread it runs.
-TEST(Dispatch, PendingCommandsAnswerNotYet) {
+TEST(Dispatch, TitleBarSplitRoundTrip) {
+  char dir[] = "/tmp/kelvara-data-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const char* old = getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", dir, 1);
   TestApp t;
-  const std::pair<const char*, const char*> calls[] = {
-      {"title_bar_split", "{}"},
-      {"set_title_bar_split", R"({"split":true})"},
-      {"whats_new", R"({"version":"0.2.1","latest":true})"},
-      {"announcements", "{}"},
-  };
-  for (const auto& [name, args] : calls)
-    EXPECT_EQ(t.call(name, j(args)), rejected(std::string(kNotYet))) << name;
+  EXPECT_EQ(t.call("title_bar_split", j("{}")), ok("false"));
+  EXPECT_EQ(t.call("set_title_bar_split", j(R"({"split":true})")), ok("null"));
+  EXPECT_EQ(t.call("title_bar_split", j("{}")), ok("true"));
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Dispatch, SetTitleBarSplitWithATextTouchesNothing) {

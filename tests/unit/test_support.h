@@ -13,6 +13,7 @@
 
 #include "defaults/defaults.h"
 #include "docs/docs.h"
+#include "notices/notices.h"
 #include "reports/reports.h"
 #include "shell/app.h"
 #include "shell/commands.h"
@@ -102,6 +103,7 @@ struct TestApp {
     docs::register_commands(app.commands);
     reports::register_commands(app.commands);
     defaults::register_commands(app.commands);
+    notices::register_commands(app.commands);
   }
 
   // Sends a call the way the bridge does and waits for its answer; the

@@ -1,6 +1,6 @@
 // The settings row at the foot of the sidebar, its menu and the popovers reached from it.
-import { Bug, ChevronsUpDown, CircleQuestionMark, Settings } from "lucide-react";
-import { Fragment, useEffect, useState } from "react";
+import { Bug, ChevronsUpDown, CircleQuestionMark, Settings, Sparkles } from "lucide-react";
+import { Fragment, useEffect, useState, type ReactNode } from "react";
 import { inShell } from "../../settings";
 import { moveInMenu, Popover } from "../../viewers/host";
 import { app } from "../bridge";
@@ -22,6 +22,10 @@ export interface SettingsMenuProps {
   onTelemetry?: (status: TelemetryStatus) => void;
   /** Opens the default-apps sheet in list mode. */
   onDefaults?: () => void;
+  /** Opens the release notes of the running version. */
+  onWhatsNew?: () => void;
+  /** A notice shown directly above the footer. */
+  card?: ReactNode;
 }
 
 interface MenuRow {
@@ -30,7 +34,14 @@ interface MenuRow {
   run: () => void;
 }
 
-export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelemetry, onDefaults }: SettingsMenuProps) {
+export function SettingsMenu({
+  siteBase = siteBaseUrl,
+  telemetry = null,
+  onTelemetry,
+  onDefaults,
+  onWhatsNew,
+  card,
+}: SettingsMenuProps) {
   const [open, setOpen] = useState<OpenPopover>("none");
   const [version, setVersion] = useState("");
   const links = helpLinks(siteBase);
@@ -58,6 +69,18 @@ export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelem
       : []),
   ];
   const helpRows: MenuRow[] = [
+    ...(onWhatsNew
+      ? [
+          {
+            label: "What's new",
+            icon: Sparkles,
+            run: () => {
+              close();
+              onWhatsNew();
+            },
+          },
+        ]
+      : []),
     ...(links.length > 0 ? [{ label: "Help", icon: CircleQuestionMark, run: () => setOpen("help") }] : []),
     {
       label: "Report an issue",
@@ -71,44 +94,53 @@ export function SettingsMenu({ siteBase = siteBaseUrl, telemetry = null, onTelem
   const groups = [appearanceRows, helpRows].filter((g) => g.length > 0);
 
   return (
-    <footer className="sidebar-footer">
-      <div className="popover-anchor">
-        <button
-          type="button"
-          className="row footer-block"
-          aria-expanded={open !== "none"}
-          onClick={() => setOpen(afterRowClick)}
-        >
-          <Icon name={Settings} />
-          <span>
-            <span className="row-title">Settings</span>
-            {version !== "" && <span className="row-subtitle">Version {version}</span>}
-          </span>
-          <Icon name={ChevronsUpDown} className="row-end" />
-        </button>
-        <Popover open={open === "menu"} onClose={close} label="Settings" className="footer-menu" onKeyDown={moveInMenu}>
-          {groups.map((group, g) => (
-            <Fragment key={g}>
-              {g > 0 && <div className="menu-separator" role="separator" />}
-              {group.map((row) => (
-                <button type="button" className="row" key={row.label} onClick={row.run}>
-                  <Icon name={row.icon} />
-                  <span className="row-title">{row.label}</span>
-                </button>
-              ))}
-            </Fragment>
-          ))}
-        </Popover>
-        {/* Kept mounted while closed: it renders nothing then. */}
-        <AppearancePopover open={open === "appearance"} onClose={close} />
-        <HelpPopover
-          open={open === "help"}
-          onClose={close}
-          links={links}
-          telemetry={telemetry}
-          onTelemetry={onTelemetry}
-        />
-      </div>
-    </footer>
+    <>
+      {card}
+      <footer className="sidebar-footer">
+        <div className="popover-anchor">
+          <button
+            type="button"
+            className="row footer-block"
+            aria-expanded={open !== "none"}
+            onClick={() => setOpen(afterRowClick)}
+          >
+            <Icon name={Settings} />
+            <span>
+              <span className="row-title">Settings</span>
+              {version !== "" && <span className="row-subtitle">Version {version}</span>}
+            </span>
+            <Icon name={ChevronsUpDown} className="row-end" />
+          </button>
+          <Popover
+            open={open === "menu"}
+            onClose={close}
+            label="Settings"
+            className="footer-menu"
+            onKeyDown={moveInMenu}
+          >
+            {groups.map((group, g) => (
+              <Fragment key={g}>
+                {g > 0 && <div className="menu-separator" role="separator" />}
+                {group.map((row) => (
+                  <button type="button" className="row" key={row.label} onClick={row.run}>
+                    <Icon name={row.icon} />
+                    <span className="row-title">{row.label}</span>
+                  </button>
+                ))}
+              </Fragment>
+            ))}
+          </Popover>
+          {/* Kept mounted while closed: it renders nothing then. */}
+          <AppearancePopover open={open === "appearance"} onClose={close} />
+          <HelpPopover
+            open={open === "help"}
+            onClose={close}
+            links={links}
+            telemetry={telemetry}
+            onTelemetry={onTelemetry}
+          />
+        </div>
+      </footer>
+    </>
   );
 }

@@ -1,0 +1,5 @@
+export { AnnouncementBar } from "./AnnouncementBar";
+export { AnnouncementCard } from "./AnnouncementCard";
+export { useAnnouncements } from "./useAnnouncements";
+export { useWhatsNew } from "./useWhatsNew";
+export { WhatsNewDialog } from "./WhatsNewDialog";
