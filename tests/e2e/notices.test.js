@@ -14,6 +14,9 @@ import {
 import { installCapture, readLines } from "./lib/fixtures.js";
 import { SITE, startStandIn } from "./fixtures/stand_in.js";
 
+// A first start: no data folder of the program exists yet (the default-apps offer is not pre-set).
+const FIRST_RUN = { offerDefaults: true };
+
 const T = { timeout: 180000 };
 
 async function quitKeeping(k) {
@@ -66,7 +69,7 @@ describe("site notices", T, () => {
     'the notes of a new version open once, cleaned, and stay closed after "Got it"',
     T,
     async () => {
-      const home = newHome();
+      const home = newHome(undefined, FIRST_RUN);
       homes.push(home);
       const capture = installUrlLogger(home);
       let k = await launch({ home });
@@ -176,7 +179,7 @@ describe("site notices", T, () => {
           },
         ],
       });
-      const home = newHome();
+      const home = newHome(undefined, FIRST_RUN);
       homes.push(home);
       let k = await launch({ home });
       try {
@@ -229,7 +232,7 @@ describe("site notices", T, () => {
     "the title-bar choice is written whole and kept across a restart",
     T,
     async () => {
-      const home = newHome();
+      const home = newHome(undefined, FIRST_RUN);
       homes.push(home);
       let k = await launch({ home });
       const file = path.join(home.data, "com.dornwick.kelvara", "window.json");

@@ -10,13 +10,16 @@ import { installCapture, readLines, writeText } from './lib/fixtures.js';
 import { waitForPane } from './lib/page.js';
 import { SITE, events, fromPid, senderId, startStandIn } from './fixtures/stand_in.js';
 
+// A first start: no data folder of the program exists yet (the default-apps offer is not pre-set).
+const FIRST_RUN = { offerDefaults: true };
+
 const T = { timeout: 180000 };
 const H = { timeout: 90000 };
 const PRIVATE = ['annabel', 'Secret', 'tax return', 'tax-return'];
 
 // A fresh profile whose HOME is .../home/annabel.
 function annabelHome() {
-  const home = newHome('kelvara-reports');
+  const home = newHome('kelvara-reports', FIRST_RUN);
   const dir = path.join(home.root, 'home', 'annabel');
   fs.mkdirSync(dir, { recursive: true });
   home.home = dir;

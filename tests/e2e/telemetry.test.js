@@ -12,6 +12,9 @@ import { installCapture, readLines, writeText } from './lib/fixtures.js';
 import { openInDialog, waitForPane } from './lib/page.js';
 import { SITE, events, fromPid, senderId, startStandIn } from './fixtures/stand_in.js';
 
+// A first start: no data folder of the program exists yet (the default-apps offer is not pre-set).
+const FIRST_RUN = { offerDefaults: true };
+
 const T = { timeout: 120000 };
 const H = { timeout: 90000 };
 
@@ -70,7 +73,7 @@ describe('usage statistics on a fresh start', T, () => {
   let id;
   before(async () => {
     standIn = await startStandIn({ withSite: false });
-    home = newHome();
+    home = newHome(undefined, FIRST_RUN);
     const folder = path.join(home.files, 'Private Budget Folder');
     first = writeText(folder, 'salary-review 2026.txt', 'first document text\n');
     second = writeText(folder, 'second-secret.txt', 'second document text\n');
@@ -140,7 +143,7 @@ describe('a first run, the notice answered, a same-day restart, then the Help sw
   let urls;
   before(async () => {
     standIn = await startStandIn({ withSite: false });
-    home = newHome();
+    home = newHome(undefined, FIRST_RUN);
     urls = installUrlLogger(home);
     big = writeText(home.files, 'big.txt', 'a'.repeat(1000000));
     day = today();
@@ -235,7 +238,7 @@ describe('a user who had the program before, then a folder in place of telemetry
   let broken;
   before(async () => {
     standIn = await startStandIn({ withSite: false });
-    home = newHome();
+    home = newHome(undefined, FIRST_RUN);
     text = writeText(home.files, 'notes.txt', 'some notes to read\n');
     broken = path.join(home.files, 'broken.pdf');
     fs.writeFileSync(broken, 'not a pdf');
@@ -320,7 +323,7 @@ describe('switched off while telemetry.json cannot be written, then started agai
   let id;
   before(async () => {
     standIn = await startStandIn({ withSite: false });
-    home = newHome();
+    home = newHome(undefined, FIRST_RUN);
     doc = writeText(home.files, 'after-restart.txt', 'read after the restart\n');
     k = await launch({ home });
     id = await waitFor(() => senderId(home), 'the usage id');
@@ -366,7 +369,7 @@ describe('with the analytics service unreachable', T, () => {
   let first;
   let second;
   before(async () => {
-    home = newHome();
+    home = newHome(undefined, FIRST_RUN);
     first = writeText(home.files, 'first.txt', 'first while offline\n');
     second = writeText(home.files, 'second.txt', 'second while offline\n');
     k = await launch({ home, args: [first] });
