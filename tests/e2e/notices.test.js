@@ -14,9 +14,6 @@ import {
 import { installCapture, readLines } from "./lib/fixtures.js";
 import { SITE, startStandIn } from "./fixtures/stand_in.js";
 
-// A first start: no data folder of the program exists yet (the default-apps offer is not pre-set).
-const FIRST_RUN = { offerDefaults: true };
-
 const T = { timeout: 180000 };
 
 async function quitKeeping(k) {
@@ -69,7 +66,7 @@ describe("site notices", T, () => {
     'the notes of a new version open once, cleaned, and stay closed after "Got it"',
     T,
     async () => {
-      const home = newHome(undefined, FIRST_RUN);
+      const home = newHome();
       homes.push(home);
       const capture = installUrlLogger(home);
       let k = await launch({ home });
@@ -125,10 +122,11 @@ describe("site notices", T, () => {
         );
         await quitKeeping(k);
 
-        k = await launch({ home });
+        // Counted before the start: the page may ask before launch() returns.
         const sinceAsked = standIn.log.filter(
           (r) => r.path === "/offers.json",
         ).length;
+        k = await launch({ home });
         await asked(standIn, "offers.json", sinceAsked + 1);
         await sleep(1500);
         assert.equal(
@@ -179,7 +177,7 @@ describe("site notices", T, () => {
           },
         ],
       });
-      const home = newHome(undefined, FIRST_RUN);
+      const home = newHome();
       homes.push(home);
       let k = await launch({ home });
       try {
@@ -232,7 +230,7 @@ describe("site notices", T, () => {
     "the title-bar choice is written whole and kept across a restart",
     T,
     async () => {
-      const home = newHome(undefined, FIRST_RUN);
+      const home = newHome();
       homes.push(home);
       let k = await launch({ home });
       const file = path.join(home.data, "com.dornwick.kelvara", "window.json");
