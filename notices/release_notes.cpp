@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/code_points.h"
 #include "reports/outgoing_text.h"
 
 namespace kelvara::notices {
@@ -19,24 +20,6 @@ bool is_name_char(char c) {
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // What a reference's name adds; unknown names and bad numbers add nothing.
@@ -69,7 +52,7 @@ void append_reference(std::string& out, std::string_view name) {
     if (code > 0x10FFFF) return;
   }
   if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return;
-  append_utf8(out, static_cast<std::uint32_t>(code));
+  append_utf8(out, static_cast<char32_t>(code));
 }
 
 bool is_version(std::string_view text) {
