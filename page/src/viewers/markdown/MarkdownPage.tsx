@@ -1,15 +1,8 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
-import {
-  dirname,
-  type DocumentInfo,
-  LoadingMessage,
-  opener,
-  type Outline,
-  type OutlineItem,
-  ViewerMessage,
-} from "../host";
+import { dirname, type DocumentInfo, LoadingMessage, type Outline, type OutlineItem, ViewerMessage } from "../host";
 import { useCodeBlockColouring } from "../host/colour";
 import { splitFrontMatter } from "./frontMatter";
+import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "../host/markdown/outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
@@ -49,13 +42,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
     const href = linkHref(event.target, root);
     if (href === undefined) return;
     event.preventDefault();
-    const action = linkAction(href, folder);
-    if (action.kind === "scroll") {
-      const anchor = findAnchor(root, action.id);
-      if (anchor) scrollToElement(anchor);
-    } else if (action.kind === "open-url") {
-      opener.openUrl(action.url).catch((error: unknown) => console.error("Could not open the link", error));
-    } else if (action.kind === "open-path") onOpenPath(action.path);
+    followLink(linkAction(href, folder), root, onOpenPath);
   };
 
   if ("refused" in rendered) return <ViewerMessage message={rendered.refused} />;

@@ -4,7 +4,6 @@ import {
   dirname,
   formatCount,
   LoadedView,
-  opener,
   type Outline,
   type OutlineItem,
   useDocumentText,
@@ -14,6 +13,7 @@ import {
   ViewerToolbar,
 } from "../host";
 import { useCodeBlockColouring } from "../host/colour";
+import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { findAnchor, scrollToElement } from "../host/markdown/outline";
 import "../host/markdown/markdown.css";
@@ -80,13 +80,7 @@ export function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PagePro
     if (href === undefined) return;
     event.preventDefault();
     if (event.type === "auxclick") return;
-    const action = linkAction(href, folder);
-    if (action.kind === "scroll") {
-      const anchor = findAnchor(root, action.id);
-      if (anchor) scrollToElement(anchor);
-    } else if (action.kind === "open-url") {
-      opener.openUrl(action.url).catch((error: unknown) => console.error("Could not open the link", error));
-    } else if (action.kind === "open-path") onOpenPath(action.path);
+    followLink(linkAction(href, folder), root, onOpenPath);
   };
 
   if ("error" in rendered) return <ViewerMessage message={rendered.error} />;
