@@ -98,18 +98,35 @@ describe('notebooks, books and office documents', T, () => {
     k.script(`const s = document.querySelector('.pane.active .doc-shown .ebook-status');
       return s ? { chapter: s.querySelector('.ebook-chapter').textContent, percent: s.lastElementChild.textContent } : null;`);
 
+  // A turn pressed while the previous one still slides is dropped, as in the
+  // reader itself; on a busy machine a slide can outlast any fixed pause, so
+  // the key is pressed again until the book has moved forward.
+  async function turnUntilForward(key, start) {
+    await waitFor(
+      async () => {
+        await k.script(
+          `window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true, cancelable: true }))`,
+          key,
+        );
+        const end = Date.now() + 2000;
+        while (Date.now() < end) {
+          if (parseInt((await footer())?.percent ?? '', 10) > start) return true;
+          await sleep(200);
+        }
+        return false;
+      },
+      `${key} to go forward`,
+      { timeout: 30000 },
+    );
+  }
+
   test('a book: chapter and progress, page turns, nested contents', async () => {
     await open('epub/book.epub');
     const first = await waitFor(async () => /^\d+%$/.test((await footer())?.percent ?? '') && footer(), 'the first page', {
       timeout: 30000,
     });
     assert.equal(first.chapter, 'Chapter One');
-    const start = parseInt(first.percent, 10);
-    for (let i = 0; i < 6; i++) {
-      await k.script(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true, cancelable: true }))`);
-      await sleep(400);
-    }
-    await waitFor(async () => parseInt((await footer()).percent, 10) > start, 'the percentage to grow');
+    await turnUntilForward('ArrowRight', parseInt(first.percent, 10));
     // A page turn still sliding ignores other moves.
     await sleep(1500);
     await k.script(`document.querySelector('button[aria-label="Contents"]').click()`);
@@ -140,11 +157,7 @@ describe('notebooks, books and office documents', T, () => {
     const first = await waitFor(async () => /%$/.test((await footer())?.percent ?? '') && footer(), 'the rtl book', {
       timeout: 30000,
     });
-    for (let i = 0; i < 3; i++) {
-      await k.script(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', bubbles: true, cancelable: true }))`);
-      await sleep(600);
-    }
-    await waitFor(async () => parseInt((await footer()).percent, 10) > parseInt(first.percent, 10), 'ArrowLeft to go forward');
+    await turnUntilForward('ArrowLeft', parseInt(first.percent, 10));
     await open('epub/fxl.epub');
     await waitFor(async () => (await footer())?.chapter === 'Page 1', 'the first fixed page', { timeout: 30000 });
     await k.script(`document.querySelector('button[aria-label="Next page"]').click()`);
