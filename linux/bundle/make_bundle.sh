@@ -46,5 +46,5 @@ patchelf --set-rpath '$ORIGIN/../lib' "$dir/usr/bin/kelvara"
 
 if command -v mksquashfs >/dev/null; then
   rm -f "$out/Kelvara.squashfs"
-  mksquashfs "$dir" "$out/Kelvara.squashfs" -root-owned -noappend -comp zstd -quiet
+  mksquashfs "$dir" "$out/Kelvara.squashfs" -root-owned -noappend -comp zstd -no-progress -quiet
 fi
