@@ -167,12 +167,14 @@ describe('notebooks, books and office documents', T, () => {
   test('a hostile book runs nothing and fetches nothing through every section', async () => {
     await open('epub/hostile.epub');
     await waitFor(async () => (await footer())?.percent, 'the first section', { timeout: 30000 });
-    for (let i = 0; i < 12; i++) {
+    // Turned until the last section shows, since a turn still sliding drops the next.
+    const end = Date.now() + 60000;
+    while ((await footer())?.chapter !== 'SVG') {
+      assert.ok(Date.now() < end, 'timed out waiting for the SVG section');
       await k.script(`const b = document.querySelector('button[aria-label="Next page"]'); if (b && !b.disabled) b.click();`);
       await sleep(700);
       await titleIsClean();
     }
-    await waitFor(async () => (await footer())?.chapter === 'SVG', 'the SVG section');
     await sleep(1500);
     await titleIsClean();
     assert.equal(beacon.hits.length, 0, 'a section reached the network');
