@@ -62,7 +62,12 @@ describe("SettingsMenu", () => {
     await settle();
     fireEvent.click(row());
     const rows = screen.getAllByRole("button").filter((b) => b.classList.contains("row") && b !== row());
-    expect(rows.map((b) => b.textContent)).toEqual(["Appearance", "Configure default apps", "Report an issue"]);
+    expect(rows.map((b) => b.textContent)).toEqual([
+      "Appearance",
+      "Configure default apps",
+      "Report an issue",
+      "Check for updates",
+    ]);
     fireEvent.click(screen.getByRole("button", { name: "Configure default apps" }));
     expect(onDefaults).toHaveBeenCalledTimes(1);
     expect(openPopovers()).toEqual([]);
@@ -135,7 +140,7 @@ describe("SettingsMenu from the keyboard", () => {
       await user.keyboard(key);
       seen.push(focused());
     }
-    expect(seen).toEqual(["Appearance", "Help", "Report an issue", "Appearance", "Appearance"]);
+    expect(seen).toEqual(["Appearance", "Help", "Check for updates", "Appearance", "Appearance"]);
     await user.keyboard("{Enter}");
     expect(openPopovers()).toEqual(["Appearance"]);
     expect(screen.getByRole("dialog", { name: "Appearance" })).toContainElement(document.activeElement as HTMLElement);
