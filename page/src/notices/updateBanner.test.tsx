@@ -175,8 +175,13 @@ describe("installing", () => {
     },
     { name: "then Finished", events: [started(100), progress(30), finished], bar: ["1", "1"], text: "Installing" },
     { name: "Started without a length", events: [started()], bar: [null, null], text: "Downloading" },
-    { name: "then Progress 50", events: [started(), progress(50)], bar: [null, null], text: "Downloading" },
-    { name: "then Finished", events: [started(), progress(50), finished], bar: ["1", "1"], text: "Installing" },
+    { name: "no length, then Progress 50", events: [started(), progress(50)], bar: [null, null], text: "Downloading" },
+    {
+      name: "no length, then Finished",
+      events: [started(), progress(50), finished],
+      bar: ["1", "1"],
+      text: "Installing",
+    },
   ])("$name → bar $bar, $text", async ({ events, bar: expected, text }) => {
     await shownOffer();
     const install = holdInstall();
