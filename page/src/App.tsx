@@ -49,7 +49,14 @@ import { CommandMenu, frameCommands } from "./shell/commands";
 import { AppearanceContext, SettingsMenu } from "./shell/settings-menu";
 import { kindLabel, StatusBar, useStatsLines } from "./shell/statusbar";
 import { DefaultAppsSheet } from "./defaults";
-import { AnnouncementBar, AnnouncementCard, useAnnouncements, useWhatsNew, WhatsNewDialog } from "./notices";
+import {
+  AnnouncementBar,
+  AnnouncementCard,
+  UpdateBanner,
+  useAnnouncements,
+  useWhatsNew,
+  WhatsNewDialog,
+} from "./notices";
 import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
 import { useSession } from "./shell/session/useSession";
@@ -343,6 +350,7 @@ export function App() {
             </HeaderTools>
           </header>
           {noticeProps && !asCard && <AnnouncementBar {...noticeProps} />}
+          <UpdateBanner />
           <TelemetryNotice status={telemetry} onStatus={setTelemetry} />
           {banner.text !== null && <ErrorBanner text={banner.text} onDismiss={() => changeBanner(dismissBanner)} />}
           <StatsSinkContext.Provider value={statsSink}>

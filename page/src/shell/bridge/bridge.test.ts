@@ -104,14 +104,14 @@ describe("bridge inside the shell", () => {
     expect(fake.calls).toEqual([{ cmd, args, opts: undefined }]);
   });
 
-  it("downloadAndInstall passes the progress handler as onEvent", async () => {
+  it("downloadAndInstall passes the rid and the progress handler as onEvent", async () => {
     fake.reset();
     const onEvent = vi.fn();
-    fake.answer("plugin:updater|download_and_install", (args: { onEvent: (e: unknown) => void }) => {
+    fake.answer("plugin:updater|download_and_install", (args: { onEvent: (e: unknown) => void; rid: number }) => {
       args.onEvent({ event: "Finished" });
-      return null;
+      return args.rid === 7 ? null : "wrong rid";
     });
-    await bridge.updater.downloadAndInstall(onEvent);
+    await expect(bridge.updater.downloadAndInstall(7, onEvent)).resolves.toBeNull();
     expect(onEvent).toHaveBeenCalledWith({ event: "Finished" });
   });
 

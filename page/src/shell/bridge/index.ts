@@ -27,6 +27,7 @@ export {
   app,
   process,
   updater,
+  UPDATE_ELSEWHERE,
   type Theme,
   type ShellWindowHandle,
   type WindowOptions,

@@ -74,21 +74,30 @@ export const process = {
   restart: () => invoke<void>("plugin:process|restart"),
 };
 
+/** An update the shell's check found; `rid` names it to download_and_install. */
 export interface UpdateInfo {
+  rid: number;
+  currentVersion: string;
   version: string;
-  [field: string]: unknown;
+  date: string | null;
+  /** The release notes as plain text. */
+  body: string | null;
+  rawJson: unknown;
 }
 
 /** A progress report of the download, as the shell sends it. */
-export interface UpdateEvent {
-  event: string;
-  data?: unknown;
-}
+export type UpdateEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data?: unknown };
+
+/** The check's rejection when this copy is not the kind that updates itself. */
+export const UPDATE_ELSEWHERE = "Update Kelvara the way you installed it";
 
 export const updater = {
   /** The available update, or null when this build is current. */
   check: () => invoke<UpdateInfo | null>("plugin:updater|check"),
   /** Downloads and installs the update found by check, reporting progress. */
-  downloadAndInstall: (onEvent: (e: UpdateEvent) => void) =>
-    invoke<void>("plugin:updater|download_and_install", { onEvent }),
+  downloadAndInstall: (rid: number, onEvent: (e: UpdateEvent) => void) =>
+    invoke<void>("plugin:updater|download_and_install", { onEvent, rid }),
 };

@@ -1,5 +1,5 @@
 // The settings row at the foot of the sidebar, its menu and the popovers reached from it.
-import { Bug, ChevronsUpDown, CircleQuestionMark, Settings, Sparkles } from "lucide-react";
+import { Bug, ChevronsUpDown, CircleQuestionMark, RotateCw, Settings, Sparkles } from "lucide-react";
 import { Fragment, useEffect, useState, type ReactNode } from "react";
 import { inShell } from "../../settings";
 import { moveInMenu, Popover } from "../../viewers/host";
@@ -12,6 +12,8 @@ import { helpLinks } from "./helpLinks";
 import { afterRowClick, type OpenPopover } from "./popoverState";
 import type { TelemetryStatus } from "../../reports/telemetry";
 import { openReport } from "../../reports/openReport";
+import { checkForUpdates } from "../../notices";
+import { CHECKING, updateRowLabel, updateStatusText } from "./updateStatus";
 import "./settings-menu.css";
 
 export interface SettingsMenuProps {
@@ -32,6 +34,9 @@ interface MenuRow {
   label: string;
   icon: IconSource;
   run: () => void;
+  disabled?: boolean;
+  /** Keeps the row's button when its label changes. */
+  key?: string;
 }
 
 export function SettingsMenu({
@@ -44,6 +49,7 @@ export function SettingsMenu({
 }: SettingsMenuProps) {
   const [open, setOpen] = useState<OpenPopover>("none");
   const [version, setVersion] = useState("");
+  const [updateStatus, setUpdateStatus] = useState("");
   const links = helpLinks(siteBase);
   const close = () => setOpen("none");
 
@@ -91,7 +97,19 @@ export function SettingsMenu({
       },
     },
   ];
-  const groups = [appearanceRows, helpRows].filter((g) => g.length > 0);
+  const updateRows: MenuRow[] = [
+    {
+      label: updateRowLabel(updateStatus),
+      icon: RotateCw,
+      key: "update",
+      disabled: !inShell || updateStatus === CHECKING,
+      run: () => {
+        setUpdateStatus(CHECKING);
+        void checkForUpdates().then((outcome) => setUpdateStatus(updateStatusText(outcome)));
+      },
+    },
+  ];
+  const groups = [appearanceRows, helpRows, updateRows].filter((g) => g.length > 0);
 
   return (
     <>
@@ -122,7 +140,13 @@ export function SettingsMenu({
               <Fragment key={g}>
                 {g > 0 && <div className="menu-separator" role="separator" />}
                 {group.map((row) => (
-                  <button type="button" className="row" key={row.label} onClick={row.run}>
+                  <button
+                    type="button"
+                    className="row"
+                    key={row.key ?? row.label}
+                    disabled={row.disabled}
+                    onClick={row.run}
+                  >
                     <Icon name={row.icon} />
                     <span className="row-title">{row.label}</span>
                   </button>

@@ -3,6 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 import { helpLinks } from "./helpLinks";
 
+const checkForUpdates = vi.hoisted(() => vi.fn<() => Promise<string>>());
+vi.mock("../../notices", async (original) => ({ ...(await original<object>()), checkForUpdates }));
+
 const fake = installFakeShell();
 const { useAppearance } = await import("../../settings");
 const { AppearanceContext, SettingsMenu } = await import("./index");
@@ -26,6 +29,7 @@ const openPopovers = () => screen.queryAllByRole("dialog").map((d) => d.getAttri
 
 beforeEach(() => {
   localStorage.clear();
+  checkForUpdates.mockReset();
   fake.reset();
   fake.answer(SET_THEME, null);
   fake.answer("plugin:app|version", "0.2.1");
@@ -62,7 +66,12 @@ describe("SettingsMenu", () => {
     await settle();
     fireEvent.click(row());
     const rows = screen.getAllByRole("button").filter((b) => b.classList.contains("row") && b !== row());
-    expect(rows.map((b) => b.textContent)).toEqual(["Appearance", "Configure default apps", "Report an issue"]);
+    expect(rows.map((b) => b.textContent)).toEqual([
+      "Appearance",
+      "Configure default apps",
+      "Report an issue",
+      "Check for updates",
+    ]);
     fireEvent.click(screen.getByRole("button", { name: "Configure default apps" }));
     expect(onDefaults).toHaveBeenCalledTimes(1);
     expect(openPopovers()).toEqual([]);
@@ -135,13 +144,40 @@ describe("SettingsMenu from the keyboard", () => {
       await user.keyboard(key);
       seen.push(focused());
     }
-    expect(seen).toEqual(["Appearance", "Help", "Report an issue", "Appearance", "Appearance"]);
+    expect(seen).toEqual(["Appearance", "Help", "Check for updates", "Appearance", "Appearance"]);
     await user.keyboard("{Enter}");
     expect(openPopovers()).toEqual(["Appearance"]);
     expect(screen.getByRole("dialog", { name: "Appearance" })).toContainElement(document.activeElement as HTMLElement);
     await user.keyboard("{Escape}");
     expect(openPopovers()).toEqual([]);
     expect(document.activeElement).toBe(row());
+  });
+});
+
+describe("SettingsMenu's update row", () => {
+  // The menu's last row.
+  const updateRow = () =>
+    [...screen.getByRole("dialog", { name: "Settings" }).querySelectorAll<HTMLElement>("button.row")].at(-1)!;
+
+  it.each([
+    { outcome: "current", reads: "You are up to date" },
+    { outcome: "error", reads: "Could not check for updates" },
+    { outcome: "available", reads: "Check for updates" },
+    { outcome: "Update Kelvara the way you installed it", reads: "Update Kelvara the way you installed it" },
+  ])("reads '$reads' after '$outcome', disabled while checking", async ({ outcome, reads }) => {
+    let answer: (o: string) => void = () => {};
+    checkForUpdates.mockImplementation(() => new Promise((r) => (answer = r)));
+    render(<Frame />);
+    await settle();
+    fireEvent.click(row());
+    expect(updateRow()).toHaveTextContent(/^Check for updates$/);
+    fireEvent.click(updateRow());
+    expect(updateRow()).toHaveTextContent(/^Checking\.\.\.$/);
+    expect(updateRow()).toBeDisabled();
+    await act(async () => answer(outcome));
+    expect(updateRow()).toHaveTextContent(new RegExp(`^${reads}$`));
+    expect(updateRow()).toBeEnabled();
+    expect(checkForUpdates).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -154,5 +190,26 @@ describe("helpLinks", () => {
     { base: "", urls: [] },
   ])("on '$base'", ({ base, urls }) => {
     expect(helpLinks(base).map((l) => l.url)).toEqual(urls);
+  });
+});
+
+describe("SettingsMenu outside the shell", () => {
+  it("has no version line and a disabled update row", async () => {
+    fake.uninstall();
+    vi.resetModules();
+    const settings = await import("../../settings");
+    const menu = await import("./index");
+    function Outside() {
+      return (
+        <menu.AppearanceContext.Provider value={settings.useAppearance()}>
+          <menu.SettingsMenu siteBase="" />
+        </menu.AppearanceContext.Provider>
+      );
+    }
+    render(<Outside />);
+    await settle();
+    expect(row()).toHaveTextContent(/^Settings$/);
+    fireEvent.click(row());
+    expect(screen.getByRole("button", { name: "Check for updates" })).toBeDisabled();
   });
 });
