@@ -154,9 +154,11 @@ describe('notebooks, books and office documents', T, () => {
 
   test('right-to-left books go forward with ArrowLeft; fixed-layout books show their pages', async () => {
     await open('epub/rtl.epub');
-    const first = await waitFor(async () => /%$/.test((await footer())?.percent ?? '') && footer(), 'the rtl book', {
+    const first = await waitFor(async () => /^\d+%$/.test((await footer())?.percent ?? '') && footer(), 'the rtl book', {
       timeout: 30000,
     });
+    // A section still being laid out reports no place: the first one shown is the book's start.
+    assert.equal(first.chapter, 'Chapter One');
     await turnUntilForward('ArrowLeft', parseInt(first.percent, 10));
     await open('epub/fxl.epub');
     await waitFor(async () => (await footer())?.chapter === 'Page 1', 'the first fixed page', { timeout: 30000 });

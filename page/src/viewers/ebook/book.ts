@@ -3,6 +3,7 @@
 import { EPUB } from "foliate-js/epub.js";
 import * as CFI from "foliate-js/epubcfi.js";
 import { SectionProgress, TOCProgress } from "foliate-js/progress.js";
+import { readFraction } from "./readFraction";
 import { cssIsLocal } from "../host";
 import type { TocItem } from "./outline";
 import { sanitizeBookSection } from "./sanitize";
@@ -126,9 +127,11 @@ export class BookReader {
     });
     renderer.addEventListener("relocate", (event: Event) => {
       const { range, index, fraction, size } = (event as CustomEvent).detail;
+      const read = readFraction(sectionProgress, index, fraction, size);
+      if (read === null) return;
       const item = tocProgress.getProgress(index, range);
       callbacks.onRelocate({
-        fraction: sectionProgress.getProgress(index, fraction ?? 0, size ?? 0).fraction,
+        fraction: read,
         chapter: item?.label?.trim() ?? "",
         tocId: item?.id,
         cfi: reader.cfiOf(index, range),

@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import { flattenToc } from "./outline";
 import { sanitizeBookSection } from "./sanitize";
 import { bookZipLoader } from "./zipLoader";
+import { readFraction } from "./readFraction";
+import { SectionProgress } from "foliate-js/progress.js";
 
 const XHTML = "application/xhtml+xml";
 const xhtml = (body: string, head = "<head><title>t</title></head>") =>
@@ -134,5 +136,31 @@ describe("bookZipLoader", () => {
     const garbage = zipSync({ "g.bin": new Uint8Array(100).fill(7) }, { level: 0 });
     new DataView(garbage.buffer).setUint16(8, 8, true); // says deflated, holds junk
     expect(bookZipLoader(garbage).getSize("g.bin")).toBe(100);
+  });
+});
+
+describe("readFraction", () => {
+  // Two linear sections of equal size and one left out of the reading order.
+  const progress = new SectionProgress(
+    [
+      { linear: "yes", size: 1000 },
+      { linear: "no", size: 500 },
+      { linear: "yes", size: 1000 },
+    ],
+    1500,
+    1600,
+  );
+  it.each([
+    ["a page fraction of NaN while laying out", 0, NaN, 0, null],
+    ["the start of the book", 0, 0, 0, 0],
+    ["half-way into the first section", 0, 0.5, 0, 0.25],
+    ["the last section's start", 2, 0, 0, 0.5],
+    ["fixed-layout pages report no fraction", 2, undefined, undefined, 0.5],
+    ["a size that is not a number counts as none", 0, 0.5, NaN, 0.25],
+  ])("%s", (_what, index, fraction, size, expected) => {
+    expect(readFraction(progress, index, fraction, size)).toBe(expected);
+  });
+  it("answers 0, not NaN, for a book whose sections have no size", () => {
+    expect(readFraction(new SectionProgress([{ linear: "yes", size: 0 }], 1500, 1600), 0, 0.3, 0)).toBe(0);
   });
 });
