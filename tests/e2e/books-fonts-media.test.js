@@ -233,11 +233,16 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     await waitFor(async () => (await k.script(audio)).time > 0.5, 'the sound to play', { timeout: 20000 });
     await k.script(`const a = document.querySelector('.pane.active .doc-shown audio'); a.currentTime = 42;`);
     await waitFor(async () => Math.abs((await k.script(audio)).time - 42) < 1.5, 'the seek to 42 s', { timeout: 20000 });
-    await k.script(`document.querySelector('.pane.active .doc-shown audio').pause()`);
+    // The engine's player may still be finishing the seek and report playing
+    // again after the pause; the pause is asked again until it holds.
     const paused = await waitFor(async () => {
+      await k.script(`document.querySelector('.pane.active .doc-shown audio').pause()`);
+      await sleep(500);
       const a = await k.script(audio);
-      return a.paused && a;
-    }, 'the pause');
+      await sleep(500);
+      const b = await k.script(audio);
+      return a.paused && b.paused && a.time === b.time && b;
+    }, 'the pause to hold', { timeout: 20000 });
 
     await showDocument(k, files.note);
     await waitFor(async () => (await k.script(audio)) === null, 'the sound to leave the pane');
