@@ -3,6 +3,7 @@
 // channel and the cancellation at quit or when the window closes.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,11 @@ struct Handle {
 struct InstallRun {
   std::string label;
   std::atomic<bool> stop{false};
+  bool ended = false;  // under Updates::runs_mutex
 };
+
+// How long the exit waits for a stopped download to remove its file.
+constexpr auto kStopGrace = std::chrono::seconds(2);
 
 // Main thread only.
 struct Updates {
@@ -37,12 +42,24 @@ struct Updates {
   std::map<std::uint64_t, Handle> handles;
   std::set<GtkWindow*> watched;
   std::mutex runs_mutex;  // the quit hook runs on a thread of its own
+  std::condition_variable run_ended;
   std::vector<std::shared_ptr<InstallRun>> runs;
 
   void stop_runs(const std::string* label) {
     std::lock_guard lock(runs_mutex);
     for (auto& run : runs)
       if (!label || run->label == *label) run->stop = true;
+  }
+
+  // At quit: every download stops and removes its file, within the grace.
+  void stop_all_and_wait() {
+    stop_runs(nullptr);
+    std::unique_lock lock(runs_mutex);
+    run_ended.wait_for(lock, kStopGrace, [&] {
+      for (const auto& run : runs)
+        if (!run->ended) return false;
+      return true;
+    });
   }
 };
 
@@ -188,6 +205,11 @@ void download_and_install(App& app, const Call& call, const Reply& reply, const 
         .finished = [channel] { channel->finished(); },
     };
     auto done = updater::install_update(settings, offer, events, run->stop);
+    {
+      std::lock_guard lock(updates().runs_mutex);
+      run->ended = true;
+      updates().run_ended.notify_all();
+    }
     app.host.post_main([reply, run, rid, done = std::move(done)] {
       Updates& state = updates();
       {
@@ -217,7 +239,7 @@ void register_updater_plugin(PluginRegistry& registry) {
   settings.current_version = shell.context().config.version;
   if (const auto& bundle = bundle_at_start()) settings.target = bundle->target;
   // Quit stops a running download; a restart that failed lets the next one run.
-  shell.add_exit_hook([] { updates().stop_runs(nullptr); });
+  shell.add_exit_hook([] { updates().stop_all_and_wait(); });
   registry.add("plugin:updater|check", check);
   registry.add("plugin:updater|download_and_install", download_and_install);
 }
