@@ -10,6 +10,7 @@
 #              reports/          kelvara_reports   base, core
 #              defaults/         kelvara_defaults  base, core
 #              notices/          kelvara_notices   base, core, reports
+#              updater/          kelvara_updater   base, core, reports
 #   platform   shell/platform/   kelvara_platform  base, core, commands
 #   program    shell/platform/main.cpp  kelvara    everything
 #

@@ -6,8 +6,9 @@
 #   18431  product site      (KELVARA_SITE_BASE_URL)
 #   18432  analytics         (KELVARA_ANALYTICS_HOST, KELVARA_ANALYTICS_CSP_ORIGINS)
 #   18433  update feed       (KELVARA_UPDATE_HOST)
-# and fills an empty analytics key with "kelvara-test-key" and an empty support
-# address with "support@example.invalid". Without the test profile every
+# and fills an empty analytics key with "kelvara-test-key", an empty support
+# address with "support@example.invalid" and an empty updater key with the
+# public half of a key pair made in the build folder (test-updater.pub/.key). Without the test profile every
 # address must be https.
 
 set(KELVARA_SITE_BASE_URL "" CACHE STRING "Product site base URL (https)")
@@ -37,6 +38,29 @@ if(KELVARA_TEST_PROFILE)
   endif()
   if(KELVARA_SUPPORT_EMAIL STREQUAL "")
     set(KELVARA_SUPPORT_EMAIL "support@example.invalid")
+  endif()
+  # The update key pair lives in the build folder only; the tests sign their
+  # fixtures with the secret key.
+  if(KELVARA_UPDATER_PUBKEY STREQUAL "")
+    set(KELVARA_TEST_UPDATER_PUB "${CMAKE_BINARY_DIR}/test-updater.pub")
+    set(KELVARA_TEST_UPDATER_KEY "${CMAKE_BINARY_DIR}/test-updater.key")
+    if(NOT EXISTS "${KELVARA_TEST_UPDATER_PUB}" OR NOT EXISTS "${KELVARA_TEST_UPDATER_KEY}")
+      find_program(KELVARA_MINISIGN minisign)
+      if(NOT KELVARA_MINISIGN)
+        message(FATAL_ERROR "KELVARA_TEST_PROFILE needs minisign to make the update key pair")
+      endif()
+      execute_process(
+        COMMAND "${KELVARA_MINISIGN}" -G -W -f -p "${KELVARA_TEST_UPDATER_PUB}" -s "${KELVARA_TEST_UPDATER_KEY}"
+        RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_VARIABLE _err)
+      if(NOT _rc EQUAL 0)
+        message(FATAL_ERROR "minisign -G failed: ${_err}")
+      endif()
+    endif()
+    execute_process(COMMAND base64 -w0 "${KELVARA_TEST_UPDATER_PUB}"
+      OUTPUT_VARIABLE KELVARA_UPDATER_PUBKEY RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "base64 of ${KELVARA_TEST_UPDATER_PUB} failed")
+    endif()
   endif()
 endif()
 

@@ -15,6 +15,7 @@
 #include "base/os_error.h"
 #include "defaults/desktop_id.h"
 #include "defaults/text.h"
+#include "shell/bundle.h"
 
 extern char** environ;
 
@@ -41,8 +42,12 @@ constexpr std::array<Candidate, 10> kCandidates{{
     {"xterm", Workdir::None},
 }};
 
-constexpr std::array<std::string_view, 5> kBundleVariables{"APPIMAGE", "APPDIR", "ARGV0", "OWD",
-                                                           "KELVARA_AUTOMATION"};
+// The bundle's own variables and the automation switch.
+bool kept_from_children(std::string_view name) {
+  for (const char* v : kBundleVariables)
+    if (name == v) return true;
+  return name == "KELVARA_AUTOMATION";
+}
 
 bool is_folder(const std::string& path) {
   struct stat st;
@@ -137,9 +142,7 @@ std::vector<std::string> child_environment(char** envp,
   for (char** p = envp; p && *p; ++p) {
     std::string_view entry(*p);
     std::string_view name = entry.substr(0, entry.find('='));
-    bool drop = false;
-    for (std::string_view v : kBundleVariables) drop |= name == v;
-    if (drop) continue;
+    if (kept_from_children(name)) continue;
     if (bundle_dir && entry.size() > name.size() && name.ends_with("PATH")) {
       out.push_back(std::string(name) + "=" +
                     without_bundle_items(entry.substr(name.size() + 1), *bundle_dir));

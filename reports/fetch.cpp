@@ -27,29 +27,26 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* user) {
   return n;
 }
 
-// Plain http only to the loopback stand-in of the test profile.
+}  // namespace
+
 bool loopback_http(const std::string& url) {
   constexpr std::string_view host = "http://127.0.0.1";
   return url.starts_with(host) &&
          (url.size() == host.size() || url[host.size()] == ':' || url[host.size()] == '/');
 }
 
-std::string size_text(std::size_t cap) {
-  if (cap % (1024 * 1024) == 0) return std::to_string(cap / (1024 * 1024)) + " MiB";
-  return std::to_string(cap) + " bytes";
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t mib = 1024 * 1024, gib = mib * 1024;
+  if (bytes % gib == 0 && bytes > 0) return std::to_string(bytes / gib) + " GiB";
+  if (bytes % mib == 0 && bytes > 0) return std::to_string(bytes / mib) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-FetchResult fetch_site_file(const std::string& url, const std::string& name,
-                            const FetchOptions& options) {
+void* new_request_handle(const std::string& url, const std::string& ca_file, char* error_buffer) {
   static std::once_flag ready;
   std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return {false, "The HTTP client could not be made."};
-  Answer answer{.body = {}, .cap = options.cap};
-  char error[CURL_ERROR_SIZE] = {};
-  CURL* h = curl.get();
+  CURL* h = curl_easy_init();
+  if (!h) return nullptr;
   const char* protocols = loopback_http(url) ? "http,https" : "https";
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
@@ -57,11 +54,23 @@ FetchResult fetch_site_file(const std::string& url, const std::string& name,
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
+  return h;
+}
+
+FetchResult fetch_site_file(const std::string& url, const std::string& name,
+                            const FetchOptions& options, const std::string& ca_file) {
+  char error[CURL_ERROR_SIZE] = {};
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
+      static_cast<CURL*>(new_request_handle(url, ca_file, error)), curl_easy_cleanup);
+  if (!curl) return {false, "The HTTP client could not be made."};
+  Answer answer{.body = {}, .cap = options.cap};
+  CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.deadline_ms);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
 
   // The transfer's own failure comes first: a refused redirect still leaves
   // the redirect's status behind.

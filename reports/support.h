@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/base64.h"
 #include "shell/call.h"
 #include "shell/dispatch.h"
 
@@ -13,10 +14,6 @@ namespace kelvara::reports {
 inline constexpr std::size_t kReportLimitBytes = 3145728;
 
 std::string clean_error_text(std::string_view text, const std::string& path);
-
-// Standard Base64 with canonical padding; on failure answers nullopt with the
-// decoder's description in *error.
-std::optional<Bytes> decode_base64(std::string_view text, std::string* error);
 
 // "404 Not Found"; "599 <unknown status code>" for a number without a phrase.
 std::string status_text(long status);

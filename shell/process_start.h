@@ -23,7 +23,11 @@ std::vector<std::string> launch_paths(int argc, char** argv,
 std::vector<std::string> launch_paths(const std::vector<std::string>& args,
                                       std::vector<std::string>* dropped = nullptr);
 
-// Saved once at start: the executable to run again on restart.
+// The running program's file, as /proc/self/exe names it.
+std::string running_executable();
+
+// Saved once at start: the executable to run again on restart ($APPIMAGE
+// when running from a bundle).
 std::string executable_for_restart();
 
 }  // namespace kelvara

@@ -25,13 +25,17 @@ std::string refusal(int err) {
 }  // namespace
 
 std::string restart_image(const std::string& executable, const std::string& argv0,
-                          const RestartSteps& steps) {
+                          const RestartSteps& steps, const std::vector<std::string>* environment) {
   if (executable.empty()) return "The program file to restart is not known.";
   if (int err = runnable(executable)) return refusal(err);
   std::string first = argv0;
   char* const argv[] = {first.data(), nullptr};
+  std::vector<std::string> entries = environment ? *environment : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   if (steps.wind_down) steps.wind_down();
-  ::execv(executable.c_str(), argv);
+  ::execve(executable.c_str(), argv, environment ? envp.data() : environ);
   const int err = errno;
   if (steps.wind_up) steps.wind_up();
   return refusal(err);

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelvara {
 
@@ -13,7 +14,9 @@ struct RestartSteps {
 // Execs `executable` with `argv0` as its only argument. A file that cannot be
 // run is refused before anything winds down; an exec that still fails winds
 // the process back up. Returns only on failure, with the rejection text.
+// `environment` (NAME=value entries) replaces this process's when given.
 std::string restart_image(const std::string& executable, const std::string& argv0,
-                          const RestartSteps& steps);
+                          const RestartSteps& steps,
+                          const std::vector<std::string>* environment = nullptr);
 
 }  // namespace kelvara

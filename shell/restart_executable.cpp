@@ -1,14 +1,10 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <string_view>
-
+#include "shell/bundle.h"
 #include "shell/process_start.h"
 
 namespace kelvara {
-namespace {
-
 std::string running_executable() {
   std::string buffer(PATH_MAX, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -17,18 +13,11 @@ std::string running_executable() {
   return buffer;
 }
 
+namespace {
+
 std::string find_executable() {
-  std::string exe = running_executable();
-  const char* appdir = std::getenv("APPDIR");
-  const char* appimage = std::getenv("APPIMAGE");
-  if (appdir && appimage && appdir[0] == '/' && appimage[0] != '\0') {
-    std::string folder = appdir;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (exe.size() > folder.size() && exe.compare(0, folder.size(), folder) == 0 &&
-        exe[folder.size()] == '/')
-      return appimage;
-  }
-  return exe;
+  if (const auto& bundle = bundle_at_start()) return bundle->image;
+  return running_executable();
 }
 
 }  // namespace

@@ -55,7 +55,27 @@ std::optional<std::string> message_text(std::string_view event, const Json& payl
   return text.value;
 }
 
+constexpr const char* kDeliverChannel =
+    "return window.__KELVARA__ ? window.__KELVARA__.deliverChannel(id, JSON.parse(m)) : 0;";
+
 }  // namespace
+
+void Shell::send_channel(std::string label, double id, Json message) {
+  post_main([label = std::move(label), id, message = std::move(message)] {
+    ShellWindow* window = Shell::get().find(label);
+    if (!window) return;
+    const char* uri = webkit_web_view_get_uri(window->view);
+    auto text = dump_strict(message);
+    if (!uri || !is_page_uri(uri) || !text) return;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_double(id));
+    g_variant_builder_add(&builder, "{sv}", "m", g_variant_new_string(text->c_str()));
+    webkit_web_view_call_async_javascript_function(window->view, kDeliverChannel, -1,
+                                                   g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+  });
+}
 
 void Shell::emit(std::string_view event, const Json& payload) {
   auto text = message_text(event, payload);

@@ -57,6 +57,10 @@ class Shell final : public Host {
   void emit_to(std::string_view label, std::string_view event, const Json& payload,
                std::function<void(const Delivery&)> done);
 
+  // Any thread: posts `message` to the channel `id` of one window's page;
+  // dropped quietly when the window or its page is gone.
+  void send_channel(std::string label, double id, Json message);
+
   // The loopback media responder.
   std::string media_origin() const;  // "http://127.0.0.1:<port>"
   int media_port() const;

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "shell/pools.h"
 #include "shell/restart.h"
@@ -102,6 +104,30 @@ TEST_F(Restart, ARunnableFileReplacesTheProcess) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(seen, "down");
+}
+
+// A bundle's restart passes the environment it was given, nothing more.
+TEST_F(Restart, TheGivenEnvironmentReachesTheNewImage) {
+  const std::string out = dir_ + "/env.txt";
+  const std::string script = file("script", "#!/bin/sh\nenv > \"$OUT\"\n", 0755);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::vector<std::string> environment{"OUT=" + out, "KEEP=1"};
+    restart_image(script, "kelvara", {}, &environment);
+    _exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(out);
+  std::string line;
+  std::vector<std::string> seen;
+  while (std::getline(in, line))
+    if (line.starts_with("OUT=") || line.starts_with("KEEP=") || line.starts_with("APPIMAGE="))
+      seen.push_back(line);
+  std::sort(seen.begin(), seen.end());  // in the shell's order
+  EXPECT_EQ(seen, (std::vector<std::string>{"KEEP=1", "OUT=" + out}));
 }
 
 }  // namespace

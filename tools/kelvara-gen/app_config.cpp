@@ -1,5 +1,6 @@
 #include "app_config.h"
 
+#include "base/minisign_key.h"
 #include "gen_error.h"
 
 namespace kgen {
@@ -117,6 +118,12 @@ AppConfig read_app_config(const Json& doc) {
   c.updater["endpoints"] =
       Json(texts(updater ? at(*updater, "endpoints") : nullptr, "plugins.updater.endpoints"));
   c.updater["pubkey"] = text(updater ? *updater : kEmpty, "pubkey", "plugins.updater.", "");
+  // A bad key would only show as every install failing.
+  if (const std::string key = c.updater["pubkey"]; !key.empty()) {
+    std::string why;
+    if (!kelvara::decode_minisign_key(key, &why))
+      throw GenError("the updater's public key is not a minisign public key: " + why);
+  }
   const Json* uw = updater ? at(*updater, "windows") : nullptr;
   c.updater["windows"] = uw ? *uw : Json::object();
   return c;

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "shell/bundle.h"
 #include "shell/open_path_check.h"
 #include "shell/platform/gowned.h"
 #include "shell/platform/plugins/plugin_args.h"
@@ -18,10 +19,6 @@ namespace {
 // sets for the program's own libraries.
 constexpr std::array kUnsetForChildren = {
     "KELVARA_AUTOMATION",
-    "APPDIR",
-    "APPIMAGE",
-    "ARGV0",
-    "OWD",
     "GDK_PIXBUF_MODULE_FILE",
     "GIO_MODULE_DIR",
     "GIO_EXTRA_MODULES",
@@ -52,6 +49,7 @@ GOwned<GAppLaunchContext> launch_context() {
   GOwned<GAppLaunchContext> context(
       display != nullptr ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
                          : g_app_launch_context_new());
+  for (const char* name : kBundleVariables) g_app_launch_context_unsetenv(context.get(), name);
   for (const char* name : kUnsetForChildren) g_app_launch_context_unsetenv(context.get(), name);
   return context;
 }

@@ -1,4 +1,5 @@
-// plugin:process — restart: the same process image again, with no files.
+// plugin:process — restart: the same process image again, with no files
+// (from a bundle: the bundle file, without the variables its start script set).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
+#include "shell/bundle.h"
 #include "shell/platform/plugins/plugin_args.h"
 #include "shell/process_start.h"
 #include "shell/restart.h"
@@ -78,7 +81,11 @@ void restart(App&, const Call&, const Reply& reply, const Grant*) {
     shell.undo_exit_hooks();
     shell.app().pools.resume();
   };
-  reply.reject(restart_image(executable_for_restart(), first_argument(), steps));
+  // A bundle's start script sets its own variables for the new image.
+  std::optional<std::vector<std::string>> environment;
+  if (bundle_at_start()) environment = without_bundle_variables(environ);
+  reply.reject(restart_image(executable_for_restart(), first_argument(), steps,
+                             environment ? &*environment : nullptr));
 }
 
 }  // namespace

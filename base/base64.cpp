@@ -1,6 +1,8 @@
-#include "reports/support.h"
+#include "base/base64.h"
 
-namespace kelvara::reports {
+#include <cstdint>
+
+namespace kelvara {
 namespace {
 
 int symbol_value(unsigned char c) {
@@ -12,7 +14,7 @@ int symbol_value(unsigned char c) {
   return -1;
 }
 
-std::optional<Bytes> fail(std::string* error, std::string text) {
+std::optional<ByteString> fail(std::string* error, std::string text) {
   *error = std::move(text);
   return std::nullopt;
 }
@@ -23,7 +25,7 @@ std::string bad_symbol(const char* what, std::size_t offset, unsigned char c) {
 
 }  // namespace
 
-std::optional<Bytes> decode_base64(std::string_view text, std::string* error) {
+std::optional<ByteString> decode_base64(std::string_view text, std::string* error) {
   const std::size_t pad = text.find('=');
   const std::size_t symbols = pad == std::string_view::npos ? text.size() : pad;
   for (std::size_t i = 0; i < symbols; ++i)
@@ -39,7 +41,7 @@ std::optional<Bytes> decode_base64(std::string_view text, std::string* error) {
   if ((leftover == 0 && padding != 0) || (leftover != 0 && padding != 4 - leftover))
     return fail(error, "Invalid padding");
 
-  Bytes out;
+  ByteString out;
   out.reserve(symbols / 4 * 3 + 2);
   std::uint32_t bits = 0;
   int count = 0;
@@ -65,4 +67,4 @@ std::optional<Bytes> decode_base64(std::string_view text, std::string* error) {
   return out;
 }
 
-}  // namespace kelvara::reports
+}  // namespace kelvara
