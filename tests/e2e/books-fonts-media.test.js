@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { windowShot } from './lib/x11.js';
 import { Key } from 'selenium-webdriver';
-import { launch, newHome, waitFor } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
 import { dropOnPage, showDocument, statusText } from './lib/page.js';
 
