@@ -77,7 +77,7 @@ describe("DataView", () => {
     answer({ rows: 250000, table: table("a", ["first"]) });
     await screen.findByText("first");
     expect(screen.getByRole("combobox", { name: "Table" })).toBeTruthy();
-    expect(stats).toEqual(["3 tables", "250,000 rows", "showing the first 100,000"]);
+    await waitFor(() => expect(stats).toEqual(["3 tables", "250,000 rows", "showing the first 100,000"]));
   });
 
   it("shows no picker for one table", async () => {
@@ -85,7 +85,7 @@ describe("DataView", () => {
     answer({ rows: 1, table: table("a", ["only"]) });
     await screen.findByText("only");
     expect(screen.queryByRole("combobox")).toBeNull();
-    expect(stats).toEqual(["1 row"]);
+    await waitFor(() => expect(stats).toEqual(["1 row"]));
   });
 
   it("ends a worker whose table request is abandoned and asks a fresh one", async () => {

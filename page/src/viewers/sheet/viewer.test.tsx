@@ -71,7 +71,7 @@ describe("SheetView", () => {
     });
     expect(await screen.findByRole("navigation", { name: "Sheets" })).toBeTruthy();
     expect(screen.getAllByRole("radio")).toHaveLength(3);
-    expect(stats).toEqual(["3 sheets", "2 rows × 2 columns"]);
+    await waitFor(() => expect(stats).toEqual(["3 sheets", "2 rows × 2 columns"]));
     expect(workers[0].terminated).toBe(true);
     act(() => screen.getByRole("radio", { name: "Two" }).click());
     expect(stats).toEqual(["3 sheets", "Empty sheet"]);
@@ -92,7 +92,7 @@ describe("SheetView", () => {
     expect(screen.getByText("old")).toBeTruthy();
     answer(workers[2], { sheets: [sheet("S", [["new"]])] });
     await screen.findByText("new");
-    expect(stats).toEqual(["1 row × 1 column"]);
+    await waitFor(() => expect(stats).toEqual(["1 row × 1 column"]));
   });
 
   it.each([
@@ -139,10 +139,11 @@ describe("SheetView", () => {
     expect(sent(whole)).toBe(text.byteLength);
     answer(head, { sheets: [sheet("Sheet", [["first"]])] });
     await screen.findByText("first");
-    expect(stats).toEqual(["Loading"]);
+    // The status lines follow the render in an effect of their own.
+    await waitFor(() => expect(stats).toEqual(["Loading"]));
     answer(whole, { sheets: [sheet("Sheet", [["first"], ["all"]])] });
     await screen.findByText("all");
-    expect(stats).toEqual(["2 rows × 1 column"]);
+    await waitFor(() => expect(stats).toEqual(["2 rows × 1 column"]));
   });
 
   it("ends the worker when it goes away", async () => {
