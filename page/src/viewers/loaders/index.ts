@@ -1,6 +1,6 @@
 import { assetUrl, invoke } from "../../shell/bridge";
 import type { DocumentInfo } from "../types";
-import { bodyBytes } from "./bodyBytes";
+import { rangedBytes } from "./rangedBytes";
 import { useLoader, type Loaded } from "./useLoader";
 
 export { type Loaded, useLoader, failureText } from "./useLoader";
@@ -11,11 +11,9 @@ function readText(path: string): Promise<string> {
   return invoke("read_text", { path });
 }
 
-async function readBytes(path: string): Promise<ArrayBuffer> {
+function readBytes(path: string): Promise<ArrayBuffer> {
   // A change on disk must not be answered from a cache.
-  const response = await fetch(assetUrl(path), { cache: "no-store" });
-  if (!response.ok) throw new Error(`Could not read the file (${response.status}).`);
-  return bodyBytes(response);
+  return rangedBytes(assetUrl(path));
 }
 
 /** The first `bytes` bytes of a file (fewer for a shorter file), straight from the file. */

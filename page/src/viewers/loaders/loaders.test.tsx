@@ -78,7 +78,10 @@ describe("useDocumentBytes", () => {
     const { result } = renderHook(() => useDocumentBytes(doc(1, "/d/a b.pdf")));
     await waitFor(() => expect(result.current.state).not.toBe("loading"));
     expect(result.current).toEqual(expected);
-    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.pdf", { cache: "no-store" });
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.pdf", {
+      cache: "no-store",
+      headers: { Range: "bytes=0-1023999" },
+    });
   });
 
   it("shows a failed request in the platform's error form", async () => {
