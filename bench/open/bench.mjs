@@ -7,7 +7,7 @@
 // 2-hour video instead (see viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
-// sheetFigures). With the argument "screen": the time from spawning the program to
+// sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
 // viewers (see screenFigures below). Prints figures; never fails.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -744,19 +744,19 @@ const SHEET_ROWS =
 const SHEET_DONE = "/\\d rows? × /.test(document.querySelector('.statusbar')?.textContent || '')";
 const DATA_DONE = `${SHEET_ROWS} && /\\d rows?/.test(document.querySelector('.statusbar')?.textContent || '')`;
 
-function makeSheetFiles(dir) {
+function makeSheetFiles(dir, want) {
   const csv = path.join(dir, 'million.csv');
-  execFileSync('/usr/bin/python3', ['-c', `import sys
+  if (want('1 M-row CSV')) execFileSync('/usr/bin/python3', ['-c', `import sys
 with open(sys.argv[1], 'w') as f:
     f.write('id,name,price,day,ok,city,code,n,note,share\\n')
     f.writelines(f'{i},"Name {i}",{i % 97 + 0.75},2024-05-{i % 28 + 1:02},{"TRUE" if i % 2 else "FALSE"},Berlin,X{i},{i % 13},"some, quoted ""text"" here",{i % 100}%\\n' for i in range(10**6))`, csv]);
   const db = path.join(dir, 'big.db');
   fs.rmSync(db, { force: true });
-  execFileSync('sqlite3', [db], { input: `CREATE TABLE t (n INTEGER, label TEXT, value REAL);
+  if (want('100 MB SQLite, 1 M rows')) execFileSync('sqlite3', [db], { input: `CREATE TABLE t (n INTEGER, label TEXT, value REAL);
 WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000)
 INSERT INTO t SELECT n, printf('label %d %.70c', n, 'x'), n * 0.5 FROM r;` });
   const parquet = path.join(dir, 'million.parquet');
-  execFileSync('node', ['--input-type=module', '-', parquet], { cwd: path.join(here, '../../page'), input: `
+  if (want('1 M-row Parquet')) execFileSync('node', ['--input-type=module', '-', parquet], { cwd: path.join(here, '../../page'), input: `
 import { writeFileSync } from "node:fs";
 import { parquetWriteBuffer } from "hyparquet-writer";
 const n = 1000000;
@@ -768,7 +768,7 @@ writeFileSync(process.argv[2], new Uint8Array(parquetWriteBuffer({ columnData: [
   { name: "ok", data: Array.from(ids, (i) => i % 2 === 0), type: "BOOLEAN" },
 ] })));` });
   const xlsx = path.join(dir, 'big.xlsx');
-  execFileSync('/usr/bin/python3', ['-c', `import sys, openpyxl
+  if (want('15 MB xlsx')) execFileSync('/usr/bin/python3', ['-c', `import sys, openpyxl
 wb = openpyxl.Workbook(write_only=True)
 ws = wb.create_sheet("Data")
 for i in range(300000):
@@ -779,13 +779,14 @@ wb.save(sys.argv[1])`, xlsx]);
     { label: '100 MB SQLite, 1 M rows', file: db, done: DATA_DONE },
     { label: '1 M-row Parquet', file: parquet, done: DATA_DONE },
     { label: '15 MB xlsx', file: xlsx, done: SHEET_DONE },
-  ];
+  ].filter((c) => want(c.label));
 }
 
 async function sheetFigures() {
   const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'sheets-'));
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   console.log(`sheet figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
-  for (const c of makeSheetFiles(dir)) {
+  for (const c of makeSheetFiles(dir, (label) => !only || only.test(label))) {
     const rs = await runs(c.label, () => openAndWatch(c.file, { rows: SHEET_ROWS, done: c.done }, ['rows', 'done']));
     console.log(`${c.label} (${(fs.statSync(c.file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  first rows shown       ${ms(pickAt(rs, 'rows')).padStart(9)}`);

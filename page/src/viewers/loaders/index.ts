@@ -1,5 +1,6 @@
 import { assetUrl, invoke } from "../../shell/bridge";
 import type { DocumentInfo } from "../types";
+import { rangedBytes } from "./rangedBytes";
 import { useLoader, type Loaded } from "./useLoader";
 
 export { type Loaded, useLoader, failureText } from "./useLoader";
@@ -10,10 +11,22 @@ function readText(path: string): Promise<string> {
   return invoke("read_text", { path });
 }
 
-async function readBytes(path: string): Promise<ArrayBuffer> {
+function readBytes(path: string): Promise<ArrayBuffer> {
   // A change on disk must not be answered from a cache.
-  const response = await fetch(assetUrl(path), { cache: "no-store" });
-  if (!response.ok) throw new Error(`Could not read the file (${response.status}).`);
+  return rangedBytes(assetUrl(path));
+}
+
+/** The first `bytes` bytes of a file (fewer for a shorter file), straight from the file. */
+export async function readBytesHead(path: string, bytes: number): Promise<ArrayBuffer> {
+  const response = await fetch(assetUrl(path), {
+    cache: "no-store",
+    headers: { Range: `bytes=0-${bytes - 1}` },
+  });
+  if (response.status !== 206) {
+    // Not a range: the whole file is on its way, which is not wanted here.
+    void response.body?.cancel();
+    throw new Error(`Could not read the file (${response.status}).`);
+  }
   return response.arrayBuffer();
 }
 
@@ -24,16 +37,7 @@ async function readBytes(path: string): Promise<ArrayBuffer> {
  * cut after the last whole line.
  */
 export async function readTextHead(path: string, bytes = 64 * 1024): Promise<string> {
-  const response = await fetch(assetUrl(path), {
-    cache: "no-store",
-    headers: { Range: `bytes=0-${bytes - 1}` },
-  });
-  if (response.status !== 206) {
-    // Not a range: the whole file is on its way, which is not wanted here.
-    void response.body?.cancel();
-    throw new Error(`Could not read the file (${response.status}).`);
-  }
-  const head = new TextDecoder().decode(await response.arrayBuffer());
+  const head = new TextDecoder().decode(await readBytesHead(path, bytes));
   const end = head.lastIndexOf("\n");
   return end === -1 ? "" : head.slice(0, end + 1);
 }

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 
 const fake = installFakeShell("main");
-const { readTextHead, useDocumentBytes, useDocumentText } = await import("./index");
+const { readBytesHead, readTextHead, useDocumentBytes, useDocumentText } = await import("./index");
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -78,7 +78,10 @@ describe("useDocumentBytes", () => {
     const { result } = renderHook(() => useDocumentBytes(doc(1, "/d/a b.pdf")));
     await waitFor(() => expect(result.current.state).not.toBe("loading"));
     expect(result.current).toEqual(expected);
-    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.pdf", { cache: "no-store" });
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.pdf", {
+      cache: "no-store",
+      headers: { Range: "bytes=0-1023999" },
+    });
   });
 
   it("shows a failed request in the platform's error form", async () => {
@@ -118,5 +121,17 @@ describe("readTextHead", () => {
       vi.fn(async () => new Response("whole file\n", { status: 200 })),
     );
     await expect(readTextHead("/d/a.log")).rejects.toThrow("Could not read the file (200).");
+  });
+});
+
+describe("readBytesHead", () => {
+  it("answers the range's bytes as they are", async () => {
+    const fetch = vi.fn(async () => new Response(new Uint8Array([0xff, 0xfe, 0x41, 0x0a]), { status: 206 }));
+    vi.stubGlobal("fetch", fetch);
+    expect([...new Uint8Array(await readBytesHead("/d/a.csv", 4))]).toEqual([0xff, 0xfe, 0x41, 0x0a]);
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa.csv", {
+      cache: "no-store",
+      headers: { Range: "bytes=0-3" },
+    });
   });
 });

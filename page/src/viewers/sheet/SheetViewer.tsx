@@ -9,6 +9,7 @@ import {
 } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
 import type { WorkerFactory } from "./startSheetWorker";
+import { useFileHead } from "./head";
 import { useSheets } from "./useSheets";
 import "./sheet.css";
 
@@ -52,7 +53,8 @@ function Sheets({
 /** Spreadsheets and delimited text, one sheet at a time. */
 export function SheetView({ doc, zoom, create }: ViewerProps & { create?: WorkerFactory }) {
   const bytes = useDocumentBytes(doc);
-  const sheets = useSheets(bytes, doc.ext, create);
+  const early = useFileHead(doc, bytes.state === "loading");
+  const sheets = useSheets(bytes, doc.ext, create, early);
   const [stored, setStored] = useViewState(doc, "sheet", 0);
   const list = sheets.state === "ready" ? sheets.value : [];
   const index = Math.max(0, Math.min(stored, list.length - 1));

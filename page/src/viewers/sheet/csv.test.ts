@@ -118,6 +118,11 @@ describe("looksNumeric", () => {
     ["", false],
     ["abc", false],
     ["\u0661\u0662", false],
+    ["-3", true],
+    ["£5", true],
+    ["X7", false],
+    ["Name 7", false],
+    [".", false],
   ])("%s → %s", (text, expected) => {
     expect(looksNumeric(text)).toBe(expected);
   });

@@ -60,11 +60,44 @@ const NUM = /^[-+(]?[$€£¥]?\s?(?:\d{1,3}(?:[,.\u00A0\u202F ]\d{3})+|\d*)(?:[
 const DATE =
   /^(?:\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+\-\u2212]\d{2}:?\d{2})?)?|\d{1,2}:\d{2}(?::\d{2})?)$/;
 
+/** Digits with at most one "." that a digit follows: NUM matches them. */
+function plainNumber(text: string): boolean {
+  const n = text.length;
+  let dot = -1;
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 48 && c <= 57) continue;
+    if (c !== 46 || dot !== -1) return false;
+    dot = i;
+  }
+  return dot !== n - 1;
+}
+
+/** Whether NUM or DATE can match a trimmed text that begins with c. */
+function canBegin(c: number): boolean {
+  if (c >= 48 && c <= 57) return true;
+  // - + ( $ . , e E € £ ¥
+  return (
+    c === 45 ||
+    c === 43 ||
+    c === 40 ||
+    c === 36 ||
+    c === 46 ||
+    c === 44 ||
+    c === 101 ||
+    c === 69 ||
+    c === 0x20ac ||
+    c === 0xa3 ||
+    c === 0xa5
+  );
+}
+
 /** Whether a field reads as a number or a date. */
 export function looksNumeric(text: string): boolean {
   if (text === "" || text.length > 40) return false;
+  if (plainNumber(text)) return true;
   const t = text.trim();
-  if (!/\d/.test(t)) return false;
+  if (!canBegin(t.charCodeAt(0)) || !/\d/.test(t)) return false;
   return NUM.test(t) || DATE.test(t);
 }
 

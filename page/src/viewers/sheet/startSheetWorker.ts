@@ -1,6 +1,7 @@
 // Starts the worker that reads a spreadsheet's bytes into sheets.
 import { oneShot, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob } from "../host";
 import type { SheetTable } from "../host/sheet";
+import { COPY_STEP, copyInSteps } from "./copyInSteps";
 import type { SheetReply } from "./request";
 
 export const CSV_EXTENSIONS = ["csv", "tsv", "tab"];
@@ -25,18 +26,35 @@ export function startSheetWorker(
   limit = WORKER_TIME_LIMIT,
 ): SheetJob {
   const csv = CSV_EXTENSIONS.includes(ext);
-  const copy = bytes.slice(0);
   const prefix = csv ? "Could not read this file. " : "Could not read this workbook. ";
-  const job: WorkerJob<SheetReply> = oneShot<SheetReply>(create(csv ? "csv" : "book"), { bytes: copy, ext }, [copy], {
-    limit,
-    timeout: prefix + TIME_LIMIT_TEXT,
-    fallback: "Could not read this file.",
+  const post = (copy: ArrayBuffer): SheetJob => {
+    const job: WorkerJob<SheetReply> = oneShot<SheetReply>(create(csv ? "csv" : "book"), { bytes: copy, ext }, [copy], {
+      limit,
+      timeout: prefix + TIME_LIMIT_TEXT,
+      fallback: "Could not read this file.",
+    });
+    return {
+      done: job.promise.then((reply) => {
+        if ("sheets" in reply && reply.sheets) return reply.sheets;
+        throw new Error(("error" in reply && reply.error) || "Could not read this file.");
+      }),
+      cancel: job.cancel,
+    };
+  };
+  if (bytes.byteLength <= COPY_STEP) return post(bytes.slice(0));
+  // A big copy is made in steps; a job cancelled before it is posted never settles.
+  let cancelled = false;
+  let job: SheetJob | null = null;
+  const done = copyInSteps(bytes, () => cancelled).then((copy) => {
+    if (!copy || cancelled) return new Promise<SheetTable[]>(() => undefined);
+    job = post(copy);
+    return job.done;
   });
   return {
-    done: job.promise.then((reply) => {
-      if ("sheets" in reply && reply.sheets) return reply.sheets;
-      throw new Error(("error" in reply && reply.error) || "Could not read this file.");
-    }),
-    cancel: job.cancel,
+    done,
+    cancel: () => {
+      cancelled = true;
+      job?.cancel();
+    },
   };
 }

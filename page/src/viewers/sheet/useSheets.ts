@@ -1,31 +1,45 @@
 import { useEffect, useRef, useState } from "react";
 import type { Loaded } from "../host";
 import type { SheetTable } from "../host/sheet";
-import { CSV_EXTENSIONS, startSheetWorker, type WorkerFactory } from "./startSheetWorker";
-
-/** Delimited text past this size shows its first rows while the rest is read. */
-const HEAD_FROM = 1 << 20;
-const HEAD_BYTES = 256 * 1024;
-
-/** The first whole lines of a long delimited text, or null (short, or UTF-16). */
-export function textHead(bytes: ArrayBuffer, ext: string): ArrayBuffer | null {
-  if (!CSV_EXTENSIONS.includes(ext) || bytes.byteLength <= HEAD_FROM) return null;
-  const head = new Uint8Array(bytes, 0, HEAD_BYTES);
-  if ((head[0] === 0xff && head[1] === 0xfe) || (head[0] === 0xfe && head[1] === 0xff)) return null;
-  const end = head.lastIndexOf(10);
-  return end <= 0 ? null : bytes.slice(0, end + 1);
-}
+import { textHead } from "./head";
+import { startSheetWorker, type WorkerFactory } from "./startSheetWorker";
 
 export type Sheets = Loaded<SheetTable[]> & { head?: boolean };
 
 /**
  * The sheets of the bytes, read in a worker; the previous sheets stay shown
  * while new bytes are read. A long delimited text first shows its head
- * (`head` set) until the whole has been read.
+ * (`head` set) until the whole has been read: `early`, the head read before
+ * the bytes came, while they are loading, else the head of the bytes.
  */
-export function useSheets(bytes: Loaded<ArrayBuffer>, ext: string, create?: WorkerFactory): Sheets {
+export function useSheets(
+  bytes: Loaded<ArrayBuffer>,
+  ext: string,
+  create?: WorkerFactory,
+  early: ArrayBuffer | null = null,
+): Sheets {
   const [sheets, setSheets] = useState<Sheets>({ state: "loading" });
   const request = useRef(0);
+  // The early head is shown: the bytes' own head is not read again.
+  const earlyShown = useRef(false);
+  const waiting = bytes.state === "loading";
+  useEffect(() => {
+    if (!waiting || !early) return;
+    let live = true;
+    const job = startSheetWorker(early, ext, create);
+    job.done.then(
+      (value) => {
+        if (!live) return;
+        earlyShown.current = true;
+        setSheets({ state: "ready", value, head: true });
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+      job.cancel();
+    };
+  }, [waiting, early, ext, create]);
   useEffect(() => {
     const id = ++request.current;
     if (bytes.state === "loading") return;
@@ -34,7 +48,8 @@ export function useSheets(bytes: Loaded<ArrayBuffer>, ext: string, create?: Work
       return;
     }
     let whole = false;
-    const head = textHead(bytes.value, ext);
+    const head = earlyShown.current ? null : textHead(bytes.value, ext);
+    earlyShown.current = false;
     const first = head && startSheetWorker(head, ext, create);
     first?.done.then(
       (value) => id === request.current && !whole && setSheets({ state: "ready", value, head: true }),

@@ -1,0 +1,55 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { rangedBytes } from "./rangedBytes";
+
+afterEach(() => vi.unstubAllGlobals());
+
+const file = (n: number) => Uint8Array.from({ length: n }, (_, i) => i % 251);
+
+/** A shell that answers ranges of `now()`'s bytes, or the whole file without one. */
+function shell(now: () => Uint8Array<ArrayBuffer>, ranges = true) {
+  const asked: string[] = [];
+  const fetch = vi.fn(async (_url: string, init: { headers?: { Range: string } }) => {
+    const bytes = now();
+    const range = init.headers?.Range;
+    asked.push(range ?? "whole");
+    const match = range && /^bytes=(\d+)-(\d+)$/.exec(range);
+    if (!match || !ranges) return new Response(bytes, { headers: { "content-length": String(bytes.length) } });
+    const first = Number(match[1]);
+    if (first >= bytes.length) return new Response(null, { status: 416 });
+    const last = Math.min(Number(match[2]), bytes.length - 1);
+    return new Response(bytes.slice(first, last + 1), {
+      status: 206,
+      headers: { "content-range": `bytes ${first}-${last}/${bytes.length}` },
+    });
+  });
+  vi.stubGlobal("fetch", fetch);
+  return asked;
+}
+
+describe("rangedBytes", () => {
+  it.each([
+    ["one range after another", 25, true, ["bytes=0-9", "bytes=10-19", "bytes=20-24"]],
+    ["a file of one range", 7, true, ["bytes=0-9"]],
+    ["an empty file, whole", 0, true, ["bytes=0-9", "whole"]],
+    ["a shell without ranges, whole", 25, false, ["bytes=0-9"]],
+  ])("reads %s", async (_, n, ranges, expected) => {
+    const asked = shell(() => file(n), ranges);
+    expect([...new Uint8Array(await rangedBytes("asset://localhost/f", 10))]).toEqual([...file(n)]);
+    expect(asked.sort()).toEqual(expected.sort());
+  });
+
+  it("reads the file whole when it changes between ranges", async () => {
+    let calls = 0;
+    const asked = shell(() => file(++calls === 1 ? 25 : 30));
+    expect([...new Uint8Array(await rangedBytes("asset://localhost/f", 10))]).toEqual([...file(30)]);
+    expect(asked.sort()).toEqual(["bytes=0-9", "bytes=10-19", "bytes=20-24", "whole"].sort());
+  });
+
+  it("fails with the status of a refused first range", async () => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("no", { status: 404 })),
+    );
+    await expect(rangedBytes("asset://localhost/f")).rejects.toThrow("Could not read the file (404).");
+  });
+});

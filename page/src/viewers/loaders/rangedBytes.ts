@@ -1,0 +1,70 @@
+// A whole file read range by range into one buffer, a few ranges at a time:
+// the page thread gets its turns between the answers, where one answer of a
+// large file keeps it busy for seconds.
+import { bodyBytes } from "./bodyBytes";
+
+/** The most bytes the shell answers for one range. */
+export const RANGE_BYTES = 1024000;
+
+/** Ranges asked at once. */
+const LANES = 4;
+
+const NO_CACHE = { cache: "no-store" } as const;
+
+function rangeOf(response: Response): { first: number; total: number } | null {
+  const match = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(response.headers.get("content-range")?.trim() ?? "");
+  if (response.status !== 206 || !match) return null;
+  const [first, last, total] = match.slice(1).map(Number);
+  return last >= first && total > last ? { first, total } : null;
+}
+
+async function whole(url: string): Promise<ArrayBuffer> {
+  const response = await fetch(url, NO_CACHE);
+  if (!response.ok) throw new Error(`Could not read the file (${response.status}).`);
+  return bodyBytes(response);
+}
+
+const ask = (url: string, from: number, to: number) =>
+  fetch(url, { ...NO_CACHE, headers: { Range: `bytes=${from}-${to - 1}` } });
+
+/** The file's bytes; read whole when ranges are not answered or the file changes meanwhile. */
+export async function rangedBytes(url: string, step = RANGE_BYTES): Promise<ArrayBuffer> {
+  const response = await ask(url, 0, step);
+  const range = rangeOf(response);
+  if (!range) {
+    if (response.status === 200) return bodyBytes(response);
+    void response.body?.cancel();
+    // An empty file has no first range.
+    if (response.status === 416) return whole(url);
+    throw new Error(`Could not read the file (${response.status}).`);
+  }
+  const { total } = range;
+  const out = new Uint8Array(total);
+  const head = new Uint8Array(await response.arrayBuffer());
+  if (head.length === 0 || head.length > total) return whole(url);
+  out.set(head);
+  let next = head.length;
+  let changed = false;
+  const lane = async () => {
+    while (!changed && next < total) {
+      const from = next;
+      const to = Math.min(total, from + step);
+      next = to;
+      const answer = await ask(url, from, to);
+      const got = rangeOf(answer);
+      if (!got || got.first !== from || got.total !== total) {
+        void answer.body?.cancel();
+        changed = true;
+        return;
+      }
+      const bytes = new Uint8Array(await answer.arrayBuffer());
+      if (bytes.length !== to - from) {
+        changed = true;
+        return;
+      }
+      out.set(bytes, from);
+    }
+  };
+  await Promise.all(Array.from({ length: LANES }, lane));
+  return changed ? whole(url) : out.buffer;
+}
