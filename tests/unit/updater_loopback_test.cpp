@@ -20,17 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::put;
+using test::read_file;
 using test::TlsServer;
 
 constexpr std::size_t kPayloadSize = 3 * 1024 * 1024;
 const std::string kOldBytes = "#!/bin/sh\necho old\n";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string comment_for(const std::string& version) {
   return "kelvara " + version + " " + platform_key();

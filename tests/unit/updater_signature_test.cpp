@@ -16,19 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::base64;
+using test::read_file;
 using test::SigningKey;
 
 const std::string kComment = "kelvara 0.2.2 linux-x86_64-appimage";
 
 bool have_minisign() {
   return std::system("command -v minisign >/dev/null 2>&1") == 0;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class MinisignFiles : public ::testing::Test {
