@@ -1,6 +1,6 @@
 // One file-type group of the default-apps sheet: a checkbox for the whole
 // group, and its types as chips behind an expander.
-import { useEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { ChevronDown } from "lucide-react";
 import { Icon } from "../shell/kit";
 import { collapsedChips, groupSummary, searchAbove, searchKey, type FileTypeGroup } from "./texts";
@@ -27,7 +27,8 @@ export function FileTypeGroupRow({ group, pick, picked, disabled, onToggle }: Fi
   const single = total === 1;
   const summary = pick ? groupSummary(covered, total) : `${total} types`;
 
-  useEffect(() => {
+  // Before the paint, so a partly picked group never shows an empty box.
+  useLayoutEffect(() => {
     if (box.current) box.current.indeterminate = some;
   });
 
