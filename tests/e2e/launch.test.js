@@ -135,14 +135,7 @@ describe('a restart that cannot run the program', T, () => {
     copy = path.join(home.root, 'kelvara');
     fs.copyFileSync(binaryPath(), copy);
     fs.chmodSync(copy, 0o755);
-    const saved = process.env.KELVARA_BIN;
-    process.env.KELVARA_BIN = copy;
-    try {
-      k = await launch({ home });
-    } finally {
-      if (saved === undefined) delete process.env.KELVARA_BIN;
-      else process.env.KELVARA_BIN = saved;
-    }
+    k = await launch({ home, binary: copy });
   }, H);
   after(() => k?.close());
 

@@ -51,6 +51,17 @@ const asked = (standIn, file, count) =>
     `request ${count} for ${file}`,
   );
 
+// Starts the program again on `home` and waits until its page has asked for
+// the announcements, and a moment more for anything they would show.
+async function relaunchSettled(standIn, home) {
+  // Counted before the start: the page may ask before launch() returns.
+  const sinceAsked = standIn.log.filter((r) => r.path === "/offers.json").length;
+  const k = await launch({ home });
+  await asked(standIn, "offers.json", sinceAsked + 1);
+  await sleep(1500);
+  return k;
+}
+
 describe("site notices", T, () => {
   let standIn;
   const homes = [];
@@ -122,13 +133,7 @@ describe("site notices", T, () => {
         );
         await quitKeeping(k);
 
-        // Counted before the start: the page may ask before launch() returns.
-        const sinceAsked = standIn.log.filter(
-          (r) => r.path === "/offers.json",
-        ).length;
-        k = await launch({ home });
-        await asked(standIn, "offers.json", sinceAsked + 1);
-        await sleep(1500);
+        k = await relaunchSettled(standIn, home);
         assert.equal(
           await k.script(
             `return !!document.querySelector('section.whats-new')`,
@@ -205,12 +210,7 @@ describe("site notices", T, () => {
         );
         await quitKeeping(k);
 
-        const sinceAsked = standIn.log.filter(
-          (r) => r.path === "/offers.json",
-        ).length;
-        k = await launch({ home });
-        await asked(standIn, "offers.json", sinceAsked + 1);
-        await sleep(1500);
+        k = await relaunchSettled(standIn, home);
         assert.equal(
           await k.script(
             `return !!document.querySelector('.announce-bar, .announce-card')`,

@@ -25,15 +25,11 @@ test('the installed program from the .deb opens a file', { timeout: 300000, skip
   assert.match(entry, /^Exec=kelvara %F$/m);
 
   const file = writeText(home.files, 'from-package.txt', 'Installed from the package.\n');
-  const saved = process.env.KELVARA_BIN;
-  process.env.KELVARA_BIN = installed;
   let k;
   try {
-    k = await launch({ home, args: [file] });
+    k = await launch({ home, args: [file], binary: installed });
     await waitForPane(k, (t) => t.includes('Installed from the package.'), 'the file in the installed program');
   } finally {
-    if (saved === undefined) delete process.env.KELVARA_BIN;
-    else process.env.KELVARA_BIN = saved;
     if (k) await k.close();
     else removeProfile(home.root);
   }

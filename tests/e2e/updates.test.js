@@ -75,16 +75,8 @@ describe('the bundle and its updates', T, () => {
     return { dir, target, run: path.join(dir, 'Kelvara.AppDir', 'AppRun'), marker: path.join(dir, 'marker') };
   }
 
-  async function launchBundle(home, copy, args = []) {
-    const saved = process.env.KELVARA_BIN;
-    process.env.KELVARA_BIN = copy.run;
-    try {
-      return await launch({ home, args, env: { APPIMAGE: copy.target, MARKER: copy.marker } });
-    } finally {
-      if (saved === undefined) delete process.env.KELVARA_BIN;
-      else process.env.KELVARA_BIN = saved;
-    }
-  }
+  const launchBundle = (home, copy, args = []) =>
+    launch({ home, args, binary: copy.run, env: { APPIMAGE: copy.target, MARKER: copy.marker } });
 
   const leftovers = (dir) => fs.readdirSync(dir).filter((f) => f.startsWith('.Kelvara.AppImage.update-'));
 

@@ -220,10 +220,11 @@ exit "$st"
 }
 
 // Starts WebKitWebDriver, opens a session on the program and waits for its page.
-// opts: home (from newHome), args, cwd, env (extra variables), pwd (the PWD to pass).
+// opts: home (from newHome), args, cwd, env (extra variables), pwd (the PWD to pass),
+// binary (another program file than KELVARA_BIN's).
 export async function launch(opts = {}) {
   const home = opts.home || newHome();
-  const binary = binaryPath();
+  const binary = opts.binary || binaryPath();
   if (!fs.existsSync(binary)) throw new Error(`no program at ${binary} (set KELVARA_BIN)`);
   const env = { ...baseEnv(), ...home.env, ...(opts.env || {}) };
   const cwd = opts.cwd || home.files;
