@@ -246,6 +246,14 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     await k.asyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
     await show(files.other);
     await waitForPane(k, (t) => t.includes('another text'), 'the other text');
+    // The long text stays mounted but out of reach: no focus, no pointer.
+    assert.deepEqual(await k.script(`const page = document.querySelector('.pane.active .page');
+      const kept = page.querySelector('.kept-hidden *');
+      kept.tabIndex = 0;
+      kept.focus();
+      const box = page.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + 40);
+      return [!!kept, !!document.activeElement.closest('.kept-hidden'), !!hit?.closest('.kept-hidden')];`), [true, false, false]);
     await show(files.long);
     await waitFor(async () => Math.abs((await scroll()) - 3000) < 50, 'the place back at about 3000');
   });

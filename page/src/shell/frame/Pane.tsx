@@ -100,7 +100,6 @@ export function Pane(props: PaneProps) {
           key={shownDoc.path}
           ref={shown && v?.layout !== "full" ? innerRef : undefined}
           className={shown ? `${place} doc-shown` : `${place} kept-hidden`}
-          inert={!shown}
           // No zoom at all at 1: a zoomed box makes WebKit lay out large texts far slower.
           style={v && v.layout !== "full" && zoom !== 1 ? { zoom } : undefined}
         >

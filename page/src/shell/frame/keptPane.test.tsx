@@ -70,7 +70,6 @@ describe("a pane switching between documents", () => {
     expect([...mounted].sort()).toEqual([a.path, b.path]);
     const hidden = screen.getByText("shows a").closest(".kept-hidden");
     expect(hidden).not.toBeNull();
-    expect(hidden).toHaveAttribute("inert");
     expect(screen.getByText("shows b").closest(".kept-hidden")).toBeNull();
 
     rerender(pane(c, all));
