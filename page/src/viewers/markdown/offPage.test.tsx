@@ -1,13 +1,14 @@
-import { render, waitFor } from "@testing-library/react";
+import { fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DocumentInfo } from "../types";
 import { MarkdownPage } from "./MarkdownPage";
 import { OFF_PAGE_FROM } from "./offPage";
 import { TOO_DEEP } from "../host/markdown/nesting";
-import { MarkdownRefused, parseBounded } from "../host/markdown/parse";
+import { MarkdownRefused, partsBounded } from "../host/markdown/parse";
 import { renderMarkdown } from "../host/markdown/render";
 
-// A worker that parses as the real one does, or one that fails to run.
+// A worker that parses as the real one does, its opening a turn ahead of the
+// parts, or one that fails to run.
 const posted: unknown[] = [];
 function workerThat(outcome: "answers" | "fails") {
   return class {
@@ -20,8 +21,12 @@ function workerThat(outcome: "answers" | "fails") {
           this.onerror?.(new Event("error"));
           return;
         }
+        const answer = (reply: object) => this.onmessage?.({ data: { id: data.id, ...reply } } as MessageEvent);
         try {
-          this.onmessage?.({ data: { id: data.id, html: parseBounded(data.text) } } as MessageEvent);
+          let opening: string | undefined;
+          const parts = partsBounded(data.text, (html) => (opening = html));
+          if (opening !== undefined) answer({ opening });
+          setTimeout(() => answer({ parts }), 0);
         } catch (error) {
           this.onmessage?.({ data: { id: data.id, refused: (error as MarkdownRefused).message } } as MessageEvent);
         }
@@ -39,15 +44,22 @@ afterEach(() => {
 const doc: DocumentInfo = { path: "/n/long.md", name: "long.md", ext: "md", size: 1, modified: 1, isText: true };
 const section = (i: number) =>
   `## Part ${i}\n\nSome *text* with a [link](other.md) and ![a](img/${i}.png).\n\n- [ ] task\n\n`;
-const text = `# Intro\n\n${Array.from({ length: Math.ceil(OFF_PAGE_FROM / 80) }, (_, i) => section(i)).join("")}## Part 1\n`;
+const sections = Array.from({ length: Math.ceil(OFF_PAGE_FROM / 80) }, (_, i) => section(i)).join("");
+const text = `# Intro\n\n[end](#part-1-1)\n\n${sections}## Part 1\n`;
+// The opening's reference is defined at the end, so the whole reads it otherwise.
+const lateReference = `# Intro\n\n[end][late]\n\n${sections}## Part 1\n\n[late]: #part-1-1\n`;
 
 describe("a long document", () => {
   // Rendering 50,000 characters in the test DOM takes long on a busy machine.
-  it.each(["answers", "fails"] as const)(
-    "renders as on the page when the worker %s",
+  it.each([
+    ["answers", text],
+    ["fails", text],
+    ["answers, a reference defined late", lateReference],
+  ] as const)(
+    "renders as on the page when the worker %s, the opening at once",
     { timeout: 90_000 },
-    async (outcome) => {
-      vi.stubGlobal("Worker", workerThat(outcome));
+    async (outcome, text) => {
+      vi.stubGlobal("Worker", workerThat(outcome === "fails" ? "fails" : "answers"));
       vi.spyOn(console, "warn").mockImplementation(() => {});
       const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
       expect(posted).toHaveLength(1);
@@ -58,13 +70,27 @@ describe("a long document", () => {
         expect(found?.querySelector("h1")).toBeTruthy();
         return found!;
       });
+      // The rest follows part by part.
+      expect(body.querySelector("#part-1-1")).toBeNull();
+      await waitFor(() => expect(body.querySelector("#part-1-1")).toBeTruthy(), { timeout: 30_000 });
       const onPage = document.createElement("div");
       onPage.append(renderMarkdown(text, "/n"));
       expect(body.innerHTML).toBe(onPage.innerHTML);
       expect(body.querySelectorAll("h2")[1].id).toBe("part-1");
       expect(body.querySelector("h2:last-of-type")!.id).toBe("part-1-1");
+      expect(body.querySelector("a")!.getAttribute("href")).toBe("#part-1-1");
     },
   );
+
+  it("puts every part in when a link leads to a heading still to come", async () => {
+    vi.stubGlobal("Worker", workerThat("answers"));
+    const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
+    const link = await view.findByRole("link", { name: "end" });
+    const body = view.container.querySelector(".markdown-body")!;
+    expect(body.querySelector("#part-1-1")).toBeNull();
+    fireEvent.click(link);
+    expect(body.querySelector("#part-1-1")).toBeTruthy();
+  });
 });
 
 describe("a document nested too deeply", () => {
