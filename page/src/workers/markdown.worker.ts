@@ -1,5 +1,5 @@
-// Parses Markdown off the page thread into parts, its opening first on its
-// own; the page cleans them, which needs a DOM, and inserts them part by part.
+// Parses Markdown off the page thread into parts; the page cleans them, which
+// needs a DOM, and inserts them part by part.
 import { MarkdownRefused, NOT_RENDERED, partsBounded } from "../viewers/host/markdown/parse";
 import type { ParseReply, ParseRequest } from "../viewers/markdown/offPage";
 
@@ -10,8 +10,7 @@ const scope = self as unknown as {
 
 scope.onmessage = ({ data }) => {
   try {
-    const parts = partsBounded(data.text, (opening) => scope.postMessage({ id: data.id, opening }));
-    scope.postMessage({ id: data.id, parts });
+    scope.postMessage({ id: data.id, parts: partsBounded(data.text) });
   } catch (error) {
     scope.postMessage({ id: data.id, refused: error instanceof MarkdownRefused ? error.message : NOT_RENDERED });
   }

@@ -6,7 +6,7 @@ import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "../host/markdown/outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
-import { MarkdownRefused, NOT_RENDERED } from "../host/markdown/parse";
+import { MarkdownRefused, NOT_RENDERED, openingBounded } from "../host/markdown/parse";
 import { insertParts, type Insertion } from "./parts";
 import { cleanMarkdown, renderMarkdown } from "../host/markdown/render";
 import { heldSvgPictures, showCheckedSvgPictures } from "../host/markdown/svgPictures";
@@ -145,9 +145,10 @@ function refusal(error: unknown): Rendered {
 
 /**
  * The cleaned tree of the body, or the viewer's own sentence for a text it
- * does not render. A long body is parsed in the worker into parts, cleaned
- * as they go in; until they arrive the page shows the document as it was
- * before a change, or the loading message.
+ * does not render. A long body's opening is parsed on the page, the whole in
+ * the worker into parts, cleaned as they go in; until the opening is there
+ * the page shows the document as it was before a change, or the loading
+ * message.
  */
 function useRenderedMarkdown(body: string, folder: string, path: string): Rendered {
   const offPage = parsesOffPage(body);
@@ -163,7 +164,10 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     const done = (rendered: Rendered) => {
       if (current) setLate({ path, rendered });
     };
-    parseOffPage(body, (opening) => done({ parts: [opening], key, complete: false })).then(
+    // The opening is parsed here, so it shows without waiting for the worker.
+    const opening = openingBounded(body);
+    if (opening !== undefined) done({ parts: [opening], key, complete: false });
+    parseOffPage(body).then(
       (parts) => done({ parts, key, complete: true }),
       (error: unknown) => done(refusal(error)),
     );

@@ -7,8 +7,7 @@ import { TOO_DEEP } from "../host/markdown/nesting";
 import { MarkdownRefused, partsBounded } from "../host/markdown/parse";
 import { renderMarkdown } from "../host/markdown/render";
 
-// A worker that parses as the real one does, its opening a turn ahead of the
-// parts, or one that fails to run.
+// A worker that parses as the real one does, or one that fails to run.
 const posted: unknown[] = [];
 function workerThat(outcome: "answers" | "fails") {
   return class {
@@ -21,12 +20,8 @@ function workerThat(outcome: "answers" | "fails") {
           this.onerror?.(new Event("error"));
           return;
         }
-        const answer = (reply: object) => this.onmessage?.({ data: { id: data.id, ...reply } } as MessageEvent);
         try {
-          let opening: string | undefined;
-          const parts = partsBounded(data.text, (html) => (opening = html));
-          if (opening !== undefined) answer({ opening });
-          setTimeout(() => answer({ parts }), 0);
+          this.onmessage?.({ data: { id: data.id, parts: partsBounded(data.text) } } as MessageEvent);
         } catch (error) {
           this.onmessage?.({ data: { id: data.id, refused: (error as MarkdownRefused).message } } as MessageEvent);
         }
@@ -63,14 +58,9 @@ describe("a long document", () => {
       vi.spyOn(console, "warn").mockImplementation(() => {});
       const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
       expect(posted).toHaveLength(1);
-      // Until the first render the pane says it is loading, not blank.
-      expect(view.container.querySelector(".viewer-message")?.textContent).toBe("Loading");
-      const body = await waitFor(() => {
-        const found = view.container.querySelector(".markdown-body");
-        expect(found?.querySelector("h1")).toBeTruthy();
-        return found!;
-      });
-      // The rest follows part by part.
+      // The opening shows before the worker answers; the rest follows part by part.
+      const body = view.container.querySelector(".markdown-body")!;
+      expect(body.querySelector("h1")).toBeTruthy();
       expect(body.querySelector("#part-1-1")).toBeNull();
       await waitFor(() => expect(body.querySelector("#part-1-1")).toBeTruthy(), { timeout: 30_000 });
       const onPage = document.createElement("div");
@@ -81,6 +71,14 @@ describe("a long document", () => {
       expect(body.querySelector("a")!.getAttribute("href")).toBe("#part-1-1");
     },
   );
+
+  it("says it is loading until the worker answers for a text without an opening", async () => {
+    vi.stubGlobal("Worker", workerThat("answers"));
+    const plain = "Some words in a paragraph.\n\n".repeat(OFF_PAGE_FROM / 20);
+    const view = render(<MarkdownPage text={plain} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
+    expect(view.container.querySelector(".viewer-message")?.textContent).toBe("Loading");
+    await waitFor(() => expect(view.container.querySelector(".markdown-body p")).toBeTruthy());
+  });
 
   it("puts every part in when a link leads to a heading still to come", async () => {
     vi.stubGlobal("Worker", workerThat("answers"));

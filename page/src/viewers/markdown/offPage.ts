@@ -11,16 +11,10 @@ export interface ParseRequest {
   text: string;
 }
 
-/**
- * The HTML of the text's opening, ahead of the rest (see parseOpening); the
- * HTML in parts (see parseParts); or the viewer's own sentence for a text it
- * does not render.
- */
-export type ParseReply =
-  { id: number; opening: string } | { id: number; parts: string[] } | { id: number; refused: string };
+/** The HTML in parts (see partsBounded), or the viewer's own sentence for a text it does not render. */
+export type ParseReply = { id: number; parts: string[] } | { id: number; refused: string };
 
 interface Job {
-  onOpening?: (html: string) => void;
   resolve: (parts: string[]) => void;
   reject: (error: Error) => void;
 }
@@ -35,10 +29,6 @@ function ensureWorker(): Worker {
   started.onmessage = ({ data }: MessageEvent<ParseReply>) => {
     const job = jobs.get(data.id);
     if (!job) return;
-    if ("opening" in data) {
-      job.onOpening?.(data.opening);
-      return;
-    }
     jobs.delete(data.id);
     if ("parts" in data) job.resolve(data.parts);
     else job.reject(new MarkdownRefused(data.refused));
@@ -62,11 +52,10 @@ export function parsesOffPage(text: string): boolean {
 }
 
 /**
- * The uncleaned HTML of the text in parts, from the worker, and before them
- * its opening's to onOpening; on the page when the worker cannot run, without
- * the opening. Rejects with MarkdownRefused for a text not rendered.
+ * The uncleaned HTML of the text in parts, from the worker; on the page when
+ * the worker cannot run. Rejects with MarkdownRefused for a text not rendered.
  */
-export function parseOffPage(text: string, onOpening?: (html: string) => void): Promise<string[]> {
+export function parseOffPage(text: string): Promise<string[]> {
   let started: Worker;
   try {
     started = ensureWorker();
@@ -75,7 +64,7 @@ export function parseOffPage(text: string, onOpening?: (html: string) => void): 
   }
   const id = nextId++;
   return new Promise<string[]>((resolve, reject) => {
-    jobs.set(id, { onOpening, resolve, reject });
+    jobs.set(id, { resolve, reject });
     started.postMessage({ id, text } satisfies ParseRequest);
   }).catch((error: unknown) => {
     if (error instanceof MarkdownRefused) throw error;

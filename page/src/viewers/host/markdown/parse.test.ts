@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { FIRST_PART, openedElements, openingEnd, PART, parseMarkdown, parseParts, partsBounded } from "./parse";
+import {
+  FIRST_PART,
+  openedElements,
+  openingBounded,
+  openingEnd,
+  PART,
+  parseMarkdown,
+  parseParts,
+  partsBounded,
+} from "./parse";
 
 const section = (i: number) =>
   `## Part ${i}\n\nText with *emphasis* and a [link][ref].\n\n- one\n- two\n\n\`\`\`js\nlet v${i} = ${i};\n\`\`\`\n\n`;
@@ -40,11 +49,10 @@ describe("the opening", () => {
   it("ends at a heading after a blank line outside fences, and is the first part when nothing later changes it", () => {
     const fenced = "```\n\n## Not a heading\n```\n\n";
     const text = `${sections(0, 54)}${fenced}${sections(54, 300)}`.replace(/\n/g, "\r\n");
-    const openings: string[] = [];
-    const parts = partsBounded(text, (html) => openings.push(html));
-    expect(openings).toHaveLength(1);
-    expect(openings[0]).toBe(parts[0]);
-    expect(openings[0]).toContain("## Not a heading");
+    const opening = openingBounded(text);
+    const parts = partsBounded(text);
+    expect(opening).toBe(parts[0]);
+    expect(opening).toContain("## Not a heading");
     expect(parts.join("")).toBe(parseMarkdown(text));
     const lf = text.replace(/\r\n/g, "\n");
     const end = openingEnd(lf)!;
@@ -55,8 +63,9 @@ describe("the opening", () => {
   it.each([
     ["a short text", sections(0, 20)],
     ["a text without headings far enough", "text\n\n".repeat(20_000)],
+    ["a text refused", `${sections(0, 100)}${"> ".repeat(40)}deep\n`],
   ])("is not there for %s", (_, text) => {
-    expect(openingEnd(text)).toBeUndefined();
+    expect(openingBounded(text)).toBeUndefined();
   });
 });
 

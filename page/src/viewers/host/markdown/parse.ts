@@ -37,7 +37,7 @@ export function parseMarkdown(text: string): string {
 /** Source characters of the first part, about a screen and more of text. */
 export const FIRST_PART = 6_000;
 /** Source characters of each later part. */
-export const PART = 12_000;
+export const PART = 4_000;
 /** How far the opening part may reach. */
 export const OPENING_REACH = 8 * FIRST_PART;
 
@@ -171,20 +171,32 @@ export function parseBounded(text: string): string {
 }
 
 /**
- * parseParts on a text that passed the nesting bounds; refuses as
- * parseBounded does. With onOpening, the opening's HTML (see parseOpening)
- * goes there first, and the first part ends where the opening does if a
- * block ends there.
+ * parseParts on a text that passed the nesting bounds, refusing as
+ * parseBounded does; the first part ends where the opening does (see
+ * parseOpening) if a block ends there.
  */
-export function partsBounded(text: string, onOpening?: (html: string) => void): string[] {
+export function partsBounded(text: string): string[] {
   return bounded(text, (checked) => {
-    // marked reads line ends so too.
-    const lf = checked.replace(/\r\n?/g, "\n");
-    const opening = onOpening ? parseOpening(lf) : undefined;
-    if (opening) onOpening!(opening.html);
-    return parseParts(lf, opening?.end);
+    const lf = lfText(checked);
+    return parseParts(lf, openingEnd(lf));
   });
 }
+
+/**
+ * parseOpening's HTML of a text that passed the nesting bounds; undefined
+ * for a text without an opening or one that is refused.
+ */
+export function openingBounded(text: string): string | undefined {
+  if (nestingRefusal(text)) return undefined;
+  try {
+    return parseOpening(lfText(text))?.html;
+  } catch {
+    return undefined;
+  }
+}
+
+// marked reads line ends so too.
+const lfText = (text: string) => text.replace(/\r\n?/g, "\n");
 
 function bounded<T>(text: string, parse: (text: string) => T): T {
   const refusal = nestingRefusal(text);
