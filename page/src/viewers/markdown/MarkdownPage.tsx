@@ -24,15 +24,16 @@ type PartListeners = Set<(nodes: readonly Node[]) => void>;
 
 /** The rendered document: its folded front matter, then the cleaned HTML. */
 export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageProps) {
-  const folder = dirname(doc.path);
+  const path = doc.path;
+  const folder = dirname(path);
   const { front, body } = useMemo(() => splitFrontMatter(text), [text]);
-  const rendered = useRenderedMarkdown(body, folder, doc.path);
+  const rendered = useRenderedMarkdown(body, folder, path);
   const content = useRef<HTMLDivElement>(null);
   const key = "key" in rendered ? rendered.key : "";
   const listeners = useRef<PartListeners>(new Set());
   const insertion = useRef<Insertion>(undefined);
   // The parts of which document are in: how many, and the first one's HTML.
-  const progress = useRef<{ key: string; first: string; count: number }>(undefined);
+  const progress = useRef<{ key: string; path: string; first: string; count: number }>(undefined);
   // "<key> first" once the first part is in, "<key> whole" once all are.
   const [stage, setStage] = useState("");
   const [failed, setFailed] = useState<{ key: string; refused: string }>();
@@ -51,8 +52,10 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
     }
     const { key, parts, complete } = rendered;
     let shown = progress.current;
+    // A document shown again after a change goes in whole, so the reader keeps the place.
+    const again = shown !== undefined && shown.key !== key && shown.path === path;
     if (shown?.key !== key || shown.first !== parts[0]) {
-      shown = { key, first: parts[0], count: 0 };
+      shown = { key, path, first: parts[0], count: 0 };
       progress.current = shown;
       root.replaceChildren();
       setStage(`${key} first`);
@@ -77,12 +80,13 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
       },
       into.count,
     );
+    if (again) run.finish();
     insertion.current = run;
     return () => {
       run.cancel();
       insertion.current = undefined;
     };
-  }, [rendered, folder]);
+  }, [rendered, folder, path]);
   useNearViewColouring(content, key, listeners);
   useHeadingOutline(content, key && stage.startsWith(`${key} `) ? stage : "", onOutline);
   useCheckedPictures(content, key, listeners);
@@ -157,6 +161,7 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     [offPage, body, folder],
   );
   const [late, setLate] = useState<{ path: string; rendered: Rendered }>();
+  const shownPath = useRef<string>(undefined);
   useEffect(() => {
     if (!offPage) return;
     let current = true;
@@ -164,8 +169,10 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     const done = (rendered: Rendered) => {
       if (current) setLate({ path, rendered });
     };
-    // The opening is parsed here, so it shows without waiting for the worker.
-    const opening = openingBounded(body);
+    // The opening is parsed here, so it shows without waiting for the worker;
+    // a document shown again after a change waits for the whole.
+    const opening = shownPath.current === path ? undefined : openingBounded(body);
+    shownPath.current = path;
     if (opening !== undefined) done({ parts: [opening], key, complete: false });
     parseOffPage(body).then(
       (parts) => done({ parts, key, complete: true }),

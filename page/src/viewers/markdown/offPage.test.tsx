@@ -80,6 +80,18 @@ describe("a long document", () => {
     await waitFor(() => expect(view.container.querySelector(".markdown-body p")).toBeTruthy());
   });
 
+  it("puts a document changed while shown in whole, so the reader keeps the place", { timeout: 90_000 }, async () => {
+    vi.stubGlobal("Worker", workerThat("answers"));
+    const page = (text: string) => <MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />;
+    const view = render(page(text));
+    const body = view.container.querySelector(".markdown-body")!;
+    await waitFor(() => expect(body.querySelector("#part-1-1")).toBeTruthy(), { timeout: 30_000 });
+    view.rerender(page(`# Changed\n\n${text}`));
+    await waitFor(() => expect(body.querySelector("#changed")).toBeTruthy(), { timeout: 30_000 });
+    expect(body.querySelector("#part-1-1")).toBeTruthy();
+    expect(body.querySelector("#intro")).toBeTruthy();
+  });
+
   it("puts every part in when a link leads to a heading still to come", async () => {
     vi.stubGlobal("Worker", workerThat("answers"));
     const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);

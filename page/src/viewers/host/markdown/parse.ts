@@ -37,7 +37,7 @@ export function parseMarkdown(text: string): string {
 /** Source characters of the first part, about a screen and more of text. */
 export const FIRST_PART = 6_000;
 /** Source characters of each later part. */
-export const PART = 4_000;
+export const PART = 6_000;
 /** How far the opening part may reach. */
 export const OPENING_REACH = 8 * FIRST_PART;
 
