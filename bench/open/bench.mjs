@@ -452,7 +452,7 @@ async function viewerFigures() {
     }
   }
 
-  // A long Markdown document: parsed, cleaned and laid out as one page.
+  // A long Markdown document: its first screen (the "markdown" mode has more).
   {
     const file = path.join(dir, 'handbook.md');
     fs.writeFileSync(file, markdownDocument(300000));
