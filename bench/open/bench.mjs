@@ -4,7 +4,8 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs, a large picture, a 50 MB glTF and a
-// 2-hour video instead (see viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// 2-hour video instead (see viewers below); with "markdown", a 300 KB Markdown
+// document dropped and at launch (see markdownFigures); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
 // sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
@@ -321,9 +322,40 @@ def scale_${i}(values, factor=${(i % 9) + 1}.5):
   return parts.join('\n');
 }
 
+// Fenced code of a few languages, numbered apart.
+const FENCES = [
+  (i) => `\`\`\`python
+def part_${i}(values):
+    """Sums the values of part ${i}."""
+    return sum(v * ${i % 10} for v in values if v)
+\`\`\``,
+  (i) => `\`\`\`js
+export function part${i}(values) {
+  // Sums the values of part ${i}.
+  return values.filter(Boolean).reduce((a, v) => a + v * ${i % 10}, 0);
+}
+\`\`\``,
+  (i) => `\`\`\`rust
+/// Sums the values of part ${i}.
+fn part_${i}(values: &[i64]) -> i64 {
+    values.iter().map(|v| v * ${i % 10}).sum()
+}
+\`\`\``,
+  (i) => `\`\`\`bash
+# Installs part ${i}.
+for f in build/part-${i}/*.tar.gz; do
+  tar -xzf "$f" -C /opt && echo "unpacked $f"
+done
+\`\`\``,
+  (i) => `\`\`\`json
+{ "part": ${i}, "name": "part-${i}", "enabled": true, "level": ${i % 7}, "tags": ["a", "b"] }
+\`\`\``,
+];
+
 // README-like Markdown of about `bytes` bytes: headings, paragraphs with
 // emphasis, links and inline code, nested and task lists, block quotes,
-// code fences, tables, rules and footnotes, each section numbered apart.
+// code fences of a few languages, tables, rules and footnotes, each section
+// numbered apart; it ends with a heading "The end".
 function markdownDocument(bytes) {
   const parts = ['# Project handbook', '', 'A generated guide with every common block form.', ''];
   let size = 0;
@@ -347,11 +379,9 @@ see <https://example.org/faq#${i}> or write to team${i}@example.org. ~~Old flags
 > **Note** Part ${i} needs a restart after the change.
 > Keep the old settings until it works.
 
-\`\`\`python
-def part_${i}(values):
-    """Sums the values of part ${i}."""
-    return sum(v * ${i % 10} for v in values if v)
-\`\`\`
+${FENCES[i % FENCES.length](i)}
+
+### Options of part ${i}
 
 | Option | Default | Meaning |
 |:-------|:-------:|--------:|
@@ -367,6 +397,7 @@ def part_${i}(values):
     parts.push(part);
     size += part.length + 1;
   }
+  parts.push('## The end', '', 'The last paragraph.', '');
   return parts.join('\n');
 }
 
@@ -421,7 +452,7 @@ async function viewerFigures() {
     }
   }
 
-  // A long Markdown document: parsed, cleaned and laid out as one page.
+  // A long Markdown document: its first screen (the "markdown" mode has more).
   {
     const file = path.join(dir, 'handbook.md');
     fs.writeFileSync(file, markdownDocument(300000));
@@ -509,6 +540,115 @@ async function viewerFigures() {
     console.log(`2-hour video (640×360, ${(fs.statSync(video).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
     console.log(`  first frame shown      ${ms(pickAt(rs, 'frame')).padStart(9)}`);
     console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}`);
+  }
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
+
+// A 300 KB Markdown document, dropped on a started program and given at
+// launch: the first screen rendered, the whole document in (its last
+// heading), the first code block coloured, idle (the end of the last frame
+// gap over LONG_GAP ms, or the whole document if later) and the longest frame
+// gap. The monitor keys its times to the wall clock, so a launch is timed
+// from the program's exec; at launch the first screen is the trace's "first
+// document frame", as the monitor starts only once the page answers.
+const LONG_GAP = 50;
+const MD_WHOLE = "document.querySelector('.pane.active .doc-shown .markdown-body #the-end')";
+const MD_COLOURED = "document.querySelector('.pane.active .doc-shown .markdown-body pre code span[style]')";
+const markdownMonitor = (settle) => `
+  const marks = { rendered: () => ${MD_RENDERED}, whole: () => ${MD_WHOLE}, coloured: () => ${MD_COLOURED} };
+  const epoch = () => performance.timeOrigin + performance.now();
+  const b = window.__bench = { start: epoch(), at: {}, already: {}, maxGap: 0, lastLong: 0, done: false };
+  for (const k in marks) if (marks[k]()) b.already[k] = true;
+  let last = performance.now();
+  const frame = () => {
+    const now = performance.now();
+    const gap = now - last;
+    last = now;
+    b.maxGap = Math.max(b.maxGap, gap);
+    if (gap > ${LONG_GAP}) b.lastLong = epoch();
+    for (const k in marks) if (!(k in b.at) && marks[k]()) b.at[k] = epoch();
+    const reached = Object.keys(marks).map((k) => b.at[k]);
+    if (reached.every((t) => t !== undefined) && epoch() > Math.max(...reached, b.lastLong) + ${settle}) {
+      b.done = true;
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
+
+// The exec time of a process as epoch ms, from its start in clock ticks
+// since boot (as the trace reckons it); ticks are 10 ms.
+function execEpoch(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  return Date.now() - uptime * 1000 + ticks * 10;
+}
+
+function traceAt(log, name) {
+  const m = log.match(new RegExp(`kelvara trace +([\\d.]+) ms  ${name}$`, 'm'));
+  return m ? Number(m[1]) : NaN;
+}
+
+async function markdownWatch(k, from, drop) {
+  const settle = 3000;
+  await k.script(`${markdownMonitor(settle)}
+    if (arguments[0]) window.__KELVARA__.deliver({ event: 'drag-drop',
+      payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, drop ?? null);
+  const end = Date.now() + 120000;
+  let b = null;
+  while (Date.now() < end && !b?.done) {
+    await sleep(250);
+    try {
+      b = await k.script('return window.__bench');
+    } catch {
+      /* the page was too busy to answer in time */
+    }
+  }
+  if (!b) throw new Error('the monitor gave no answer');
+  const at = {};
+  for (const key of ['rendered', 'whole', 'coloured']) at[key] = b.already[key] ? NaN : (b.at[key] ?? NaN) - from(b);
+  at.idle = Math.max(at.whole, (b.lastLong || 0) - from(b));
+  return { at, maxGap: b.maxGap };
+}
+
+async function markdownFigures() {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'markdown-'));
+  const file = path.join(dir, 'handbook.md');
+  fs.writeFileSync(file, markdownDocument(300000));
+  const size = `${(fs.statSync(file).size / 1024).toFixed(0)} KiB`;
+  console.log(`300 KB Markdown (${size}), median of ${RUNS} run(s) each; ${process.env.KELVARA_BIN}`);
+  const drop = await runs('dropped', async () => {
+    const k = await launch({ home: newHome('kelvara-bench-open') });
+    try {
+      await sleep(3000);
+      return await markdownWatch(k, (b) => b.start, file);
+    } finally {
+      await k.close();
+    }
+  });
+  const launched = await runs('at launch', async () => {
+    const k = await launch({ home: newHome('kelvara-bench-open'), args: [file], env: { KELVARA_TRACE: '1' } });
+    try {
+      const exec = execEpoch(k.pid);
+      const r = await markdownWatch(k, () => exec, null);
+      const log = fs.readFileSync(path.join(k.home.run, 'program.log'), 'utf8');
+      if (!Number.isFinite(r.at.rendered)) r.at.rendered = traceAt(log, 'first document frame');
+      return r;
+    } finally {
+      await k.close();
+    }
+  });
+  for (const [label, rs, gapNote] of [
+    ['dropped on the started program', drop, ''],
+    ['given at launch (from exec)', launched, '   (from the page answering)'],
+  ]) {
+    console.log(`${label} (${rs.length} run(s))`);
+    console.log(`  first screen rendered  ${ms(pickAt(rs, 'rendered')).padStart(9)}`);
+    console.log(`  whole document in      ${ms(pickAt(rs, 'whole')).padStart(9)}`);
+    console.log(`  first block coloured   ${ms(pickAt(rs, 'coloured')).padStart(9)}`);
+    console.log(`  idle                   ${ms(pickAt(rs, 'idle')).padStart(9)}   (no frame gap over ${LONG_GAP} ms after)`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}${gapNote}`);
   }
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 }
@@ -829,6 +969,7 @@ if (MODE === 'switch') {
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 } else if (MODE === 'screen') await screenFigures();
 else if (MODE === 'viewers') await viewerFigures();
+else if (MODE === 'markdown') await markdownFigures();
 else if (MODE === 'long') await longLineFigures();
 else if (MODE === 'sheets') await sheetFigures();
 else if (MODE === 'select') {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Usage: bench/open/run.sh [viewers|select|long|sheets|screen|switch]   (RUNS=n for medians of n runs)
+# Usage: bench/open/run.sh [viewers|markdown|select|long|sheets|screen|switch]   (RUNS=n for medians of n runs)
 # No argument: the open figures for a 40 MB log, a 1 MB text and a 5-line
 # text, beside less in a pty. "viewers": source files, PDFs, a 2-hour video, a 24-megapixel
-# picture and a 4,000² Photoshop document instead. "sheets": a 1 M-row CSV, a
+# picture and a 4,000² Photoshop document instead. "markdown": a 300 KB Markdown
+# document dropped and given at launch: first screen, whole, idle, frame gaps. "sheets": a 1 M-row CSV, a
 # 100 MB SQLite database, a 1 M-row Parquet file and a 15 MB xlsx. "select": Ctrl+A on a 1 MB
 # source. "long": files of very long lines (CASES = a pattern of their labels
 # picks some). "switch": a source shown again after another, to its place.

@@ -1,5 +1,6 @@
-// Parses Markdown off the page thread; the page cleans the HTML, which needs a DOM.
-import { MarkdownRefused, NOT_RENDERED, parseBounded } from "../viewers/host/markdown/parse";
+// Parses Markdown off the page thread into parts; the page cleans them, which
+// needs a DOM, and inserts them part by part.
+import { MarkdownRefused, NOT_RENDERED, partsBounded } from "../viewers/host/markdown/parse";
 import type { ParseReply, ParseRequest } from "../viewers/markdown/offPage";
 
 const scope = self as unknown as {
@@ -9,7 +10,7 @@ const scope = self as unknown as {
 
 scope.onmessage = ({ data }) => {
   try {
-    scope.postMessage({ id: data.id, html: parseBounded(data.text) });
+    scope.postMessage({ id: data.id, parts: partsBounded(data.text) });
   } catch (error) {
     scope.postMessage({ id: data.id, refused: error instanceof MarkdownRefused ? error.message : NOT_RENDERED });
   }

@@ -1,14 +1,15 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import { dirname, type DocumentInfo, LoadingMessage, type Outline, type OutlineItem, ViewerMessage } from "../host";
-import { useCodeBlockColouring } from "../host/colour";
+import { NearViewColouring, useColourScheme } from "../host/colour";
 import { splitFrontMatter } from "./frontMatter";
 import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { currentHeading, findAnchor, headingItems, scrollToElement } from "../host/markdown/outline";
 import { parseOffPage, parsesOffPage } from "./offPage";
-import { MarkdownRefused, NOT_RENDERED } from "../host/markdown/parse";
+import { MarkdownRefused, NOT_RENDERED, openingBounded } from "../host/markdown/parse";
+import { insertParts, type Insertion } from "./parts";
 import { cleanMarkdown, renderMarkdown } from "../host/markdown/render";
-import { useCheckedSvgPictures } from "../host/markdown/svgPictures";
+import { heldSvgPictures, showCheckedSvgPictures } from "../host/markdown/svgPictures";
 import "../host/markdown/markdown.css";
 
 interface MarkdownPageProps {
@@ -18,22 +19,77 @@ interface MarkdownPageProps {
   onOutline: (outline: Outline<string> | null) => void;
 }
 
+/** Hears the nodes of each part as it goes into the rendered block. */
+type PartListeners = Set<(nodes: readonly Node[]) => void>;
+
 /** The rendered document: its folded front matter, then the cleaned HTML. */
 export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageProps) {
-  const folder = dirname(doc.path);
+  const path = doc.path;
+  const folder = dirname(path);
   const { front, body } = useMemo(() => splitFrontMatter(text), [text]);
-  const rendered = useRenderedMarkdown(body, folder, doc.path);
+  const rendered = useRenderedMarkdown(body, folder, path);
   const content = useRef<HTMLDivElement>(null);
-  const key = "tree" in rendered ? rendered.key : "";
+  const key = "key" in rendered ? rendered.key : "";
+  const listeners = useRef<PartListeners>(new Set());
+  const insertion = useRef<Insertion>(undefined);
+  // The parts of which document are in: how many, and the first one's HTML.
+  const progress = useRef<{ key: string; path: string; first: string; count: number }>(undefined);
+  // "<key> first" once the first part is in, "<key> whole" once all are.
+  const [stage, setStage] = useState("");
+  const [failed, setFailed] = useState<{ key: string; refused: string }>();
 
-  // The cleaned tree goes in as it is (a copy, so it can go in again).
+  // The cleaned tree goes in as it is (a copy, so it can go in again); a
+  // long document's parts are cleaned and go in one after another, those
+  // after its opening once the whole is parsed.
   useLayoutEffect(() => {
     const root = content.current;
-    if (root && "tree" in rendered) root.replaceChildren(document.importNode(rendered.tree, true));
-  }, [rendered]);
-  useCodeBlockColouring(content, key);
-  useHeadingOutline(content, key, onOutline);
-  useCheckedSvgPictures(content, key);
+    if (!root || !("key" in rendered)) return;
+    if ("tree" in rendered) {
+      progress.current = undefined;
+      root.replaceChildren(document.importNode(rendered.tree, true));
+      setStage(`${rendered.key} whole`);
+      return;
+    }
+    const { key, parts, complete } = rendered;
+    let shown = progress.current;
+    // A document shown again after a change goes in whole, so the reader keeps the place.
+    const again = shown !== undefined && shown.key !== key && shown.path === path;
+    if (shown?.key !== key || shown.first !== parts[0]) {
+      shown = { key, path, first: parts[0], count: 0 };
+      progress.current = shown;
+      root.replaceChildren();
+      setStage(`${key} first`);
+    }
+    const into = shown;
+    const run = insertParts(
+      root,
+      parts,
+      (html) => cleanMarkdown(html, folder),
+      {
+        part: (nodes) => {
+          into.count++;
+          for (const listener of listeners.current) listener(nodes);
+        },
+        done: () => {
+          if (complete) setStage(`${key} whole`);
+        },
+        failed: (error) => {
+          const refused = refusal(error);
+          setFailed({ key, refused: "refused" in refused ? refused.refused : NOT_RENDERED });
+        },
+      },
+      into.count,
+    );
+    if (again) run.finish();
+    insertion.current = run;
+    return () => {
+      run.cancel();
+      insertion.current = undefined;
+    };
+  }, [rendered, folder, path]);
+  useNearViewColouring(content, key, listeners);
+  useHeadingOutline(content, key && stage.startsWith(`${key} `) ? stage : "", onOutline);
+  useCheckedPictures(content, key, listeners);
 
   const onLink = (event: MouseEvent) => {
     if (event.type === "auxclick" && event.button !== 1) return;
@@ -42,11 +98,15 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
     const href = linkHref(event.target, root);
     if (href === undefined) return;
     event.preventDefault();
-    followLink(linkAction(href, folder), root, onOpenPath);
+    const action = linkAction(href, folder);
+    // An anchor may be in a part still to come.
+    if (action.kind === "scroll") insertion.current?.finish();
+    followLink(action, root, onOpenPath);
   };
 
   if ("refused" in rendered) return <ViewerMessage message={rendered.refused} />;
-  if (!("tree" in rendered)) return <LoadingMessage />;
+  if (failed?.key === key) return <ViewerMessage message={failed.refused} />;
+  if (!("key" in rendered)) return <LoadingMessage />;
   return (
     <div className="markdown" onClick={onLink} onAuxClick={onLink}>
       {front !== undefined && (
@@ -62,7 +122,12 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
   );
 }
 
-type Rendered = { tree: DocumentFragment; key: string } | { refused: string } | { loading: true };
+type Rendered =
+  | { tree: DocumentFragment; key: string }
+  // Complete once the whole is parsed; before, only the opening.
+  | { parts: string[]; key: string; complete: boolean }
+  | { refused: string }
+  | { loading: true };
 
 const LOADING: Rendered = { loading: true };
 let renders = 0;
@@ -84,9 +149,10 @@ function refusal(error: unknown): Rendered {
 
 /**
  * The cleaned tree of the body, or the viewer's own sentence for a text it
- * does not render. A long body is parsed in the worker and cleaned on
- * arrival; until then the page shows the document as it was before a
- * change, or the loading message.
+ * does not render. A long body's opening is parsed on the page, the whole in
+ * the worker into parts, cleaned as they go in; until the opening is there
+ * the page shows the document as it was before a change, or the loading
+ * message.
  */
 function useRenderedMarkdown(body: string, folder: string, path: string): Rendered {
   const offPage = parsesOffPage(body);
@@ -95,26 +161,75 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     [offPage, body, folder],
   );
   const [late, setLate] = useState<{ path: string; rendered: Rendered }>();
+  const shownPath = useRef<string>(undefined);
   useEffect(() => {
     if (!offPage) return;
     let current = true;
+    const key = String(++renders);
     const done = (rendered: Rendered) => {
       if (current) setLate({ path, rendered });
     };
+    // The opening is parsed here, so it shows without waiting for the worker;
+    // a document shown again after a change waits for the whole.
+    const opening = shownPath.current === path ? undefined : openingBounded(body);
+    shownPath.current = path;
+    if (opening !== undefined) done({ parts: [opening], key, complete: false });
     parseOffPage(body).then(
-      (raw) => done(rendering(() => cleanMarkdown(raw, folder))),
+      (parts) => done({ parts, key, complete: true }),
       (error: unknown) => done(refusal(error)),
     );
     return () => {
       current = false;
     };
-  }, [offPage, body, folder, path]);
+  }, [offPage, body, path]);
   return onPage ?? (late?.path === path ? late.rendered : LOADING);
+}
+
+/** Colours the code blocks of the content, and of each part that goes in, as they come near the view. */
+function useNearViewColouring(
+  content: RefObject<HTMLElement | null>,
+  key: string,
+  listeners: RefObject<PartListeners>,
+) {
+  const scheme = useColourScheme();
+  useEffect(() => {
+    const root = content.current;
+    if (!root || !key) return;
+    const colouring = new NearViewColouring(scheme, root.closest(".page"));
+    const add = (nodes: readonly Node[]) => colouring.add(nodes);
+    add([root]);
+    const heard = listeners.current;
+    heard.add(add);
+    return () => {
+      heard.delete(add);
+      colouring.stop();
+    };
+  }, [content, key, scheme, listeners]);
+}
+
+/** Shows the checked SVG pictures of the content, and of each part that goes in. */
+function useCheckedPictures(content: RefObject<HTMLElement | null>, key: string, listeners: RefObject<PartListeners>) {
+  useEffect(() => {
+    const root = content.current;
+    if (!root || !key) return;
+    const stops: (() => void)[] = [];
+    const add = (nodes: readonly Node[]) => {
+      const held = nodes.flatMap((node) => (node instanceof Element ? heldSvgPictures(node) : []));
+      if (held.length > 0) stops.push(showCheckedSvgPictures(held));
+    };
+    add([root]);
+    const heard = listeners.current;
+    heard.add(add);
+    return () => {
+      heard.delete(add);
+      for (const stop of stops) stop();
+    };
+  }, [content, key, listeners]);
 }
 
 /** Hands the headings to the viewer and keeps the reader's place current. */
 function useHeadingOutline(
-  content: React.RefObject<HTMLDivElement | null>,
+  content: RefObject<HTMLDivElement | null>,
   key: string,
   onOutline: (outline: Outline<string> | null) => void,
 ): void {

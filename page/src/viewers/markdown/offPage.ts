@@ -1,7 +1,7 @@
 // Long Markdown texts are parsed in a module worker, so the page stays
 // responsive meanwhile; shorter ones, and every text when no worker can run,
 // on the page.
-import { MarkdownRefused, parseBounded } from "../host/markdown/parse";
+import { MarkdownRefused, partsBounded } from "../host/markdown/parse";
 
 /** Texts longer than this are parsed in the worker. */
 export const OFF_PAGE_FROM = 50_000;
@@ -11,11 +11,11 @@ export interface ParseRequest {
   text: string;
 }
 
-/** The HTML, or the viewer's own sentence for a text it does not render. */
-export type ParseReply = { id: number; html: string } | { id: number; refused: string };
+/** The HTML in parts (see partsBounded), or the viewer's own sentence for a text it does not render. */
+export type ParseReply = { id: number; parts: string[] } | { id: number; refused: string };
 
 interface Job {
-  resolve: (html: string) => void;
+  resolve: (parts: string[]) => void;
   reject: (error: Error) => void;
 }
 
@@ -30,7 +30,7 @@ function ensureWorker(): Worker {
     const job = jobs.get(data.id);
     if (!job) return;
     jobs.delete(data.id);
-    if ("html" in data) job.resolve(data.html);
+    if ("parts" in data) job.resolve(data.parts);
     else job.reject(new MarkdownRefused(data.refused));
   };
   started.onerror = (event) => {
@@ -52,23 +52,23 @@ export function parsesOffPage(text: string): boolean {
 }
 
 /**
- * The uncleaned HTML of the text, from the worker; on the page when the
- * worker cannot run. Rejects with MarkdownRefused for a text not rendered.
+ * The uncleaned HTML of the text in parts, from the worker; on the page when
+ * the worker cannot run. Rejects with MarkdownRefused for a text not rendered.
  */
-export function parseOffPage(text: string): Promise<string> {
+export function parseOffPage(text: string): Promise<string[]> {
   let started: Worker;
   try {
     started = ensureWorker();
   } catch {
-    return Promise.resolve().then(() => parseBounded(text));
+    return Promise.resolve().then(() => partsBounded(text));
   }
   const id = nextId++;
-  return new Promise<string>((resolve, reject) => {
+  return new Promise<string[]>((resolve, reject) => {
     jobs.set(id, { resolve, reject });
     started.postMessage({ id, text } satisfies ParseRequest);
   }).catch((error: unknown) => {
     if (error instanceof MarkdownRefused) throw error;
     console.warn("Could not parse the Markdown off the page", error);
-    return parseBounded(text);
+    return partsBounded(text);
   });
 }

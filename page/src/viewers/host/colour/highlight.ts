@@ -167,6 +167,64 @@ function blockLanguage(code: Element): string | undefined {
   return undefined;
 }
 
+const CODE_BLOCK = "pre > code[class*='language-']";
+
+/**
+ * Colours `pre > code.language-…` blocks once they come within a screen of
+ * the view of their scroll container, each block once; blocks without a
+ * known language stay plain. Without IntersectionObserver every block is
+ * coloured as it is added.
+ */
+export class NearViewColouring {
+  private readonly observer: IntersectionObserver | undefined;
+  private live = true;
+
+  constructor(
+    private readonly scheme: Scheme,
+    scroller: Element | null,
+  ) {
+    if (typeof IntersectionObserver === "undefined") return;
+    this.observer = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) {
+          if (!entry.isIntersecting) continue;
+          this.observer!.unobserve(entry.target);
+          this.colour(entry.target);
+        }
+      },
+      { root: scroller, rootMargin: "100% 0px" },
+    );
+  }
+
+  /** Takes in the code blocks among and under these nodes. */
+  add(nodes: Iterable<Node>): void {
+    for (const node of nodes) {
+      if (!(node instanceof Element)) continue;
+      const blocks = node.matches(CODE_BLOCK) ? [node] : node.querySelectorAll(CODE_BLOCK);
+      for (const code of blocks) {
+        if (!blockLanguage(code)) continue;
+        if (this.observer) this.observer.observe(code);
+        else this.colour(code);
+      }
+    }
+  }
+
+  /** Stops colouring; answers still on their way are dropped. */
+  stop(): void {
+    this.live = false;
+    this.observer?.disconnect();
+  }
+
+  private colour(code: Element) {
+    colourBlock(code.textContent ?? "", blockLanguage(code)!, this.scheme).then(
+      (coloured) => {
+        if (this.live && coloured !== undefined) code.innerHTML = coloured;
+      },
+      (error: unknown) => console.warn("Could not colour a code block", error),
+    );
+  }
+}
+
 /**
  * Colours every `pre > code.language-…` block inside the container after each
  * render with new html or a new scheme. Blocks without a known language stay plain.

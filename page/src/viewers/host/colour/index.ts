@@ -4,6 +4,7 @@ export {
   colourLines,
   fenceLanguage,
   languageFor,
+  NearViewColouring,
   prepareColours,
   useCodeBlockColouring,
   useColourScheme,

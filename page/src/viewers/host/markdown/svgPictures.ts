@@ -42,31 +42,46 @@ export function holdSvgPictures(body: ParentNode): void {
   }
 }
 
+/** The elements under root, root included, whose SVG picture is held back. */
+export function heldSvgPictures(root: ParentNode): Element[] {
+  const held = [...root.querySelectorAll(`[${HELD}]`)];
+  if (root instanceof Element && root.hasAttribute(HELD)) held.unshift(root);
+  return held;
+}
+
+/**
+ * Shows these held SVG pictures once checked; refused ones stay empty.
+ * Answers what stops the checks and drops the pictures' blobs.
+ */
+export function showCheckedSvgPictures(held: readonly Element[]): () => void {
+  let live = true;
+  const urls: string[] = [];
+  const jobs = held.map((el) => {
+    const job = guardSvg(el.getAttribute(HELD)!);
+    job.promise.then(
+      (result) => {
+        if (!("url" in result)) return;
+        if (!live) return URL.revokeObjectURL(result.url);
+        urls.push(result.url);
+        const attribute = pictureAttribute(el);
+        if (attribute) el.setAttributeNS(attribute[0], attribute[1], result.url);
+      },
+      () => undefined,
+    );
+    return job;
+  });
+  return () => {
+    live = false;
+    for (const job of jobs) job.cancel();
+    for (const url of urls) URL.revokeObjectURL(url);
+  };
+}
+
 /** Shows the held SVG pictures under root once checked; refused ones stay empty. */
 export function useCheckedSvgPictures(root: RefObject<HTMLElement | null>, html: string): void {
   useEffect(() => {
-    const held = root.current ? [...root.current.querySelectorAll(`[${HELD}]`)] : [];
+    const held = root.current ? heldSvgPictures(root.current) : [];
     if (held.length === 0) return;
-    let live = true;
-    const urls: string[] = [];
-    const jobs = held.map((el) => {
-      const job = guardSvg(el.getAttribute(HELD)!);
-      job.promise.then(
-        (result) => {
-          if (!("url" in result)) return;
-          if (!live) return URL.revokeObjectURL(result.url);
-          urls.push(result.url);
-          const attribute = pictureAttribute(el);
-          if (attribute) el.setAttributeNS(attribute[0], attribute[1], result.url);
-        },
-        () => undefined,
-      );
-      return job;
-    });
-    return () => {
-      live = false;
-      for (const job of jobs) job.cancel();
-      for (const url of urls) URL.revokeObjectURL(url);
-    };
+    return showCheckedSvgPictures(held);
   }, [root, html]);
 }
