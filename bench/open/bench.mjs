@@ -9,7 +9,7 @@
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
 // sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
-// viewers (see screenFigures below). Prints figures; never fails.
+// viewers (see screenFigures below; CASES picks some). Prints figures; never fails.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -690,13 +690,14 @@ async function screenFigures() {
   const source = path.join(dir, 'module.py');
   fs.writeFileSync(source, pythonSource(1000000));
   const bare = path.join(tools, 'bare');
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const cases = [
     { label: 'window painted, no file', args: [], peer: 'bare WebKitGTK', peerArgv: fs.existsSync(bare) ? [bare] : null },
     { label: '42-page PDF, first page', args: [pdf], peer: 'evince', peerArgv: ['evince', pdf] },
     { label: '24 MP JPEG shown', args: [jpeg], peer: 'eog', peerArgv: ['eog', jpeg] },
     { label: '40 MB log, first screen', args: [log.file], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', log.file] },
     { label: '1 MB Python, first screen', args: [source], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', source] },
-  ];
+  ].filter((c) => !only || only.test(c.label));
   for (const c of cases) {
     if (c.peerArgv && c.peerArgv[0] !== bare && !installed(c.peerArgv[0])) c.peerArgv = null;
     c.k = [];
