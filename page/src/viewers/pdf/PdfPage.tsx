@@ -1,6 +1,6 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { memo, useEffect, useRef, useState } from "react";
-import type { DrawQueue } from "./drawQueue";
+import { painted, type DrawQueue } from "./drawQueue";
 import { pixelRatio } from "./layout";
 import { linkList, type PdfLink } from "./links";
 import type { Engine } from "./useOpenPdf";
@@ -106,9 +106,16 @@ export const PdfPage = memo(function PdfPage({
     };
 
     (async () => {
-      const result = await drawCanvas().finally(turn.release);
+      // The next drawing and this page's text wait until the drawing is on
+      // screen: they would hold its frame back.
+      const result = await drawCanvas()
+        .then(async (drawn) => {
+          if (drawn) await painted();
+          return drawn;
+        })
+        .finally(turn.release);
       const host = box.current;
-      if (!result || !host) return;
+      if (!result || !host || cancelled) return;
       const { page, viewport, drawn } = result;
 
       linksOf(page).then(
