@@ -104,7 +104,7 @@ function worker(): PDFWorker {
 }
 
 /** A document being opened; destroy ends it, at any point. */
-interface PdfLoad {
+export interface PdfLoad {
   promise: Promise<PDFDocumentProxy>;
   destroy(): void;
 }

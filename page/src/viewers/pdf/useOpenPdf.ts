@@ -1,6 +1,7 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useEffect, useRef, useState } from "react";
-import { assetUrl, type DocumentInfo } from "../host";
+import type { DocumentInfo } from "../host";
+import { documentUrl, takeEarly } from "./early";
 import { openFailure } from "./errors";
 import { checkPageCount } from "./limits";
 import type { PageSize } from "./layout";
@@ -32,9 +33,15 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
     let live = true;
     let load: { destroy(): void } | null = null;
     (async () => {
+      const url = documentUrl({ path, modified });
+      const early = takeEarly(url);
       const engine = await import("./engine");
-      if (!live) return;
-      const opening = engine.openPdf(`${assetUrl(path)}?v=${modified}`);
+      const opening = early ? await early : live ? engine.openPdf(url) : null;
+      if (!opening) return;
+      if (!live) {
+        opening.destroy();
+        return;
+      }
       load = opening;
       const pdf = await opening.promise;
       try {
