@@ -5,6 +5,8 @@ vi.mock("./engine", () => ({
   openPdf: (url: string) => ({ promise: new Promise(() => {}), destroy: () => destroyed.push(url) }),
 }));
 
+vi.mock("./ranges", () => ({ readHead: () => new Promise(() => {}) }));
+
 const a = { path: "/d/a.pdf", modified: 1 };
 const b = { path: "/d/b.pdf", modified: 1 };
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));

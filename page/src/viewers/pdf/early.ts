@@ -4,6 +4,7 @@
 import { assetUrl } from "../host/document";
 import type { DocumentInfo } from "../host";
 import type { PdfLoad } from "./engine";
+import { readHead } from "./ranges";
 
 // An early open nobody takes is closed after this long.
 const KEEP_MS = 10_000;
@@ -29,8 +30,11 @@ function dropEarly(): void {
 export function openEarly(doc: Pick<DocumentInfo, "path" | "modified">): void {
   dropEarly();
   const url = documentUrl(doc);
+  // The first bytes are read while pdf.js itself may still be loading.
+  const head = readHead(url);
+  head.catch(() => undefined);
   const load = import("./engine").then((engine) => {
-    const opening = engine.openPdf(url);
+    const opening = engine.openPdf(url, head);
     opening.promise.catch(() => undefined);
     return opening;
   });

@@ -4,6 +4,7 @@ import type { DocumentInfo } from "../host";
 import { documentUrl, takeEarly } from "./early";
 import { openFailure } from "./errors";
 import { checkPageCount } from "./limits";
+import { readHead } from "./ranges";
 import type { PageSize } from "./layout";
 import { allSizes, pageSize, sameSizes } from "./sizes";
 
@@ -35,8 +36,11 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
     (async () => {
       const url = documentUrl({ path, modified });
       const early = takeEarly(url);
+      // The first bytes are read while pdf.js itself may still be loading.
+      const head = early ? null : readHead(url);
+      head?.catch(() => undefined);
       const engine = await import("./engine");
-      const opening = early ? await early : live ? engine.openPdf(url) : null;
+      const opening = early ? await early : live && head ? engine.openPdf(url, head) : null;
       if (!opening) return;
       if (!live) {
         opening.destroy();
