@@ -1,5 +1,5 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { painted, type DrawQueue } from "./drawQueue";
 import { pixelRatio } from "./layout";
 import { linkList, type PdfLink } from "./links";
@@ -59,7 +59,9 @@ export const PdfPage = memo(function PdfPage({
   const drawnFor = useRef<{ pdf: PDFDocumentProxy; scale: number } | null>(null);
   const [links, setLinks] = useState<PdfLink[]>([]);
 
-  useEffect(() => {
+  // Asked for in the commit that places the page: a passive effect may wait
+  // for the next frame.
+  useLayoutEffect(() => {
     const done = drawnFor.current;
     if (!draw || (done && done.pdf === pdf && done.scale === scale)) return;
     let cancelled = false;
