@@ -10,7 +10,7 @@
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
 // sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
 // the state on screen, read from the X framebuffer, beside the desktop's own
-// viewers (see screenFigures below). Prints figures; never fails.
+// viewers (see screenFigures below; CASES picks some, KELVARA_BASE adds another build). Prints figures; never fails.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -820,6 +820,8 @@ const installed = (bin) => spawnSync('sh', ['-c', `command -v ${bin}`]).status =
 
 async function screenFigures() {
   const kelvara = process.env.KELVARA_BIN;
+  // Another build of the program, run in the same rounds: old and new side by side.
+  const base = process.env.KELVARA_BASE || null;
   const home = newHome('kelvara-bench-files');
   const dir = fs.mkdtempSync(path.join(home.files, 'screen-'));
   const pdf = path.join(dir, 'pages-42.pdf');
@@ -830,16 +832,18 @@ async function screenFigures() {
   const source = path.join(dir, 'module.py');
   fs.writeFileSync(source, pythonSource(1000000));
   const bare = path.join(tools, 'bare');
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const cases = [
     { label: 'window painted, no file', args: [], peer: 'bare WebKitGTK', peerArgv: fs.existsSync(bare) ? [bare] : null },
     { label: '42-page PDF, first page', args: [pdf], peer: 'evince', peerArgv: ['evince', pdf] },
     { label: '24 MP JPEG shown', args: [jpeg], peer: 'eog', peerArgv: ['eog', jpeg] },
     { label: '40 MB log, first screen', args: [log.file], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', log.file] },
     { label: '1 MB Python, first screen', args: [source], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', source] },
-  ];
+  ].filter((c) => !only || only.test(c.label));
   for (const c of cases) {
     if (c.peerArgv && c.peerArgv[0] !== bare && !installed(c.peerArgv[0])) c.peerArgv = null;
     c.k = [];
+    c.b = [];
     c.p = [];
   }
   console.log(`screen figures: spawn to the state on screen (X framebuffer every 50 ms, held ${STABLE_MS} ms),`);
@@ -856,11 +860,18 @@ async function screenFigures() {
       const peer = c.peerArgv ? c.peer : `${c.peer} (not installed)`;
       console.log(`| ${c.label} | ${sec(ks)} | ${peer} | ${sec(ps)} | ${ratio(ks, ps)} | ${sec(pick(c.k, 'painted'))} | ` +
         `${sec(pick(c.p, 'painted'))} | ${pss(c.k)} | ${pss(c.p)} |`);
+      if (base) {
+        const bs = pick(c.b, 'shown');
+        console.log(`| ${c.label}, KELVARA_BASE | ${sec(bs)} | ${peer} | ${sec(ps)} | ${ratio(bs, ps)} | ` +
+          `${sec(pick(c.b, 'painted'))} | ${sec(pick(c.p, 'painted'))} | ${pss(c.b)} | ${pss(c.p)} |`);
+      }
     }
   };
   for (let round = 0; round <= RUNS; round++) {
     for (const c of cases) {
-      for (const [who, argv, into] of [['kelvara', [kelvara, ...c.args], c.k], [c.peer, c.peerArgv, c.p]]) {
+      const runners = [['kelvara', [kelvara, ...c.args], c.k], [c.peer, c.peerArgv, c.p]];
+      if (base) runners.splice(1, 0, ['KELVARA_BASE', [base, ...c.args], c.b]);
+      for (const [who, argv, into] of runners) {
         if (!argv) continue;
         try {
           const r = await screenRun(argv);

@@ -45,6 +45,8 @@ export interface ViewerDescriptor {
   /** Absent for plain text; callers then show the "document" icon. */
   icon?: IconSource;
   Component: ComponentType<ViewerProps>;
+  /** Starts on a document about to be shown, before the viewer mounts (the program's first file). */
+  prepare?: (doc: DocumentInfo) => void;
 }
 
 /** The part of a document the registry looks at. */

@@ -1,12 +1,20 @@
 // The files the program was started with, asked for while the frame is still
 // being built: their facts and their viewer's code arrive in parallel with
-// the first render instead of after it.
+// the first render instead of after it; the viewer's code starts on the
+// name's extension, before the facts are in.
 import { inShell, invoke } from "../bridge";
 import { preloadViewer } from "../../viewers/host";
 import { viewerFor } from "../../viewers/registry";
 import type { DocumentInfo } from "../../viewers/types";
 
 let taken: Promise<string[]> | null = null;
+
+/** The extension as the shell gives it: after the name's last dot, lower case. */
+export function extensionOf(path: string): string {
+  const name = path.slice(path.lastIndexOf("/") + 1);
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? name.slice(dot + 1).toLowerCase() : "";
+}
 const stats = new Map<string, Promise<DocumentInfo>>();
 
 /** Takes the opened-files queue now and starts on the first document. */
@@ -17,12 +25,17 @@ export function startEarlyOpen(): void {
     (paths) => {
       const first = paths[0];
       if (first === undefined) return;
+      // The name's extension picks most viewers; their code starts loading
+      // while the shell looks at the file.
+      const guess = viewerFor({ ext: extensionOf(first), isText: false });
+      if (guess) preloadViewer(guess.Component);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
       stat.then(
         (doc) => {
           const viewer = viewerFor(doc);
           if (viewer) preloadViewer(viewer.Component);
+          viewer?.prepare?.(doc);
         },
         () => {},
       );

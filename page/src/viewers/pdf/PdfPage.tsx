@@ -1,6 +1,6 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { memo, useEffect, useRef, useState } from "react";
-import type { DrawQueue } from "./drawQueue";
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { painted, type DrawQueue } from "./drawQueue";
 import { pixelRatio } from "./layout";
 import { linkList, type PdfLink } from "./links";
 import type { Engine } from "./useOpenPdf";
@@ -59,7 +59,9 @@ export const PdfPage = memo(function PdfPage({
   const drawnFor = useRef<{ pdf: PDFDocumentProxy; scale: number } | null>(null);
   const [links, setLinks] = useState<PdfLink[]>([]);
 
-  useEffect(() => {
+  // Asked for in the commit that places the page: a passive effect may wait
+  // for the next frame.
+  useLayoutEffect(() => {
     const done = drawnFor.current;
     if (!draw || (done && done.pdf === pdf && done.scale === scale)) return;
     let cancelled = false;
@@ -106,9 +108,16 @@ export const PdfPage = memo(function PdfPage({
     };
 
     (async () => {
-      const result = await drawCanvas().finally(turn.release);
+      // The next drawing and this page's text wait until the drawing is on
+      // screen: they would hold its frame back.
+      const result = await drawCanvas()
+        .then(async (drawn) => {
+          if (drawn) await painted();
+          return drawn;
+        })
+        .finally(turn.release);
       const host = box.current;
-      if (!result || !host) return;
+      if (!result || !host || cancelled) return;
       const { page, viewport, drawn } = result;
 
       linksOf(page).then(

@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { DrawQueue, type Turn } from "./drawQueue";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { DrawQueue, painted, type Turn } from "./drawQueue";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -59,5 +59,33 @@ describe("DrawQueue", () => {
     expect(done).toBe(false);
     await end(4);
     expect(done).toBe(true);
+  });
+});
+
+describe("painted", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("waits for the frame and the task after it, or a short while when no frame comes", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const frames: Array<() => void> = [];
+    vi.stubGlobal("requestAnimationFrame", (fn: () => void) => frames.push(fn));
+    let done = false;
+    void painted().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(50);
+    expect(done).toBe(false);
+    frames.shift()!();
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(true);
+
+    let late = false;
+    void painted().then(() => (late = true));
+    await vi.advanceTimersByTimeAsync(99);
+    expect(late).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(late).toBe(true);
   });
 });

@@ -1,6 +1,25 @@
 // Page drawings take turns, the one nearest the pages in view first, so that
 // the page the reader looks at is never drawn in step with pages out of view.
 
+// A hidden or throttled view may hold frames back; a drawing waits no longer.
+const PAINT_WAIT_MS = 100;
+
+/**
+ * Resolves once the frame being built has been painted (or after a short
+ * wait), so that work queued behind a drawing does not hold its frame back.
+ */
+export function painted(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 export interface Turn {
   /** Resolves when it is this drawing's turn. */
   ready: Promise<void>;

@@ -10,7 +10,7 @@ import {
   type PDFDocumentProxy,
 } from "pdfjs-dist";
 import { CANVAS_MAX_BYTES, MAX_IMAGE_PIXELS } from "./limits";
-import { MAX_ANSWER, readHead, readRange } from "./ranges";
+import { MAX_ANSWER, readHead, readRange, type Head } from "./ranges";
 import { workerPort, workerUrl } from "./worker";
 
 export { TextLayer };
@@ -104,16 +104,17 @@ function worker(): PDFWorker {
 }
 
 /** A document being opened; destroy ends it, at any point. */
-interface PdfLoad {
+export interface PdfLoad {
   promise: Promise<PDFDocumentProxy>;
   destroy(): void;
 }
 
-export function openPdf(url: string): PdfLoad {
+/** Opens the document at url; head, when given, is its readHead already asked for. */
+export function openPdf(url: string, head: Promise<Head> = readHead(url)): PdfLoad {
   let task: PDFDocumentLoadingTask | null = null;
   let destroyed = false;
   const shared = worker();
-  const promise = readHead(url).then(({ length, bytes }) => {
+  const promise = head.then(({ length, bytes }) => {
     if (destroyed) throw new Error("The document was closed.");
     const whole = bytes.length >= length;
     task = getDocument({

@@ -1,6 +1,7 @@
 import { FileText } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
 import type { ViewerDescriptor } from "../host";
+import { openEarly } from "./early";
 import { startWorker } from "./worker";
 
 export const viewer: ViewerDescriptor = {
@@ -16,4 +17,5 @@ export const viewer: ViewerDescriptor = {
     import("./engine").catch(() => undefined);
     return import("./PdfViewer");
   }),
+  prepare: openEarly,
 };

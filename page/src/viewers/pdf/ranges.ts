@@ -24,8 +24,13 @@ async function fetchPiece(url: string, begin: number, end: number): Promise<Resp
   return response;
 }
 
+export interface Head {
+  length: number;
+  bytes: Uint8Array;
+}
+
 /** The first bytes of a file and its length; a 200 answer carries the whole file. */
-export async function readHead(url: string): Promise<{ length: number; bytes: Uint8Array }> {
+export async function readHead(url: string): Promise<Head> {
   let response: Response;
   try {
     response = await fetchPiece(url, 0, MAX_ANSWER);

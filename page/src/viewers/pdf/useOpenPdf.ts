@@ -1,8 +1,10 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useEffect, useRef, useState } from "react";
-import { assetUrl, type DocumentInfo } from "../host";
+import type { DocumentInfo } from "../host";
+import { documentUrl, takeEarly } from "./early";
 import { openFailure } from "./errors";
 import { checkPageCount } from "./limits";
+import { readHead } from "./ranges";
 import type { PageSize } from "./layout";
 import { allSizes, pageSize, sameSizes } from "./sizes";
 
@@ -32,9 +34,18 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
     let live = true;
     let load: { destroy(): void } | null = null;
     (async () => {
+      const url = documentUrl({ path, modified });
+      const early = takeEarly(url);
+      // The first bytes are read while pdf.js itself may still be loading.
+      const head = early ? null : readHead(url);
+      head?.catch(() => undefined);
       const engine = await import("./engine");
-      if (!live) return;
-      const opening = engine.openPdf(`${assetUrl(path)}?v=${modified}`);
+      const opening = early ? await early : live && head ? engine.openPdf(url, head) : null;
+      if (!opening) return;
+      if (!live) {
+        opening.destroy();
+        return;
+      }
       load = opening;
       const pdf = await opening.promise;
       try {

@@ -1,0 +1,64 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { DocumentInfo, ViewerDescriptor } from "../../viewers/types";
+
+const invoke = vi.fn();
+const preloadViewer = vi.fn();
+const prepare = vi.fn();
+const pdf = { id: "pdf", Component: () => null, prepare } as unknown as ViewerDescriptor;
+
+vi.mock("../bridge", () => ({ inShell: true, invoke: (...args: unknown[]) => invoke(...args) }));
+vi.mock("../../viewers/host", () => ({ preloadViewer: (c: unknown) => preloadViewer(c) }));
+vi.mock("../../viewers/registry", () => ({
+  viewerFor: (doc: { ext: string }) => (doc.ext === "pdf" ? pdf : undefined),
+}));
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+afterEach(() => {
+  vi.resetModules();
+  vi.clearAllMocks();
+});
+
+describe("extensionOf", () => {
+  it.each([
+    ["/home/a/Report.PDF", "pdf"],
+    ["/home/a/archive.tar.gz", "gz"],
+    ["/home/a/.bashrc", ""],
+    ["/home/a.b/notes", ""],
+    ["/home/a/trailing.", ""],
+  ])("%s → %j", async (path, ext) => {
+    const { extensionOf } = await import("./earlyOpen");
+    expect(extensionOf(path)).toBe(ext);
+  });
+});
+
+describe("startEarlyOpen", () => {
+  it("loads the viewer's code on the extension before the facts are in, then prepares the document", async () => {
+    const doc = { path: "/d/a.pdf", ext: "pdf", modified: 5 } as DocumentInfo;
+    let answerStat!: (doc: DocumentInfo) => void;
+    invoke.mockImplementation((command: string) =>
+      command === "take_opened_files"
+        ? Promise.resolve(["/d/a.pdf"])
+        : new Promise<DocumentInfo>((resolve) => (answerStat = resolve)),
+    );
+    const { startEarlyOpen, earlyStat } = await import("./earlyOpen");
+    startEarlyOpen();
+    await flush();
+    expect(preloadViewer).toHaveBeenCalledWith(pdf.Component);
+    expect(prepare).not.toHaveBeenCalled();
+    answerStat(doc);
+    await expect(earlyStat("/d/a.pdf")).resolves.toBe(doc);
+    expect(prepare).toHaveBeenCalledWith(doc);
+  });
+
+  it("waits for the facts when the name does not tell", async () => {
+    invoke.mockImplementation((command: string) =>
+      Promise.resolve(command === "take_opened_files" ? ["/d/notes"] : { path: "/d/notes", ext: "", isText: true }),
+    );
+    const { startEarlyOpen } = await import("./earlyOpen");
+    startEarlyOpen();
+    await flush();
+    expect(preloadViewer).not.toHaveBeenCalled();
+    expect(prepare).not.toHaveBeenCalled();
+  });
+});
