@@ -7,3 +7,15 @@ export interface SheetRequest {
 }
 
 export type SheetReply = { sheets: SheetTable[] } | { error: string };
+
+/** The CSV worker reads the file at url itself. */
+export interface CsvRequest {
+  url: string;
+  ext: string;
+}
+
+/** The head of a long file comes first, then the whole. */
+export type CsvReply = SheetReply | { head: SheetTable };
+
+/** A long delimited text's first part, read and shown alone. */
+export const HEAD_BYTES = 256 * 1024;

@@ -2,7 +2,7 @@
 import { oneShot, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob } from "../host";
 import type { SheetTable } from "../host/sheet";
 import { COPY_STEP, copyInSteps } from "./copyInSteps";
-import type { SheetReply } from "./request";
+import type { CsvReply, SheetReply } from "./request";
 
 export const CSV_EXTENSIONS = ["csv", "tsv", "tab"];
 
@@ -56,5 +56,35 @@ export function startSheetWorker(
       cancelled = true;
       job?.cancel();
     },
+  };
+}
+
+/**
+ * Reads the delimited text at url in the worker, which fetches it itself;
+ * the head of a long file goes to onHead while the rest is read.
+ */
+export function startCsvWorker(
+  url: string,
+  ext: string,
+  onHead: (head: SheetTable) => void,
+  create: WorkerFactory = startWorker,
+  limit = WORKER_TIME_LIMIT,
+): SheetJob {
+  const job: WorkerJob<CsvReply> = oneShot<CsvReply>(create("csv"), { url, ext }, [], {
+    limit,
+    timeout: "Could not read this file. " + TIME_LIMIT_TEXT,
+    fallback: "Could not read this file.",
+    partial: (reply) => {
+      if (!("head" in reply)) return false;
+      onHead(reply.head);
+      return true;
+    },
+  });
+  return {
+    done: job.promise.then((reply) => {
+      if ("sheets" in reply && reply.sheets) return reply.sheets;
+      throw new Error(("error" in reply && reply.error) || "Could not read this file.");
+    }),
+    cancel: job.cancel,
   };
 }
