@@ -14,7 +14,9 @@ scope.onmessage = async ({ data }) => {
   const sink = new CsvSink(data.ext, (head: SheetTable) => scope.postMessage({ head }, tableBuffers([head])));
   let table: SheetTable;
   try {
-    await streamRanges(data.url, sink, HEAD_BYTES);
+    // One range at a time: the engine hands every answer through the page
+    // thread in small parts, and ranges asked together hold it for long.
+    await streamRanges(data.url, sink, HEAD_BYTES, undefined, 1);
     table = sink.finish();
   } catch (e) {
     // As the page shows a failed read; "RangeError: Out of memory" reads as too big.

@@ -103,7 +103,13 @@ async function streamWhole(url: string, sink: ByteSink): Promise<void> {
  * shown early. Read whole when ranges are not answered or the file changes
  * meanwhile (sink.begin is called again).
  */
-export async function streamRanges(url: string, sink: ByteSink, first = RANGE_BYTES, step = RANGE_BYTES): Promise<void> {
+export async function streamRanges(
+  url: string,
+  sink: ByteSink,
+  first = RANGE_BYTES,
+  step = RANGE_BYTES,
+  lanes = LANES,
+): Promise<void> {
   const response = await ask(url, 0, first);
   const range = rangeOf(response);
   if (!range) {
@@ -128,7 +134,7 @@ export async function streamRanges(url: string, sink: ByteSink, first = RANGE_BY
   let next = head.length;
   const ahead: Array<Promise<Uint8Array | null>> = [];
   const askAhead = () => {
-    while (ahead.length < LANES && next < total) {
+    while (ahead.length < lanes && next < total) {
       const from = next;
       next = Math.min(total, from + step);
       const asked = part(from, next);

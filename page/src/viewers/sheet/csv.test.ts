@@ -88,50 +88,69 @@ describe("parseDelimited", () => {
   });
 });
 
+const numericCases: Array<[string, boolean]> = [
+  ["1,234.56", true],
+  ["(12)", true],
+  ["3.5e-2", true],
+  ["45%", true],
+  ["€12", true],
+  ["2024-05-01", true],
+  ["2024-05-01T10:20:30Z", true],
+  ["9:30", true],
+  ["1.234,56", true],
+  ["12 €", true],
+  [".5", true],
+  ["1.2.3", true],
+  ["9:30:15", true],
+  ["2024-05-01 10:20+02:00", true],
+  ["2024-05-01 10:20\u221202:00", true],
+  ["E1", true],
+  ["(5", true],
+  ["1-2-3", true],
+  [" 42 ", true],
+  ["1".repeat(40), true],
+  ["12abc", false],
+  ["1-2-3-4", false],
+  ["1.", false],
+  ["1".repeat(41), false],
+  ["0x1F", false],
+  ["", false],
+  ["abc", false],
+  ["\u0661\u0662", false],
+  ["-3", true],
+  ["£5", true],
+  ["X7", false],
+  ["Name 7", false],
+  [".", false],
+  ["1.5%", true],
+  [".5%", true],
+  ["5.%", false],
+  ["%", false],
+  ["1.2.3%", false],
+  ["2024-5-01", true],
+  ["20245-05-01", false],
+  ["2024-05-0x", false],
+];
+
 describe("looksNumeric", () => {
-  it.each([
-    ["1,234.56", true],
-    ["(12)", true],
-    ["3.5e-2", true],
-    ["45%", true],
-    ["€12", true],
-    ["2024-05-01", true],
-    ["2024-05-01T10:20:30Z", true],
-    ["9:30", true],
-    ["1.234,56", true],
-    ["12 €", true],
-    [".5", true],
-    ["1.2.3", true],
-    ["9:30:15", true],
-    ["2024-05-01 10:20+02:00", true],
-    ["2024-05-01 10:20\u221202:00", true],
-    ["E1", true],
-    ["(5", true],
-    ["1-2-3", true],
-    [" 42 ", true],
-    ["1".repeat(40), true],
-    ["12abc", false],
-    ["1-2-3-4", false],
-    ["1.", false],
-    ["1".repeat(41), false],
-    ["0x1F", false],
-    ["", false],
-    ["abc", false],
-    ["\u0661\u0662", false],
-    ["-3", true],
-    ["£5", true],
-    ["X7", false],
-    ["Name 7", false],
-    [".", false],
-  ])("%s → %s", (text, expected) => {
+  it.each(numericCases)("%s → %s", (text, expected) => {
     expect(looksNumeric(text)).toBe(expected);
+  });
+
+  it("gives each field of a file the same kind", () => {
+    const line = numericCases.map(([text]) => '"' + text.replace(/"/g, '""') + '"').join(",");
+    const t = readCsv(bytes("h\n" + line + "\n"), "csv");
+    expect([...t.kind.subarray(t.rowStart[1])].map(Boolean)).toEqual(numericCases.map(([, n]) => n));
   });
 });
 
 describe("reading in parts", () => {
   const all = (t: SheetTable) =>
     Array.from({ length: t.rows }, (_, r) =>
-      Array.from({ length: t.rowStart[r + 1] - t.rowStart[r] }, (_, c) => [cellText(t, r, c), t.kind[t.rowStart[r] + c]]),
+      Array.from({ length: t.rowStart[r + 1] - t.rowStart[r] }, (_, c) => [
+        cellText(t, r, c),
+        t.kind[t.rowStart[r] + c],
+      ]),
     );
   /** The sheet of data cut into parts of `size` bytes, and the heads it showed. */
   function inParts(data: Uint8Array, size: number) {

@@ -192,35 +192,81 @@ export function parseDelimited(text: string, d: string, cell: (field: string) =>
   );
 }
 
-/** Whether units[from, to) reads as a number or a date, as looksNumeric. */
-function numericUnits(units: Uint16Array, from: number, to: number): boolean {
+const isDigit = (c: number) => c >= 48 && c <= 57;
+
+/**
+ * Whether units[from, to) reads as a number or a date, as looksNumeric does
+ * with text(): the common shapes (digits with one dot, a percentage, a
+ * yyyy-mm-dd day) and what cannot begin a number are told without it.
+ */
+function numericUnits(units: Uint16Array, from: number, to: number, field: CsvTable): boolean {
   const n = to - from;
   if (n === 0 || n > 40) return false;
   let dot = -1;
   let k = from;
   for (; k < to; k++) {
     const c = units[k];
-    if (c >= 48 && c <= 57) continue;
+    if (isDigit(c)) continue;
     if (c !== 46 || dot !== -1) break;
     dot = k;
   }
   if (k === to && dot !== to - 1) return true;
+  // 12%, 1.5%
+  if (k === to - 1 && units[k] === 37 && k > from && dot !== from && dot !== k - 1) return true;
+  if (
+    n === 10 &&
+    units[from + 4] === 45 &&
+    units[from + 7] === 45 &&
+    isDigit(units[from]) &&
+    isDigit(units[from + 1]) &&
+    isDigit(units[from + 2]) &&
+    isDigit(units[from + 3]) &&
+    isDigit(units[from + 5]) &&
+    isDigit(units[from + 6]) &&
+    isDigit(units[from + 8]) &&
+    isDigit(units[from + 9])
+  )
+    return true;
   // Printable ASCII is never trimmed.
   const c = units[from];
   if (c > 32 && c < 127 && !canBegin(c)) return false;
-  return looksNumeric(String.fromCharCode.apply(null, units.subarray(from, to) as unknown as number[]));
+  return looksNumeric(field.fieldText());
 }
 
 /** A table of delimited text: each field's kind by the number test. */
 class CsvTable extends TableBuilder implements FieldSink {
+  /** The open field's one piece of source, while it has one. */
+  private src = "";
+  private from = 0;
+  private to = 0;
+  private pieces = 0;
+
   text(src: string, from: number, to: number): void {
     this.take(src, from, to);
+    this.src = src;
+    this.from = from;
+    this.to = to;
+    this.pieces += 1;
   }
   field(): void {
-    this.close(numericUnits(this.units, this.cellFrom, this.at) ? 1 : 0);
+    const kind = numericUnits(this.units, this.cellFrom, this.at, this) ? 1 : 0;
+    this.pieces = 0;
+    this.close(kind);
   }
   row(): void {
     this.endRow();
+  }
+  drop(): void {
+    this.pieces = 0;
+    super.drop();
+  }
+
+  /** The open field's text, at most 40 units of it. */
+  fieldText(): string {
+    if (this.pieces === 1 && this.to - this.from <= 40) return this.src.slice(this.from, this.to);
+    let out = "";
+    for (let k = this.cellFrom; k < this.at && k < this.cellFrom + 41; k++) out += String.fromCharCode(this.units[k]);
+    return out;
   }
 }
 
