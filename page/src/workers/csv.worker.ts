@@ -3,15 +3,15 @@
 import { tableBuffers, type SheetTable } from "../viewers/host/sheet/table";
 import { streamRanges } from "../viewers/loaders/rangedBytes";
 import { CsvSink } from "../viewers/sheet/csv";
-import { HEAD_BYTES, type CsvReply, type CsvRequest } from "../viewers/sheet/request";
+import { HEAD_BYTES, type CsvRequest, type HeadedReply } from "../viewers/sheet/request";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<CsvRequest>) => void) | null;
-  postMessage(reply: CsvReply, transfer: Transferable[]): void;
+  postMessage(reply: HeadedReply, transfer: Transferable[]): void;
 };
 
 scope.onmessage = async ({ data }) => {
-  const sink = new CsvSink(data.ext, (head: SheetTable) => scope.postMessage({ head }, tableBuffers([head])));
+  const sink = new CsvSink(data.ext, (head: SheetTable) => scope.postMessage({ head: [head] }, tableBuffers([head])));
   let table: SheetTable;
   try {
     // One range at a time: the engine hands every answer through the page

@@ -14,8 +14,8 @@ export interface CsvRequest {
   ext: string;
 }
 
-/** The head of a long file comes first, then the whole. */
-export type CsvReply = SheetReply | { head: SheetTable };
+/** The first rows of a long file may come first, then the whole. */
+export type HeadedReply = SheetReply | { head: SheetTable[] };
 
 /** A long delimited text's first part, read and shown alone. */
 export const HEAD_BYTES = 256 * 1024;

@@ -5,7 +5,11 @@ import { startCsvWorker, startSheetWorker, type WorkerFactory } from "./startShe
 
 export type Sheets = Loaded<SheetTable[]> & { head?: boolean };
 
-/** The sheets of a workbook's bytes, read in a worker; the previous sheets stay shown while new bytes are read. */
+/**
+ * The sheets of a workbook's bytes, read in a worker; the previous sheets
+ * stay shown while new bytes are read. A big workbook first shows its first
+ * rows (`head` set) until the whole has been read.
+ */
 export function useBookSheets(bytes: Loaded<ArrayBuffer>, ext: string, create?: WorkerFactory): Sheets {
   const [sheets, setSheets] = useState<Sheets>({ state: "loading" });
   const request = useRef(0);
@@ -16,7 +20,9 @@ export function useBookSheets(bytes: Loaded<ArrayBuffer>, ext: string, create?: 
       setSheets({ state: "error", message: bytes.message });
       return;
     }
-    const job = startSheetWorker(bytes.value, ext, create);
+    const job = startSheetWorker(bytes.value, ext, create, undefined, (head) => {
+      if (id === request.current) setSheets({ state: "ready", value: head, head: true });
+    });
     job.done.then(
       (value) => id === request.current && setSheets({ state: "ready", value }),
       (e: unknown) =>
@@ -43,7 +49,7 @@ export function useCsvSheets(doc: Pick<DocumentInfo, "path" | "modified" | "ext"
     const job = startCsvWorker(
       assetUrl(path),
       ext,
-      (head) => live && setSheets({ state: "ready", value: [head], head: true }),
+      (head) => live && setSheets({ state: "ready", value: head, head: true }),
       create,
     );
     job.done.then(

@@ -133,7 +133,7 @@ describe("SheetView", () => {
     await waitFor(() => expect(workers).toHaveLength(1));
     const [w] = workers;
     expect(w.posted[0]).toEqual({ message: { url: assetUrl("/d/long file.csv"), ext: "csv" }, transfer: [] });
-    answer(w, { head: sheet("Sheet", [["first"]]) });
+    answer(w, { head: [sheet("Sheet", [["first"]])] });
     await screen.findByText("first");
     // The status lines follow the render in an effect of their own.
     await waitFor(() => expect(stats).toEqual(["Loading"]));
@@ -142,6 +142,17 @@ describe("SheetView", () => {
     await screen.findByText("all");
     await waitFor(() => expect(stats).toEqual(["2 rows × 1 column"]));
     expect(w.terminated).toBe(true);
+  });
+
+  it("shows the first rows a workbook's worker answers first, counted only with the whole", async () => {
+    render(view({ ...doc(), path: "/d/big.xlsx" }));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { head: [sheet("One", [["top"]]), sheet("Two", [])] });
+    await screen.findByText("top");
+    await waitFor(() => expect(stats).toEqual(["Loading"]));
+    answer(workers[0], { sheets: [sheet("One", [["top"], ["rest"]]), sheet("Two", [])] });
+    await screen.findByText("rest");
+    await waitFor(() => expect(stats).toEqual(["2 sheets", "2 rows × 1 column"]));
   });
 
   it("reads a delimited text again when it changes, keeping the old sheet meanwhile", async () => {
