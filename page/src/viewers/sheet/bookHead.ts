@@ -4,7 +4,7 @@
 import { Inflate, zipSync } from "fflate";
 
 /** Parts past this size are cut to it; a workbook without one has no head. */
-export const HEAD_PART = 1 << 20;
+export const HEAD_PART = 256 * 1024;
 /** Packed bytes inflated at once: one step unpacks to a bounded size. */
 const STEP = 16384;
 

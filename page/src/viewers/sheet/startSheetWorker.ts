@@ -54,21 +54,19 @@ export function startSheetWorker(
   limit = WORKER_TIME_LIMIT,
   onHead: (head: SheetTable[]) => void = () => undefined,
 ): SheetJob {
+  // Started before the copy: the library loads meanwhile.
+  const worker = create("book");
   const post = (copy: ArrayBuffer): SheetJob =>
-    headedJob(
-      create("book"),
-      { bytes: copy, ext },
-      [copy],
-      onHead,
-      "Could not read this workbook. " + TIME_LIMIT_TEXT,
-      limit,
-    );
+    headedJob(worker, { bytes: copy, ext }, [copy], onHead, "Could not read this workbook. " + TIME_LIMIT_TEXT, limit);
   if (bytes.byteLength <= COPY_STEP) return post(bytes.slice(0));
   // A big copy is made in steps; a job cancelled before it is posted never settles.
   let cancelled = false;
   let job: SheetJob | null = null;
   const done = copyInSteps(bytes, () => cancelled).then((copy) => {
-    if (!copy || cancelled) return new Promise<SheetTable[]>(() => undefined);
+    if (!copy || cancelled) {
+      worker.terminate();
+      return new Promise<SheetTable[]>(() => undefined);
+    }
     job = post(copy);
     return job.done;
   });
