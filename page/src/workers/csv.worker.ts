@@ -1,21 +1,27 @@
-// Delimited text to one sheet, off the page thread.
-import { tableBuffers } from "../viewers/host/sheet/table";
-import { readCsv } from "../viewers/sheet/csv";
-import type { SheetReply, SheetRequest } from "../viewers/sheet/request";
+// Delimited text to one sheet, off the page thread: the worker reads the
+// file itself and parses each range as it comes.
+import { tableBuffers, type SheetTable } from "../viewers/host/sheet/table";
+import { streamRanges } from "../viewers/loaders/rangedBytes";
+import { CsvSink } from "../viewers/sheet/csv";
+import { HEAD_BYTES, type CsvRequest, type HeadedReply } from "../viewers/sheet/request";
 
 const scope = self as unknown as {
-  onmessage: ((event: MessageEvent<SheetRequest>) => void) | null;
-  postMessage(reply: SheetReply, transfer: Transferable[]): void;
+  onmessage: ((event: MessageEvent<CsvRequest>) => void) | null;
+  postMessage(reply: HeadedReply, transfer: Transferable[]): void;
 };
 
-scope.onmessage = ({ data }) => {
-  let reply: SheetReply;
+scope.onmessage = async ({ data }) => {
+  const sink = new CsvSink(data.ext, (head: SheetTable) => scope.postMessage({ head: [head] }, tableBuffers([head])));
+  let table: SheetTable;
   try {
-    reply = { sheets: [readCsv(new Uint8Array(data.bytes), data.ext)] };
+    // One range at a time: the engine hands every answer through the page
+    // thread in small parts, and ranges asked together hold it for long.
+    await streamRanges(data.url, sink, HEAD_BYTES, undefined, 1);
+    table = sink.finish();
   } catch (e) {
-    // "RangeError: Out of memory" reads as too big.
+    // As the page shows a failed read; "RangeError: Out of memory" reads as too big.
     scope.postMessage({ error: String(e) }, []);
     return;
   }
-  scope.postMessage(reply, tableBuffers(reply.sheets));
+  scope.postMessage({ sheets: [table] }, tableBuffers([table]));
 };

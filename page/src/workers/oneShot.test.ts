@@ -42,6 +42,24 @@ describe("oneShot", () => {
     expect(worker.terminated).toBe(true);
   });
 
+  it("hands the partial answers on and settles on the last, within one limit", async () => {
+    vi.useFakeTimers();
+    const worker = new FakeWorker();
+    const seen: unknown[] = [];
+    const partial = (a: { head?: number }) => a.head !== undefined && seen.push(a.head) > 0;
+    const job = oneShot<{ head?: number; all?: number }>(worker.asWorker(), "go", [], { ...options, partial });
+    worker.reply({ head: 1 });
+    worker.reply({ head: 2 });
+    expect(worker.terminated).toBe(false);
+    worker.reply({ all: 3 });
+    await expect(job.promise).resolves.toEqual({ all: 3 });
+    expect(seen).toEqual([1, 2]);
+    expect(worker.terminated).toBe(true);
+    const slow = oneShot(new FakeWorker().asWorker(), "go", [], { ...options, partial });
+    vi.advanceTimersByTime(1000);
+    await expect(slow.promise).rejects.toThrow("Too slow.");
+  });
+
   it("ignores a late reply after cancel", async () => {
     const worker = new FakeWorker();
     const job = oneShot(worker.asWorker(), "go");

@@ -7,7 +7,7 @@ export interface WorkerJob<T> {
   cancel(): void;
 }
 
-export interface JobOptions {
+export interface JobOptions<T = unknown> {
   /** Milliseconds before the worker is ended and the job fails with `timeout`. */
   limit?: number;
   timeout?: string;
@@ -15,6 +15,8 @@ export interface JobOptions {
   fallback?: string;
   /** Leave the worker running after its answer (it takes more requests). */
   keep?: boolean;
+  /** Takes the answers that come before the last: true when it took this one. */
+  partial?: (answer: T) => boolean;
 }
 
 export { WORKER_TIME_LIMIT, TIME_LIMIT_TEXT };
@@ -24,9 +26,9 @@ export function oneShot<T>(
   worker: Worker,
   message: unknown,
   transfer: Transferable[] = [],
-  options: JobOptions = {},
+  options: JobOptions<T> = {},
 ): WorkerJob<T> {
-  const { limit, timeout = TIME_LIMIT_TEXT, fallback = "The worker stopped.", keep = false } = options;
+  const { limit, timeout = TIME_LIMIT_TEXT, fallback = "The worker stopped.", keep = false, partial } = options;
   let settle: ((finish: () => void, end: boolean) => void) | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const promise = new Promise<T>((resolve, reject) => {
@@ -39,7 +41,9 @@ export function oneShot<T>(
       if (end) worker.terminate();
       finish();
     };
-    worker.onmessage = (event: MessageEvent<T>) => settle?.(() => resolve(event.data), !keep);
+    worker.onmessage = (event: MessageEvent<T>) => {
+      if (!partial?.(event.data)) settle?.(() => resolve(event.data), !keep);
+    };
     worker.onerror = (event: ErrorEvent) => {
       event.preventDefault();
       settle?.(() => reject(new Error(event.message || fallback)), true);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { rangedBytes } from "./rangedBytes";
+import { rangedBytes, streamRanges } from "./rangedBytes";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -51,5 +51,52 @@ describe("rangedBytes", () => {
       vi.fn(async () => new Response("no", { status: 404 })),
     );
     await expect(rangedBytes("asset://localhost/f")).rejects.toThrow("Could not read the file (404).");
+  });
+});
+
+describe("streamRanges", () => {
+  /** What a sink was handed: each begin with its total, then the parts' lengths. */
+  async function stream(step: number, first = step) {
+    const got: Array<{ total: number; parts: number[]; bytes: number[] }> = [];
+    await streamRanges(
+      "asset://localhost/f",
+      {
+        begin: (total) => got.push({ total, parts: [], bytes: [] }),
+        part: (bytes) => {
+          got[got.length - 1].parts.push(bytes.length);
+          got[got.length - 1].bytes.push(...bytes);
+        },
+      },
+      first,
+      step,
+    );
+    return got;
+  }
+
+  it.each([
+    ["a short first range, then ranges in order", 25, true, 4, 10, [4, 10, 10, 1]],
+    ["a file of one range", 7, true, 10, 10, [7]],
+    ["a shell without ranges, in one part", 25, false, 4, 10, [25]],
+  ])("hands over %s", async (_, n, ranges, first, step, parts) => {
+    const asked = shell(() => file(n), ranges);
+    const got = await stream(step, first);
+    expect(got).toEqual([{ total: n, parts, bytes: [...file(n)] }]);
+    if (ranges) expect(asked[0]).toBe(`bytes=0-${first - 1}`);
+  });
+
+  it("begins again with the whole file when it changes between ranges", async () => {
+    let calls = 0;
+    shell(() => file(++calls === 1 ? 25 : 30));
+    const got = await stream(10);
+    expect(got.map((g) => g.total)).toEqual([25, 30]);
+    expect(got[1].bytes).toEqual([...file(30)]);
+  });
+
+  it("fails with the status of a refused first range", async () => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("no", { status: 403 })),
+    );
+    await expect(stream(10)).rejects.toThrow("Could not read the file (403).");
   });
 });

@@ -68,3 +68,88 @@ export async function rangedBytes(url: string, step = RANGE_BYTES): Promise<Arra
   await Promise.all(Array.from({ length: LANES }, lane));
   return changed ? whole(url) : out.buffer;
 }
+
+/** Takes a file's bytes in order as they come. */
+export interface ByteSink {
+  /** The file is read from its start (again, after a change): `total` bytes, NaN when not known. */
+  begin(total: number): void;
+  part(bytes: Uint8Array): void;
+}
+
+async function streamBody(response: Response, sink: ByteSink): Promise<void> {
+  const announced = Number(response.headers.get("content-length") ?? NaN);
+  sink.begin(Number.isSafeInteger(announced) ? announced : NaN);
+  if (!response.body) {
+    sink.part(new Uint8Array(await response.arrayBuffer()));
+    return;
+  }
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return;
+    sink.part(value);
+  }
+}
+
+async function streamWhole(url: string, sink: ByteSink): Promise<void> {
+  const response = await fetch(url, NO_CACHE);
+  if (!response.ok) throw new Error(`Could not read the file (${response.status}).`);
+  return streamBody(response, sink);
+}
+
+/**
+ * The file's bytes handed to sink in order, range by range, with a few
+ * ranges asked ahead: the first `first` bytes come alone, so they can be
+ * shown early. Read whole when ranges are not answered or the file changes
+ * meanwhile (sink.begin is called again).
+ */
+export async function streamRanges(
+  url: string,
+  sink: ByteSink,
+  first = RANGE_BYTES,
+  step = RANGE_BYTES,
+  lanes = LANES,
+): Promise<void> {
+  const response = await ask(url, 0, first);
+  const range = rangeOf(response);
+  if (!range) {
+    if (response.status === 200) return streamBody(response, sink);
+    void response.body?.cancel();
+    if (response.status === 416) return streamWhole(url, sink);
+    throw new Error(`Could not read the file (${response.status}).`);
+  }
+  const { total } = range;
+  const head = new Uint8Array(await response.arrayBuffer());
+  if (head.length === 0 || head.length > total) return streamWhole(url, sink);
+  const part = async (from: number, to: number): Promise<Uint8Array | null> => {
+    const answer = await ask(url, from, to);
+    const got = rangeOf(answer);
+    if (!got || got.first !== from || got.total !== total) {
+      void answer.body?.cancel();
+      return null;
+    }
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    return bytes.length === to - from ? bytes : null;
+  };
+  let next = head.length;
+  const ahead: Array<Promise<Uint8Array | null>> = [];
+  const askAhead = () => {
+    while (ahead.length < lanes && next < total) {
+      const from = next;
+      next = Math.min(total, from + step);
+      const asked = part(from, next);
+      // Those left unread when the file is read whole fail unseen.
+      asked.catch(() => undefined);
+      ahead.push(asked);
+    }
+  };
+  askAhead();
+  sink.begin(total);
+  sink.part(head);
+  while (ahead.length > 0) {
+    const bytes = await ahead.shift()!;
+    if (!bytes) return streamWhole(url, sink);
+    askAhead();
+    sink.part(bytes);
+  }
+}

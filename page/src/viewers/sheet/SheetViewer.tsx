@@ -8,9 +8,8 @@ import {
   type ViewerProps,
 } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
-import type { WorkerFactory } from "./startSheetWorker";
-import { useFileHead } from "./head";
-import { useSheets } from "./useSheets";
+import { CSV_EXTENSIONS, type WorkerFactory } from "./startSheetWorker";
+import { useBookSheets, useCsvSheets, type Sheets as LoadedSheets } from "./useSheets";
 import "./sheet.css";
 
 export function sheetStats(table: SheetTable | undefined): string | undefined {
@@ -50,11 +49,7 @@ function Sheets({
   );
 }
 
-/** Spreadsheets and delimited text, one sheet at a time. */
-export function SheetView({ doc, zoom, create }: ViewerProps & { create?: WorkerFactory }) {
-  const bytes = useDocumentBytes(doc);
-  const early = useFileHead(doc, bytes.state === "loading");
-  const sheets = useSheets(bytes, doc.ext, create, early);
+function Shown({ doc, zoom, sheets }: { doc: ViewerProps["doc"]; zoom: number; sheets: LoadedSheets }) {
   const [stored, setStored] = useViewState(doc, "sheet", 0);
   const list = sheets.state === "ready" ? sheets.value : [];
   const index = Math.max(0, Math.min(stored, list.length - 1));
@@ -69,6 +64,22 @@ export function SheetView({ doc, zoom, create }: ViewerProps & { create?: Worker
       {(value) => <Sheets sheets={value} index={index} zoom={zoom} onPick={setStored} />}
     </LoadedView>
   );
+}
+
+type SheetProps = ViewerProps & { create?: WorkerFactory };
+
+function BookView({ doc, zoom, create }: SheetProps) {
+  const bytes = useDocumentBytes(doc);
+  return <Shown doc={doc} zoom={zoom} sheets={useBookSheets(bytes, doc.ext, create)} />;
+}
+
+function CsvView({ doc, zoom, create }: SheetProps) {
+  return <Shown doc={doc} zoom={zoom} sheets={useCsvSheets(doc, create)} />;
+}
+
+/** Spreadsheets and delimited text, one sheet at a time. */
+export function SheetView(props: SheetProps) {
+  return CSV_EXTENSIONS.includes(props.doc.ext) ? <CsvView {...props} /> : <BookView {...props} />;
 }
 
 export default function SheetViewer(props: ViewerProps) {

@@ -4,6 +4,7 @@ import * as cpexcel from "xlsx/dist/cpexcel.full.mjs";
 import { fixture, sheetFixtures } from "../../testing/sheetFixtures";
 import { cellKind, cellText, type SheetTable } from "../host/sheet/table";
 import { readWorkbook, workbookSheets, type WorkbookLibrary } from "./book";
+import { workbookHead } from "./bookHead";
 import { readCsv } from "./csv";
 
 XLSX.set_cptable(cpexcel);
@@ -92,5 +93,41 @@ describe("readWorkbook on files", () => {
 
   it("fails on a damaged zip with the library's reason", () => {
     expect(() => readWorkbook(library, fixture("truncated.xlsx"))).toThrow(/^Could not read this workbook. \S/);
+  });
+});
+
+describe("workbookHead", () => {
+  // Two sheets, the first long; strings shared or inline.
+  const book = (sst: boolean) => {
+    const wb = XLSX.utils.book_new();
+    const rows = Array.from({ length: 3000 }, (_, i) => [i, `name ${i}`, i * 1.5, i % 2 === 0]);
+    XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([["n", "name", "x", "ok"], ...rows]), "Long");
+    XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([["short"]]), "Short");
+    return new Uint8Array(XLSX.write(wb, { type: "array", bookType: "xlsx", bookSST: sst }) as ArrayBuffer);
+  };
+
+  it.each([
+    ["shared", true],
+    ["inline", false],
+  ])("shows the first rows of each sheet with %s strings as the whole does", (_, sst) => {
+    const bytes = book(sst);
+    const whole = readWorkbook(library, bytes);
+    const head = readWorkbook(library, workbookHead(bytes, 16384)!);
+    expect(head.map((t) => t.name)).toEqual(["Long", "Short"]);
+    expect(head[0].rows).toBeGreaterThan(50);
+    expect(head[0].rows).toBeLessThan(whole[0].rows);
+    expect(cells(head[0])).toEqual(cells(whole[0]).slice(0, head[0].rows));
+    expect(kinds(head[0])).toEqual(kinds(whole[0]).slice(0, head[0].kind.length));
+    // Strings past the cut of the shared ones read empty until the whole is in.
+    expect(cells(head[1])).toEqual(sst ? [] : [["short"]]);
+  });
+
+  it.each([
+    ["a workbook without a big part", () => book(true), 1 << 20],
+    ["an ods file", () => fixture("same.ods"), 16],
+    ["a damaged zip", () => fixture("truncated.xlsx"), 16],
+    ["no zip at all", () => new Uint8Array(100), 16],
+  ])("is null for %s", (_, bytes, limit) => {
+    expect(workbookHead(bytes(), limit)).toBeNull();
   });
 });

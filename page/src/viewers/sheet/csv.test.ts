@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cellText, type SheetTable } from "../host/sheet/table";
-import { detectDelimiter, looksNumeric, parseDelimited, readCsv } from "./csv";
+import { CsvSink, detectDelimiter, looksNumeric, parseDelimited, readCsv } from "./csv";
 
 const bytes = (...parts: Array<number[] | string>) =>
   new Uint8Array(parts.flatMap((p) => (typeof p === "string" ? [...Buffer.from(p, "utf8")] : p)));
@@ -88,42 +88,104 @@ describe("parseDelimited", () => {
   });
 });
 
+const numericCases: Array<[string, boolean]> = [
+  ["1,234.56", true],
+  ["(12)", true],
+  ["3.5e-2", true],
+  ["45%", true],
+  ["€12", true],
+  ["2024-05-01", true],
+  ["2024-05-01T10:20:30Z", true],
+  ["9:30", true],
+  ["1.234,56", true],
+  ["12 €", true],
+  [".5", true],
+  ["1.2.3", true],
+  ["9:30:15", true],
+  ["2024-05-01 10:20+02:00", true],
+  ["2024-05-01 10:20\u221202:00", true],
+  ["E1", true],
+  ["(5", true],
+  ["1-2-3", true],
+  [" 42 ", true],
+  ["1".repeat(40), true],
+  ["12abc", false],
+  ["1-2-3-4", false],
+  ["1.", false],
+  ["1".repeat(41), false],
+  ["0x1F", false],
+  ["", false],
+  ["abc", false],
+  ["\u0661\u0662", false],
+  ["-3", true],
+  ["£5", true],
+  ["X7", false],
+  ["Name 7", false],
+  [".", false],
+  ["1.5%", true],
+  [".5%", true],
+  ["5.%", false],
+  ["%", false],
+  ["1.2.3%", false],
+  ["2024-5-01", true],
+  ["20245-05-01", false],
+  ["2024-05-0x", false],
+];
+
 describe("looksNumeric", () => {
-  it.each([
-    ["1,234.56", true],
-    ["(12)", true],
-    ["3.5e-2", true],
-    ["45%", true],
-    ["€12", true],
-    ["2024-05-01", true],
-    ["2024-05-01T10:20:30Z", true],
-    ["9:30", true],
-    ["1.234,56", true],
-    ["12 €", true],
-    [".5", true],
-    ["1.2.3", true],
-    ["9:30:15", true],
-    ["2024-05-01 10:20+02:00", true],
-    ["2024-05-01 10:20\u221202:00", true],
-    ["E1", true],
-    ["(5", true],
-    ["1-2-3", true],
-    [" 42 ", true],
-    ["1".repeat(40), true],
-    ["12abc", false],
-    ["1-2-3-4", false],
-    ["1.", false],
-    ["1".repeat(41), false],
-    ["0x1F", false],
-    ["", false],
-    ["abc", false],
-    ["\u0661\u0662", false],
-    ["-3", true],
-    ["£5", true],
-    ["X7", false],
-    ["Name 7", false],
-    [".", false],
-  ])("%s → %s", (text, expected) => {
+  it.each(numericCases)("%s → %s", (text, expected) => {
     expect(looksNumeric(text)).toBe(expected);
+  });
+
+  it("gives each field of a file the same kind", () => {
+    const line = numericCases.map(([text]) => '"' + text.replace(/"/g, '""') + '"').join(",");
+    const t = readCsv(bytes("h\n" + line + "\n"), "csv");
+    expect([...t.kind.subarray(t.rowStart[1])].map(Boolean)).toEqual(numericCases.map(([, n]) => n));
+  });
+});
+
+describe("reading in parts", () => {
+  const all = (t: SheetTable) =>
+    Array.from({ length: t.rows }, (_, r) =>
+      Array.from({ length: t.rowStart[r + 1] - t.rowStart[r] }, (_, c) => [
+        cellText(t, r, c),
+        t.kind[t.rowStart[r] + c],
+      ]),
+    );
+  /** The sheet of data cut into parts of `size` bytes, and the heads it showed. */
+  function inParts(data: Uint8Array, size: number) {
+    const heads: SheetTable[] = [];
+    const sink = new CsvSink("csv", (h) => heads.push(h));
+    sink.begin(data.length);
+    for (let i = 0; i < data.length; i += size) sink.part(data.subarray(i, i + size));
+    return { table: sink.finish(), heads };
+  }
+  const long = (line: string) => line.repeat(Math.ceil(70000 / line.length));
+  it.each([
+    ["quotes, doubled quotes and line ends in quotes", long('1,"a ""b"" c","x\r\ny",2024-05-01,"",45%\r\n')],
+    ["CR-only lines", long("a;b;3\r")],
+    ["sep= and UTF-8 past one byte", "sep=|\n" + long("é|ü€|😀 1|\n")],
+    ["an unclosed quote to the end", long("a,b\n") + '"open,' + long("x\n")],
+    ["one stray byte late in the file", long("é,b\n") + "\xe9"],
+  ])("gives the same sheet as the whole for %s", (_, text) => {
+    const data = text.endsWith("\xe9") ? bytes(text.slice(0, -1), [0xe9]) : bytes(text);
+    const whole = all(readCsv(data, "csv"));
+    for (const size of [1, 7, 4096, 65536]) expect(all(inParts(data, size).table)).toEqual(whole);
+  });
+
+  it("reads UTF-16 in parts that split its units", () => {
+    const data = bytes([...Buffer.from("\ufeff" + long("a,é\n"), "utf16le")]);
+    expect(all(inParts(data, 3).table)).toEqual(all(readCsv(data, "csv")));
+  });
+
+  it("shows the rows of the first part once, and no head for a file of one part", () => {
+    const data = bytes(long("a,b\n").repeat(2));
+    const { table, heads } = inParts(data, 70000);
+    expect(heads).toHaveLength(1);
+    // A row that ends at the part's end waits for the next: its end may be CR LF.
+    expect(heads[0].rows).toBe(17499);
+    expect(cellText(heads[0], 17498, 1)).toBe("b");
+    expect(table.rows).toBe(35000);
+    expect(inParts(data, data.length).heads).toHaveLength(0);
   });
 });

@@ -7,3 +7,15 @@ export interface SheetRequest {
 }
 
 export type SheetReply = { sheets: SheetTable[] } | { error: string };
+
+/** The CSV worker reads the file at url itself. */
+export interface CsvRequest {
+  url: string;
+  ext: string;
+}
+
+/** The first rows of a long file may come first, then the whole. */
+export type HeadedReply = SheetReply | { head: SheetTable[] };
+
+/** A long delimited text's first part, read and shown alone. */
+export const HEAD_BYTES = 256 * 1024;

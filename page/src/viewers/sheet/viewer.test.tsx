@@ -9,6 +9,7 @@ const { SheetView } = await import("./SheetViewer");
 const { StatsSinkContext } = await import("../host");
 const { useViewState } = await import("../host");
 const { TableBuilder } = await import("../host/sheet/table");
+const { assetUrl } = await import("../host");
 
 function sheet(name: string, rows: string[][]) {
   const b = new TableBuilder();
@@ -126,24 +127,46 @@ describe("SheetView", () => {
     expect(stored![0]).toBe(4);
   });
 
-  it("shows the head of a long delimited text until the whole is read", async () => {
-    const text = new TextEncoder().encode("a,b\n".repeat(600000));
-    vi.stubGlobal("fetch", async () => new Response(text));
-    const d = { ...doc(), path: "/d/long.csv", name: "long.csv", ext: "csv" };
+  it("has a delimited text read by the worker, its head shown until the whole is read", async () => {
+    const d = { ...doc(), path: "/d/long file.csv", name: "long file.csv", ext: "csv" };
     render(view(d));
-    await waitFor(() => expect(workers).toHaveLength(2));
-    const [head, whole] = workers;
-    const sent = (w: FakeWorker) => (w.posted[0].message as { bytes: ArrayBuffer }).bytes.byteLength;
-    expect(sent(head)).toBeLessThanOrEqual(256 * 1024);
-    expect(sent(head) % 4).toBe(0);
-    expect(sent(whole)).toBe(text.byteLength);
-    answer(head, { sheets: [sheet("Sheet", [["first"]])] });
+    await waitFor(() => expect(workers).toHaveLength(1));
+    const [w] = workers;
+    expect(w.posted[0]).toEqual({ message: { url: assetUrl("/d/long file.csv"), ext: "csv" }, transfer: [] });
+    answer(w, { head: [sheet("Sheet", [["first"]])] });
     await screen.findByText("first");
     // The status lines follow the render in an effect of their own.
     await waitFor(() => expect(stats).toEqual(["Loading"]));
-    answer(whole, { sheets: [sheet("Sheet", [["first"], ["all"]])] });
+    expect(w.terminated).toBe(false);
+    answer(w, { sheets: [sheet("Sheet", [["first"], ["all"]])] });
     await screen.findByText("all");
     await waitFor(() => expect(stats).toEqual(["2 rows × 1 column"]));
+    expect(w.terminated).toBe(true);
+  });
+
+  it("shows the first rows a workbook's worker answers first, counted only with the whole", async () => {
+    render(view({ ...doc(), path: "/d/big.xlsx" }));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { head: [sheet("One", [["top"]]), sheet("Two", [])] });
+    await screen.findByText("top");
+    await waitFor(() => expect(stats).toEqual(["Loading"]));
+    answer(workers[0], { sheets: [sheet("One", [["top"], ["rest"]]), sheet("Two", [])] });
+    await screen.findByText("rest");
+    await waitFor(() => expect(stats).toEqual(["2 sheets", "2 rows × 1 column"]));
+  });
+
+  it("reads a delimited text again when it changes, keeping the old sheet meanwhile", async () => {
+    const d = (modified: number) => ({ ...doc(modified), path: "/d/t.tsv", name: "t.tsv", ext: "tsv" });
+    const { rerender } = render(view(d(1)));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { sheets: [sheet("Sheet", [["old"]])] });
+    await screen.findByText("old");
+    rerender(view(d(2)));
+    await waitFor(() => expect(workers).toHaveLength(2));
+    expect(workers[0].terminated).toBe(true);
+    expect(screen.getByText("old")).toBeTruthy();
+    answer(workers[1], { error: "Error: Could not read the file (404)." });
+    expect(await screen.findByText("Error: Could not read the file (404).")).toBeTruthy();
   });
 
   it("ends the worker when it goes away", async () => {

@@ -23,18 +23,35 @@ export interface SheetTable {
 /** The most UTF-16 units a cell keeps; longer texts end in an ellipsis. */
 export const CELL_TEXT_LIMIT = 1000;
 
-function capped(text: string): string {
-  if (text.length <= CELL_TEXT_LIMIT) return text;
-  let end = CELL_TEXT_LIMIT;
-  // Never split a surrogate pair.
-  const last = text.charCodeAt(end - 1);
-  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
-  return text.slice(0, end) + "…";
+/** Text units turned into a string at once, at a row's end. */
+const UNITS = 1 << 16;
+
+const ascii = new TextDecoder("utf-8");
+const utf16 = new TextDecoder("utf-16le", { ignoreBOM: true });
+
+/** units as a string, unit for unit (TextDecoder alone would replace a lone surrogate). */
+function unitsText(units: Uint16Array, scratch: Uint8Array, widest: number): string {
+  if (widest < 0x80) {
+    scratch.set(units);
+    return ascii.decode(scratch.subarray(0, units.length));
+  }
+  let paired = true;
+  if (widest >= 0xd800)
+    for (let i = 0; i < units.length; i++) {
+      const c = units[i];
+      if (c >= 0xd800 && c <= 0xdfff) {
+        paired = false;
+        break;
+      }
+    }
+  if (paired) return utf16.decode(units);
+  const out: string[] = [];
+  for (let i = 0; i < units.length; i += 8192)
+    out.push(String.fromCharCode.apply(null, units.subarray(i, i + 8192) as unknown as number[]));
+  return out.join("");
 }
 
-const BATCH = 65536;
-
-function grown<T extends Uint32Array | Uint8Array>(array: T, need: number): T {
+function grown<T extends Uint32Array | Uint8Array | Uint16Array>(array: T, need: number): T {
   if (need <= array.length) return array;
   let size = array.length * 2;
   while (size < need) size *= 2;
@@ -43,10 +60,23 @@ function grown<T extends Uint32Array | Uint8Array>(array: T, need: number): T {
   return next;
 }
 
-/** Builds a SheetTable cell by cell, row by row. */
+/**
+ * Builds a SheetTable cell by cell, row by row. A cell's text is taken in
+ * pieces (take) and closed with its kind (close), or given whole (cell).
+ */
 export class TableBuilder {
-  private parts: string[] = [];
-  private chunks: string[] = [];
+  /** The text since the last flush, unit by unit. */
+  protected units = new Uint16Array(UNITS);
+  /** Units in `units`. */
+  protected at = 0;
+  /** Where the open cell begins in `units`. */
+  protected cellFrom = 0;
+  /** The OR of the units since the last flush. */
+  private widest = 0;
+  /** The text offset of units[0]. */
+  private base = 0;
+  private texts: string[] = [];
+  private scratch = new Uint8Array(UNITS);
   private ends = new Uint32Array(1024);
   private kinds = new Uint8Array(1024);
   private starts = new Uint32Array(1024);
@@ -54,31 +84,61 @@ export class TableBuilder {
   private count = 0;
   /** Rows closed so far. */
   private closed = 0;
-  private pos = 0;
   private cols = 0;
   private lastFilledRow = 0;
   /** Cells kept when the current row began. */
   private rowFirst = 0;
 
-  cell(text: string, kind: number): void {
-    const kept = capped(text);
-    this.parts.push(kept);
-    this.pos += kept.length;
-    this.ends = grown(this.ends, this.count + 1);
-    this.kinds = grown(this.kinds, this.count + 1);
-    this.ends[this.count] = this.pos;
+  /** Adds src[from, to) to the open cell; past the cap only whether there is more counts. */
+  take(src: string, from: number, to: number): void {
+    const room = this.cellFrom + CELL_TEXT_LIMIT + 1 - this.at;
+    if (room <= 0 || to <= from) return;
+    if (to - from > room) to = from + room;
+    let p = this.at;
+    if (p + to - from > this.units.length) this.units = grown(this.units, p + to - from);
+    const units = this.units;
+    let w = this.widest;
+    for (let k = from; k < to; k++) {
+      const c = src.charCodeAt(k);
+      units[p++] = c;
+      w |= c;
+    }
+    this.at = p;
+    this.widest = w;
+  }
+
+  /** Closes the open cell as kind; a text over the cap ends in an ellipsis. */
+  close(kind: number): void {
+    if (this.at - this.cellFrom > CELL_TEXT_LIMIT) {
+      let end = this.cellFrom + CELL_TEXT_LIMIT;
+      // Never split a surrogate pair.
+      const last = this.units[end - 1];
+      if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+      this.units[end] = 0x2026;
+      this.widest |= 0x2026;
+      this.at = end + 1;
+    }
+    if (this.count + 1 > this.ends.length) {
+      this.ends = grown(this.ends, this.count + 1);
+      this.kinds = grown(this.kinds, this.count + 1);
+    }
+    this.ends[this.count] = this.base + this.at;
     this.kinds[this.count] = kind;
     this.count += 1;
+    this.cellFrom = this.at;
+  }
+
+  cell(text: string, kind: number): void {
+    this.take(text, 0, text.length);
+    this.close(kind);
   }
 
   endRow(): void {
-    // Trailing empties: a cell whose end equals the previous end.
+    // Trailing empties: a cell whose end equals the previous end. They add
+    // no text, so the text stays as it is.
     let n = this.count;
     while (n > this.rowFirst && this.ends[n - 1] === (n > 1 ? this.ends[n - 2] : 0)) n -= 1;
-    // The dropped cells were empty, so only their parts go.
-    this.parts.length -= this.count - n;
     this.count = n;
-    this.pos = n > 0 ? this.ends[n - 1] : 0;
     this.closed += 1;
     this.starts = grown(this.starts, this.closed + 1);
     this.starts[this.closed] = n;
@@ -88,20 +148,50 @@ export class TableBuilder {
       this.lastFilledRow = this.closed;
     }
     this.rowFirst = n;
-    if (this.parts.length >= BATCH) {
-      this.chunks.push(this.parts.join(""));
-      this.parts = [];
-    }
+    if (this.at >= UNITS) this.flush();
+  }
+
+  /** Forgets the open row: its cells and the open cell. */
+  drop(): void {
+    this.count = this.rowFirst;
+    this.at = this.cellFrom = (this.count > 0 ? this.ends[this.count - 1] : 0) - this.base;
+  }
+
+  /** Rows closed so far. */
+  get rowCount(): number {
+    return this.closed;
+  }
+
+  /** The text since the last flush. */
+  private unflushed(): string {
+    if (this.scratch.length < this.at) this.scratch = new Uint8Array(this.units.length);
+    return unitsText(this.units.subarray(0, this.at), this.scratch, this.widest);
+  }
+
+  private flush(): void {
+    this.texts.push(this.unflushed());
+    this.base += this.at;
+    this.at = this.cellFrom = 0;
+    this.widest = 0;
+  }
+
+  /** The rows closed so far as a table; the builder goes on. */
+  snapshot(name: string, header: boolean): SheetTable {
+    return this.table(name, header, [...this.texts, this.unflushed()]);
   }
 
   done(name: string, header: boolean): SheetTable {
+    this.flush();
+    const texts = this.texts;
+    this.texts = [];
+    return this.table(name, header, texts);
+  }
+
+  private table(name: string, header: boolean, texts: string[]): SheetTable {
     const rows = this.lastFilledRow;
     const cells = this.starts[rows];
     const textEnd = cells > 0 ? this.ends[cells - 1] : 0;
-    this.chunks.push(this.parts.join(""));
-    this.parts = [];
-    const all = this.chunks.join("");
-    this.chunks = [];
+    const all = texts.join("");
     return {
       name,
       rows,
