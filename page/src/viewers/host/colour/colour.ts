@@ -65,13 +65,53 @@ export async function prepare(language: string, scheme: Scheme): Promise<Highlig
   return ready;
 }
 
+// Code in the forms most languages share: tokenized ahead of a document, it
+// makes the engine compile the patterns the first lines of most documents
+// meet (a large grammar's take it over a second).
+const SAMPLE = `#include <stdio.h>
+#define LIMIT (16 * 0x1f)
+// A comment with "quotes".
+/* A block
+   comment. */
+import os, sys
+from x import y
+namespace n {
+template <typename T, int N = 1>
+class Name : public Base<T> {
+ public:
+  explicit Name(const std::string& s = "text") : s_(s) {}
+  virtual ~Name() = default;
+  static constexpr unsigned k = 12u;
+  int f(int a, char* b) const noexcept {
+    for (auto v : values) { if (v > LIMIT && !b) return a * 2.5f; }
+    return sizeof(a) + 'c';
+  }
+};
+}  // namespace n
+def f(x, y=1):
+    """Doc."""
+    return [x for x in y if x is not None]
+function g(a, b) { const c = \`t\${a}\`; let d = /re+/g; return { k: c, v: true }; }
+export default async () => await fetch("x");
+$ echo "$HOME" | grep -v x > out.txt
+SELECT a, b FROM t WHERE c = 'd';
+<div class="x">text</div>
+key: value
+[section]
+`;
+
 /**
- * Loads what colouring needs and compiles the grammar's first patterns on a
- * line of sample text, so the first lines of a document need not wait for it.
+ * Loads what colouring needs and compiles the grammar's common patterns on a
+ * sample, so the first lines of a document need not wait for that.
  */
 export async function warm(language: string, scheme: Scheme): Promise<void> {
   const highlighter = await prepare(language, scheme);
-  highlighter?.codeToTokens("x", { lang: language, theme: themeNames[scheme] });
+  highlighter?.codeToTokens(SAMPLE, {
+    lang: language,
+    theme: themeNames[scheme],
+    tokenizeMaxLineLength: LONGEST_LINE,
+    tokenizeTimeLimit: LINE_TIME_LIMIT,
+  });
 }
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
