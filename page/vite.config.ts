@@ -26,7 +26,18 @@ export default defineConfig({
   worker: {
     format: "es",
     plugins: () => [pdfWorkerLimits()],
-    rolldownOptions: { output: { codeSplitting: { groups: [{ name: "colour-core", test: /[\\/]host[\\/]colour[\\/]|@shikijs[\\/](core|engine-oniguruma|primitive|vscode-textmate)[\\/]/ }] } } },
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            {
+              name: "colour-core",
+              test: /[\\/]host[\\/]colour[\\/]|@shikijs[\\/](core|engine-oniguruma|primitive|vscode-textmate)[\\/]/,
+            },
+          ],
+        },
+      },
+    },
   },
   test: {
     environment: "jsdom",

@@ -216,7 +216,10 @@ describe("a file of more than 5,000 lines", () => {
     const near = (shown: number[], hidden: number[]) =>
       act(() =>
         observers[0].callback(
-          [...hidden.map((n) => ({ target: block(n), isIntersecting: false })), ...shown.map((n) => ({ target: block(n), isIntersecting: true }))] as never,
+          [
+            ...hidden.map((n) => ({ target: block(n), isIntersecting: false })),
+            ...shown.map((n) => ({ target: block(n), isIntersecting: true })),
+          ] as never,
           {} as IntersectionObserver,
         ),
       );
@@ -244,7 +247,11 @@ describe("a file of more than 5,000 lines", () => {
     // Back at the top the reach stays where it was.
     const told = colourWorker().posted.length;
     near([0], [3]);
-    expect(colourWorker().posted.slice(told).filter((m) => m.type === "reach")).toEqual([]);
+    expect(
+      colourWorker()
+        .posted.slice(told)
+        .filter((m) => m.type === "reach"),
+    ).toEqual([]);
   });
 
   it("copies a selection from the source, over blocks that hold no lines, and keeps its start in the page", async () => {
@@ -265,7 +272,9 @@ describe("a file of more than 5,000 lines", () => {
     const clipboardData = { setData: (type: string, value: string) => data.set(type, value) };
     fireEvent.copy(page.querySelector(".code-view")!, { clipboardData });
     const lines = text.split("\n");
-    expect(data.get("text/plain")).toBe([lines[998].slice(2), ...lines.slice(999, 2001), lines[2001].slice(0, 4)].join("\n"));
+    expect(data.get("text/plain")).toBe(
+      [lines[998].slice(2), ...lines.slice(999, 2001), lines[2001].slice(0, 4)].join("\n"),
+    );
     document.getSelection()!.removeAllRanges();
   });
 });

@@ -56,7 +56,14 @@ describe("colourSlices", () => {
     let cancel = false;
     const slices: number[] = [];
     const reach = { upTo: () => upTo, wait: () => new Promise<void>((resolve) => (moved = resolve)) };
-    const done = colourSlices(fixture(), "typescript", "light", () => cancel, (from) => slices.push(from), reach);
+    const done = colourSlices(
+      fixture(),
+      "typescript",
+      "light",
+      () => cancel,
+      (from) => slices.push(from),
+      reach,
+    );
     await vi.waitFor(() => expect(moved).toBeDefined());
     // The slice that crosses the reach is coloured whole, then the run waits.
     expect(slices).toEqual([0, 100]);

@@ -144,7 +144,7 @@ export async function colourSlices(
   if (!highlighter || cancelled()) return false;
   // A state belongs to its theme, so each run starts without one.
   let state: GrammarState | undefined;
-  for (let from = 0; from < lines.length; ) {
+  for (let from = 0; from < lines.length;) {
     if (from > 0) await nextTurn();
     while (reach && reach.upTo() <= from && !cancelled()) await reach.wait();
     if (cancelled()) return false;

@@ -50,7 +50,9 @@ class Highlighter {
     const id = this.nextId++;
     const abort = () => this.cancel(id);
     signal?.addEventListener("abort", abort);
-    const unwatch = reach?.watch((upTo) => this.worker?.postMessage({ type: "reach", id, upTo } satisfies ColourRequest));
+    const unwatch = reach?.watch((upTo) =>
+      this.worker?.postMessage({ type: "reach", id, upTo } satisfies ColourRequest),
+    );
     try {
       const request: ColourRequest = { type: "lines", id, lines, language, scheme, upTo: reach?.upTo };
       const reply = await this.post(request, (from, html) => {
