@@ -8,6 +8,8 @@ const scope = self as unknown as {
   postMessage(reply: ColourReply): void;
 };
 const cancelled = new Set<number>();
+// Jobs received and not yet answered.
+let running = 0;
 
 // The reach of each running job that has one, and what wakes it when it moves.
 const reaches = new Map<number, { upTo: number; wake?: () => void }>();
@@ -59,9 +61,10 @@ scope.onmessage = ({ data }) => {
   }
   if (data.type === "prepare") {
     // A failure shows again, and is reported, with the job itself.
-    warm(data.language, data.scheme).catch(() => {});
+    warm(data.language, data.scheme, () => running > 0).catch(() => {});
     return;
   }
+  running++;
   run(data)
     .catch((error: unknown): ColourReply => ({
       type: "error",
@@ -69,6 +72,7 @@ scope.onmessage = ({ data }) => {
       message: String((error as Error)?.message ?? error),
     }))
     .then((reply) => {
+      running--;
       cancelled.delete(data.id);
       scope.postMessage(reply);
     });

@@ -65,6 +65,8 @@ export async function prepare(language: string, scheme: Scheme): Promise<Highlig
   return ready;
 }
 
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 // Code in the forms most languages share: tokenized ahead of a document, it
 // makes the engine compile the patterns the first lines of most documents
 // meet (a large grammar's take it over a second).
@@ -102,19 +104,24 @@ key: value
 
 /**
  * Loads what colouring needs and compiles the grammar's common patterns on a
- * sample, so the first lines of a document need not wait for that.
+ * sample, a line a turn, so the first lines of a document need not wait for
+ * that; stops when a job waits (it compiles what it needs itself).
  */
-export async function warm(language: string, scheme: Scheme): Promise<void> {
+export async function warm(language: string, scheme: Scheme, waiting: () => boolean): Promise<void> {
   const highlighter = await prepare(language, scheme);
-  highlighter?.codeToTokens(SAMPLE, {
-    lang: language,
-    theme: themeNames[scheme],
-    tokenizeMaxLineLength: LONGEST_LINE,
-    tokenizeTimeLimit: LINE_TIME_LIMIT,
-  });
+  let state: GrammarState | undefined;
+  for (const line of SAMPLE.split("\n")) {
+    if (!highlighter || waiting()) return;
+    state = highlighter.codeToTokens(line, {
+      lang: language,
+      theme: themeNames[scheme],
+      grammarState: state,
+      tokenizeMaxLineLength: LONGEST_LINE,
+      tokenizeTimeLimit: LINE_TIME_LIMIT,
+    }).grammarState;
+    await nextTurn();
+  }
 }
-
-const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** How far a run may colour: lines before upTo(); wait() settles when that may have grown. */
 export interface Reach {
