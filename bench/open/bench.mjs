@@ -4,7 +4,8 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs, a large picture, a 50 MB glTF and a
-// 2-hour video instead (see viewers below); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// 2-hour video instead (see viewers below); with "code", only its source files (see codeFigures);
+// with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
 // sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
