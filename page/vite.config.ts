@@ -19,8 +19,26 @@ export default defineConfig({
     rollupOptions: { output: { entryFileNames: "assets/main-[hash].js" } },
   },
   // Module workers, so grammars and other heavy parts split into chunks
-  // loaded on first use.
-  worker: { format: "es", plugins: () => [pdfWorkerLimits()] },
+  // loaded on first use. The colouring worker's code goes into a chunk of its
+  // own: left in the worker's entry, the bundler's helpers would be imported
+  // from the entry by the grammar chunks, and the engine then fetches and
+  // runs the entry a second time beside the running one.
+  worker: {
+    format: "es",
+    plugins: () => [pdfWorkerLimits()],
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            {
+              name: "colour-core",
+              test: /[\\/]host[\\/]colour[\\/]|@shikijs[\\/](core|engine-oniguruma|primitive|vscode-textmate)[\\/]/,
+            },
+          ],
+        },
+      },
+    },
+  },
   test: {
     environment: "jsdom",
     setupFiles: ["./src/testing/setup.ts"],

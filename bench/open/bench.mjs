@@ -4,8 +4,9 @@
 // main-thread task meanwhile and the web process's PSS; beside them less's
 // first screen in a pty and wc's counts. With the argument "viewers": source
 // files, a long Markdown document, PDFs, a large picture, a 50 MB glTF and a
-// 2-hour video instead (see viewers below); with "markdown", a 300 KB Markdown
-// document dropped and at launch (see markdownFigures); with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
+// 2-hour video instead (see viewers below); with "code", only its source files (see codeFigures);
+// with "markdown", a 300 KB Markdown document dropped and at launch (see markdownFigures);
+// with "select", Ctrl+A then Ctrl+C on a 1 MB source; with
 // "long", files of very long lines (CASES, a pattern of their labels, picks
 // some); with "sheets", big CSV, SQLite, Parquet and xlsx files (see
 // sheetFigures; CASES picks some there too). With the argument "screen": the time from spawning the program to
@@ -157,6 +158,37 @@ function wcRun(file) {
   return r.status === 0 ? ms : NaN;
 }
 
+// CPU time, in ms, of a process and its descendants so far, from /proc.
+function treeCpuMs(pid) {
+  let ticks = 0;
+  for (const p of [pid, ...descendantsOf(pid)]) {
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
+    } catch {
+      /* ended meanwhile */
+    }
+  }
+  return (ticks * 1000) / 100; // USER_HZ
+}
+
+// Waits until the tree has used under a tenth of a core for 2 s (at most
+// 120 s) and answers the epoch ms at which it last used more.
+async function cpuIdle(pid) {
+  const PERIOD = 250;
+  let last = treeCpuMs(pid);
+  let busyAt = Date.now();
+  const end = Date.now() + 120000;
+  while (Date.now() < end && Date.now() - busyAt < 2000) {
+    await sleep(PERIOD);
+    const now = treeCpuMs(pid);
+    if (now - last > PERIOD / 10) busyAt = Date.now();
+    last = now;
+  }
+  return busyAt;
+}
+
 const median = (xs) => {
   const s = xs.filter(Number.isFinite).sort((a, b) => a - b);
   const n = s.length;
@@ -219,7 +251,6 @@ const viewerMonitor = (marks, wait, settle) => `
 
 const CODE_SHOWN = "document.querySelector('.pane.active .doc-shown .code-line')";
 const CODE_COLOURED = "document.querySelector('.pane.active .doc-shown .code-src span[style]')";
-const CODE_ALL_COLOURED = "document.querySelector('.pane.active .doc-shown .code-block:last-child .code-src span[style]')";
 const MD_RENDERED = "document.querySelector('.pane.active .doc-shown .markdown-body > *')";
 const PDF_DRAWN = "document.querySelector('.pane.active .doc-shown canvas.pdf-canvas')";
 const EPUB_SHOWN = "/%$/.test(document.querySelector('.pane.active .doc-shown .ebook-status')?.lastElementChild?.textContent ?? '')";
@@ -290,11 +321,15 @@ function gridGlb(n) {
   return Buffer.concat([header, body]);
 }
 
-async function openAndWatch(file, marks, wait, settle = 500) {
+// idle: also the ms from the drop until the program's CPU goes quiet.
+async function openAndWatch(file, marks, wait, settle = 500, { idle = false } = {}) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
   try {
     await sleep(3000);
-    return await dropAndWatch(k, viewerMonitor(marks, wait, settle), file);
+    const dropped = Date.now();
+    const b = await dropAndWatch(k, viewerMonitor(marks, wait, settle), file);
+    if (!idle || !b) return b;
+    return { ...b, idle: (await cpuIdle(k.pid)) - dropped, pss: webProcessPss(k.pid) };
   } finally {
     await k.close();
   }
@@ -351,6 +386,40 @@ done
 { "part": ${i}, "name": "part-${i}", "enabled": true, "level": ${i % 7}, "tags": ["a", "b"] }
 \`\`\``,
 ];
+
+// A C++ header of about `bytes` bytes: namespaces, templates, classes with
+// comments, macros, strings and numbers, each named apart.
+function cppHeader(bytes) {
+  const parts = ['#pragma once', '#include <cstdint>', '#include <string>', '#include <vector>', '', 'namespace gen {', ''];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const part = `/// Holds the samples of channel ${i} and scales them.
+#define GEN_LIMIT_${i} (${i % 97} * 16 + 0x${(i * 31).toString(16)})
+template <typename T, std::size_t N = ${(i % 8) + 1}>
+class Channel${i} : public Base<T> {
+ public:
+  explicit Channel${i}(const std::string& name = "channel ${i}") : name_(name) {}
+  // Sums the values above the limit.
+  T total(const std::vector<T>& values) const noexcept {
+    T sum{};
+    for (auto v : values) {
+      if (v > static_cast<T>(GEN_LIMIT_${i}) && !name_.empty()) sum += v * ${(i % 9) + 1}.5f;
+    }
+    return sum;
+  }
+  virtual ~Channel${i}() = default;
+
+ private:
+  std::string name_;
+  static constexpr std::uint32_t kId = ${i}u;
+};
+`;
+    parts.push(part);
+    size += part.length + 1;
+  }
+  parts.push('}  // namespace gen');
+  return parts.join('\n');
+}
 
 // README-like Markdown of about `bytes` bytes: headings, paragraphs with
 // emphasis, links and inline code, nested and task lists, block quotes,
@@ -425,32 +494,48 @@ const pickAt = (rs, key) => median(rs.map((r) => r?.at?.[key] ?? NaN));
 const pickGap = (rs) => median(rs.map((r) => r?.maxGap ?? NaN));
 const pickGapAfter = (rs) => median(rs.map((r) => r?.gapAfter ?? NaN));
 
+// Source files, each opened in a running program: the first screen of plain
+// text, the first coloured token, when the program's CPU goes quiet (all the
+// work the file makes is done) and the web process's PSS then. The 1 MB ones
+// stay under the colouring limit; the 10 MB one is shown without colours, so
+// only its plain text is timed. CASES, a pattern of their labels, picks some.
+async function codeFigures(dir) {
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+  const code = [];
+  for (const [label, name, make, colours] of [
+    ['1 MB Python', '1mb.py', () => pythonSource(1000000), true],
+    ['1 MB C++ header', '1mb.hpp', () => cppHeader(1000000), true],
+    ['10 MB Python', '10mb.py', () => pythonSource(10000000), false],
+  ]) {
+    if (only && !only.test(label)) continue;
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, make());
+    const marks = { shown: CODE_SHOWN, coloured: CODE_COLOURED };
+    const rs = await runs(label, () =>
+      openAndWatch(file, marks, colours ? ['shown', 'coloured'] : ['shown'], colours ? 500 : 3000, { idle: true }));
+    const shown = pickAt(rs, 'shown');
+    const coloured = pickAt(rs, 'coloured');
+    const idle = median(rs.map((r) => r?.idle ?? NaN));
+    code.push(shown);
+    console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
+    console.log(`  plain text shown       ${ms(shown).padStart(9)}`);
+    console.log(`  colours applied        ${ms(coloured).padStart(9)}   ${colours ? `${ms(coloured - shown)} after the text` : '(over the colouring limit)'}`);
+    console.log(`  CPU quiet              ${ms(idle).padStart(9)}   PSS then ${mib(median(rs.map((r) => r?.pss ?? NaN)))}`);
+    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}   after the text shows ${ms(pickGapAfter(rs))}`);
+    if (colours && !process.env.NO_SELECT) {
+      const sel = await runs(`${label} Ctrl+A`, () => selectAllFigures(file));
+      console.log(`  Ctrl+A, Ctrl+C: longest frame gap ${ms(median(sel.map((r) => r.maxGap)))}`);
+    }
+    fs.rmSync(file, { force: true });
+  }
+}
+
 async function viewerFigures() {
   const home = newHome('kelvara-bench-files');
   const dir = fs.mkdtempSync(path.join(home.files, 'viewers-'));
   console.log(`viewer figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
 
-  // Source files: the 1 MB one stays under the colouring limit; the 10 MB one
-  // is shown without colours, so only its plain text is timed.
-  const code = [];
-  for (const [label, bytes, colours] of [['1 MB Python', 1000000, true], ['10 MB Python', 10000000, false]]) {
-    const file = path.join(dir, `${label.split(' ')[0]}mb.py`);
-    fs.writeFileSync(file, pythonSource(bytes));
-    const marks = { shown: CODE_SHOWN, coloured: CODE_COLOURED, all: CODE_ALL_COLOURED };
-    const rs = await runs(label, () => openAndWatch(file, marks, colours ? ['shown', 'all'] : ['shown'], colours ? 500 : 3000));
-    const shown = pickAt(rs, 'shown');
-    const coloured = pickAt(rs, 'coloured');
-    code.push(shown);
-    console.log(`${label} (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB, ${rs.length} run(s))`);
-    console.log(`  plain text shown       ${ms(shown).padStart(9)}${code.length > 1 ? `   ${ratio(shown, code[0])} the 1 MB file` : ''}`);
-    console.log(`  colours applied        ${ms(coloured).padStart(9)}   ${colours ? `${ratio(coloured, shown)} plain text` : '(over the colouring limit)'}`);
-    if (colours) console.log(`  whole file coloured    ${ms(pickAt(rs, 'all')).padStart(9)}   ${ratio(pickAt(rs, 'all'), shown)} plain text`);
-    console.log(`  longest frame gap      ${ms(pickGap(rs)).padStart(9)}   after the text shows ${ms(pickGapAfter(rs))}`);
-    if (colours) {
-      const sel = await runs(`${label} Ctrl+A`, () => selectAllFigures(file));
-      console.log(`  Ctrl+A, Ctrl+C: longest frame gap ${ms(median(sel.map((r) => r.maxGap)))}`);
-    }
-  }
+  await codeFigures(dir);
 
   // A long Markdown document: its first screen (the "markdown" mode has more).
   {
@@ -659,8 +744,9 @@ async function selectAllFigures(file) {
   const k = await launch({ home: newHome('kelvara-bench-open') });
   try {
     await sleep(3000);
-    const marks = { shown: CODE_SHOWN, all: CODE_ALL_COLOURED };
-    await dropAndWatch(k, viewerMonitor(marks, ['shown', 'all'], 500), file);
+    const marks = { shown: CODE_SHOWN, coloured: CODE_COLOURED };
+    await dropAndWatch(k, viewerMonitor(marks, ['shown', 'coloured'], 500), file);
+    await cpuIdle(k.pid);
     await k.script(`const b = window.__bench = { maxGap: 0, done: false };
       let last = performance.now();
       const end = last + 4000;
@@ -768,7 +854,8 @@ function screenEnv(home) {
   return { ...env, ...home.env, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', LC_ALL: 'C.UTF-8' };
 }
 
-async function screenRun(argv) {
+// idle: also the ms from the spawn until the tree's CPU goes quiet, and its PSS then.
+async function screenRun(argv, { idle: wantIdle = false } = {}) {
   const home = newHome('kelvara-bench-screen');
   const watcher = spawn(path.join(tools, 'screen'), [String(STABLE_MS), String(SCREEN_TIMEOUT_MS)], {
     stdio: ['ignore', 'pipe', 'ignore'],
@@ -795,10 +882,12 @@ async function screenRun(argv) {
     await sleep(50);
     idle = treePssKiB(proc.pid);
     pss = Math.max(Number.isFinite(pss) ? pss : 0, idle);
-    const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+)/m);
+    const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+) text (-?[\d.]+)/m);
     if (!m) throw new Error('the screen watcher gave no answer');
     const at = (x) => (Number(x) > 0 ? Number(x) - start : NaN);
-    return { painted: at(m[1]), shown: at(m[2]), pss, idle };
+    const quiet = wantIdle ? (await cpuIdle(proc.pid)) - start : NaN;
+    const quietPss = wantIdle ? treePssKiB(proc.pid) : NaN;
+    return { painted: at(m[1]), shown: at(m[2]), text: at(m[3]), pss, idle, quiet, quietPss };
   } finally {
     watcher.kill('SIGKILL');
     if (proc) {
@@ -831,6 +920,8 @@ async function screenFigures() {
   const [log] = makeFiles(dir);
   const source = path.join(dir, 'module.py');
   fs.writeFileSync(source, pythonSource(1000000));
+  const header = path.join(dir, 'channels.hpp');
+  fs.writeFileSync(header, cppHeader(1000000));
   const bare = path.join(tools, 'bare');
   const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const cases = [
@@ -839,7 +930,9 @@ async function screenFigures() {
     { label: '24 MP JPEG shown', args: [jpeg], peer: 'eog', peerArgv: ['eog', jpeg] },
     { label: '40 MB log, first screen', args: [log.file], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', log.file] },
     { label: '1 MB Python, first screen', args: [source], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', source] },
-  ].filter((c) => !only || only.test(c.label));
+    { label: '1 MB C++ header', args: [header], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', header], idle: true },
+  ];
+  if (only) cases.splice(0, cases.length, ...cases.filter((c) => only.test(c.label)));
   for (const c of cases) {
     if (c.peerArgv && c.peerArgv[0] !== bare && !installed(c.peerArgv[0])) c.peerArgv = null;
     c.k = [];
@@ -866,6 +959,14 @@ async function screenFigures() {
           `${sec(pick(c.b, 'painted'))} | ${sec(pick(c.p, 'painted'))} | ${pss(c.b)} | ${pss(c.p)} |`);
       }
     }
+    // For a source: the first screen of text (half the detail of the held
+    // screen), the held screen (coloured), CPU quiet and the PSS then.
+    for (const c of cases.filter((c) => c.idle)) {
+      const line = (rs) => rs.length
+        ? `text ${sec(pick(rs, 'text'))}, coloured ${sec(pick(rs, 'shown'))}, CPU quiet ${sec(pick(rs, 'quiet'))}, PSS then ${mib(pick(rs, 'quietPss'))}`
+        : 'n/a';
+      console.log(`${c.label}: kelvara ${line(c.k)}; ${c.peer} ${line(c.p)}`);
+    }
   };
   for (let round = 0; round <= RUNS; round++) {
     for (const c of cases) {
@@ -874,7 +975,7 @@ async function screenFigures() {
       for (const [who, argv, into] of runners) {
         if (!argv) continue;
         try {
-          const r = await screenRun(argv);
+          const r = await screenRun(argv, { idle: c.idle });
           if (round > 0) into.push(r);
         } catch (e) {
           console.log(`${c.label}, ${who}: run ${round} failed: ${e.message.split('\n')[0]}`);
@@ -981,6 +1082,12 @@ if (MODE === 'switch') {
 } else if (MODE === 'screen') await screenFigures();
 else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'markdown') await markdownFigures();
+else if (MODE === 'code') {
+  const dir = fs.mkdtempSync(path.join(newHome('kelvara-bench-files').files, 'code-'));
+  console.log(`source figures, median of ${RUNS} run(s) each; the request is a drop reported to the page`);
+  await codeFigures(dir);
+  fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
+}
 else if (MODE === 'long') await longLineFigures();
 else if (MODE === 'sheets') await sheetFigures();
 else if (MODE === 'select') {

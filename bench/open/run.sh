@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Usage: bench/open/run.sh [viewers|markdown|select|long|sheets|screen|switch]   (RUNS=n for medians of n runs)
+# Usage: bench/open/run.sh [viewers|code|markdown|select|long|sheets|screen|switch]   (RUNS=n for medians of n runs)
 # No argument: the open figures for a 40 MB log, a 1 MB text and a 5-line
 # text, beside less in a pty. "viewers": source files, PDFs, a 2-hour video, a 24-megapixel
-# picture and a 4,000² Photoshop document instead. "markdown": a 300 KB Markdown
+# picture and a 4,000² Photoshop document instead. "code": only the source files of "viewers" (a
+# 1 MB Python file, a 1 MB C++ header, a 10 MB Python file): plain text shown, colours applied,
+# CPU quiet (the file's whole work done) and PSS then. "markdown": a 300 KB Markdown
 # document dropped and given at launch: first screen, whole, idle, frame gaps. "sheets": a 1 M-row CSV, a
 # 100 MB SQLite database, a 1 M-row Parquet file and a 15 MB xlsx. "select": Ctrl+A on a 1 MB
 # source. "long": files of very long lines (CASES = a pattern of their labels
 # picks some). "switch": a source shown again after another, to its place.
 # "screen": spawn to the state on screen, read from the
 # framebuffer, beside a bare WebKitGTK window, evince, eog and
-# gnome-text-editor (installed from Debian when missing and run as root).
+# gnome-text-editor (installed from Debian when missing and run as root); for the 1 MB C++
+# header also the first screen of text, the coloured screen and CPU quiet beside the editor.
+# CASES, a pattern of case labels, picks some cases in "code", "long", "sheets" and "screen".
 # Runs under Xvfb when there is no display. Uses build/kelvara, or
 # $KELVARA_BIN. Never fails.
 set -uo pipefail

@@ -2,7 +2,8 @@
  * into 8x8-pixel cells (mean colour) and, once the screen has held still for
  * STABLE_MS (or at TIMEOUT_MS), prints one line of epoch milliseconds:
  *   painted <first frame unlike the first grab> shown <first frame like the
- *   final one> final <the frame the screen held>
+ *   final one> text <first frame with half the final one's detail> final
+ *   <the frame the screen held>
  * "like" allows a few changed cells (a blinking caret); a screen without
  * detail (an empty window) does not count as held or shown. Prints "ready" on
  * stdout after the first grab, so the caller can spawn the program then.
@@ -147,12 +148,18 @@ int main(int argc, char **argv) {
     if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS &&
         detail(frames[i], frames[0]) > FEW_CELLS)
       shown = times[i];
+  /* The first frame with half the detail of the held one: text on screen, coloured or not. */
+  double text = -1;
+  const int final_detail = detail(final, frames[0]);
+  for (size_t i = 1; i < n && text < 0; i++)
+    if (changed(frames[i], frames[0]) > FEW_CELLS && 2 * detail(frames[i], frames[0]) >= final_detail)
+      text = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
       fprintf(stderr, "%.0f prev %d first %d final %d detail %d\n", times[i] - times[0],
               changed(frames[i], frames[i - 1]), changed(frames[i], frames[0]),
               changed(frames[i], final), detail(frames[i], frames[0]));
-  printf("painted %.1f shown %.1f final %.1f\n", painted, shown, last_change);
+  printf("painted %.1f shown %.1f text %.1f final %.1f\n", painted, shown, text, last_change);
   fflush(stdout);
   XCloseDisplay(d);
   return 0;

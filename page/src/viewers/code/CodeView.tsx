@@ -7,8 +7,12 @@ import { cutLines, type Rows } from "./rows";
 import { useColours } from "./useColours";
 import "./code.css";
 
-/** Above this many rows only the blocks in or near view hold their lines. */
-const VIRTUAL_FROM = 50_000;
+/**
+ * Above this many rows only the blocks in or near view hold their lines, and
+ * only the lines up to the view are coloured: holding and styling every line
+ * of a large file costs the page hundreds of megabytes and seconds of work.
+ */
+const VIRTUAL_FROM = 5_000;
 
 /** Source text with line numbers, coloured when it has a language and is not too large. */
 export function CodeView({ text, lang, wrap, label }: { text: string; lang?: string; wrap: boolean; label?: string }) {
@@ -43,7 +47,7 @@ export function CodeView({ text, lang, wrap, label }: { text: string; lang?: str
         onCopy={(event) => {
           const lines = linesRef.current;
           const selection = document.getSelection();
-          const text = lines && selection && selectedSource(selection, lines, rows, blocks.starts);
+          const text = lines && selection && selectedSource(selection, lines, rows, blocks.starts, virtual);
           if (text === null || !event.clipboardData) return;
           event.clipboardData.setData("text/plain", text);
           event.preventDefault();

@@ -4,7 +4,7 @@
 // far more than building them, so a block near the view is filled at once,
 // and everything else goes in by small units in tasks of a bounded length,
 // each task paying for the style of what it added.
-import { plainHtml } from "../host/colour";
+import { plainHtml, type ColourReach } from "../host/colour";
 import { rowSpan, type Rows } from "./rows";
 
 /** Rows per block at most: the unit of content-visibility and of virtual mode. */
@@ -45,7 +45,7 @@ const CHARS_PER_ROW = 120;
 
 const now = () => performance.now();
 
-export class LineBlocks {
+export class LineBlocks implements ColourReach {
   readonly blockCount: number;
   private readonly rows: readonly string[];
   /** The first row of each block, then the row count. */
@@ -63,6 +63,8 @@ export class LineBlocks {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private timerDelay = 0;
   private stopped = false;
+  private readonly reachWatchers = new Set<(upTo: number) => void>();
+  private reachTold = 0;
 
   /**
    * lines: the source lines, which colours come for; shown: the rows that
@@ -104,9 +106,13 @@ export class LineBlocks {
     this.schedule();
   }
 
-  /** The blocks in or near the view changed: fills those at once, empties the far ones in virtual mode. */
+  /**
+   * The blocks in or near the view changed: fills those at once, empties the
+   * far ones in virtual mode (but those a selection starts or ends in).
+   */
   setNear(near: ReadonlySet<number> | undefined) {
     this.near = near;
+    const selection = this.virtual ? document.getSelection() : null;
     for (let block = 0; block < this.blockCount; block++) {
       const element = this.elements[block];
       if (!element) continue;
@@ -116,11 +122,51 @@ export class LineBlocks {
           this.restyle(block);
         }
       } else if (this.virtual && this.held[block] > 0) {
+        if (selection && (element.contains(selection.anchorNode) || element.contains(selection.focusNode))) continue;
         if (this.held[block] === this.size(block)) this.measured[block] = element.offsetHeight || undefined;
         this.empty(block);
       }
     }
+    this.tellReach();
     this.schedule();
+  }
+
+  /**
+   * The lines colours are wanted for now: in virtual mode up to the end of
+   * the last block near the view (and never less than before), else all.
+   */
+  get upTo(): number {
+    if (!this.virtual || !this.near) return this.lines.length;
+    let end = 0;
+    for (const block of this.near) end = Math.max(end, this.starts[block + 1] ?? 0);
+    return Math.max(this.reachTold, this.lineOfRow(end - 1) + 1);
+  }
+
+  watch(onMove: (upTo: number) => void): () => void {
+    this.reachTold = Math.max(this.reachTold, this.upTo);
+    this.reachWatchers.add(onMove);
+    return () => this.reachWatchers.delete(onMove);
+  }
+
+  private tellReach() {
+    const upTo = this.upTo;
+    if (upTo <= this.reachTold) return;
+    this.reachTold = upTo;
+    for (const onMove of this.reachWatchers) onMove(upTo);
+  }
+
+  /** The line (from 0) a row shows. */
+  private lineOfRow(row: number): number {
+    const firstRow = this.shown.cut?.firstRow;
+    if (!firstRow) return row;
+    let low = 0;
+    let high = firstRow.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (firstRow[mid] <= row) low = mid;
+      else high = mid - 1;
+    }
+    return low;
   }
 
   setWrap(wrap: boolean) {

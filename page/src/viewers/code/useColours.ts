@@ -13,9 +13,18 @@ export function useColours(blocks: LineBlocks, language: string | undefined, sch
     if (!language) return;
     const control = new AbortController();
     blocks.startColours();
-    colourLines(blocks.lines, language, scheme, control.signal, (from, html) => {
-      if (!control.signal.aborted) blocks.addColours(from, html);
-    })
+    // In virtual mode only the lines up to the view are coloured, and more as it moves on.
+    const reach = blocks.virtual ? blocks : undefined;
+    colourLines(
+      blocks.lines,
+      language,
+      scheme,
+      control.signal,
+      (from, html) => {
+        if (!control.signal.aborted) blocks.addColours(from, html);
+      },
+      reach,
+    )
       .catch((error: unknown) => console.warn("Could not colour the code", error))
       .finally(() => {
         if (!control.signal.aborted) blocks.endColours();

@@ -181,16 +181,19 @@ describe("colouring in the code view", () => {
   });
 });
 
-describe("a file of more than 50,000 lines", () => {
-  it("holds lines only in the blocks near the view of the box that scrolls", async () => {
-    // As in the page's styles: the view scrolls sideways, so its overflow-y computes to auto too.
-    const style = document.head.appendChild(document.createElement("style"));
+describe("a file of more than 5,000 lines", () => {
+  // As in the page's styles: the view scrolls sideways, so its overflow-y computes to auto too.
+  let style: HTMLStyleElement;
+  let page: HTMLDivElement;
+  let observers: { root: Element | null; callback: IntersectionObserverCallback }[];
+  beforeEach(() => {
+    style = document.head.appendChild(document.createElement("style"));
     style.textContent = ".code-view { overflow-x: auto; overflow-y: auto } .page { overflow-y: auto }";
-    const page = document.body.appendChild(document.createElement("div"));
+    page = document.body.appendChild(document.createElement("div"));
     page.className = "page";
     Object.defineProperty(page, "scrollHeight", { value: 1_000_000 });
     Object.defineProperty(page, "clientHeight", { value: 600 });
-    const observers: { root: Element | null; callback: IntersectionObserverCallback }[] = [];
+    observers = [];
     vi.stubGlobal(
       "IntersectionObserver",
       class {
@@ -201,18 +204,78 @@ describe("a file of more than 50,000 lines", () => {
         disconnect() {}
       },
     );
-    const text = Array.from({ length: 60_001 }, (_, i) => `line ${i}`).join("\n");
-    const { container } = render(<CodeView text={text} wrap={false} />, { container: page });
-    await waitFor(() => expect(observers).toHaveLength(1));
-    expect(observers[0].root).toBe(page);
-    const block = (n: number) => container.querySelector(`[data-block="${n}"]`)!;
-    const entry = (n: number, isIntersecting: boolean) => ({ target: block(n), isIntersecting }) as never;
-    act(() => observers[0].callback([entry(0, false), entry(40, true)], {} as IntersectionObserver));
-    expect(block(40).querySelectorAll(".code-line")).toHaveLength(1000);
-    expect(block(40).querySelector(".code-line")!.getAttribute("data-n")).toBe("40001");
-    expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
+  });
+  afterEach(() => {
     style.remove();
     page.remove();
+  });
+  const text = Array.from({ length: 6_001 }, (_, i) => `line ${i}`).join("\n");
+  const view = (lang?: string) => {
+    const { container } = render(<CodeView text={text} lang={lang} wrap={false} />, { container: page });
+    const block = (n: number) => container.querySelector(`[data-block="${n}"]`)!;
+    const near = (shown: number[], hidden: number[]) =>
+      act(() =>
+        observers[0].callback(
+          [
+            ...hidden.map((n) => ({ target: block(n), isIntersecting: false })),
+            ...shown.map((n) => ({ target: block(n), isIntersecting: true })),
+          ] as never,
+          {} as IntersectionObserver,
+        ),
+      );
+    return { container, block, near };
+  };
+
+  it("holds lines only in the blocks near the view of the box that scrolls", async () => {
+    const { container, block, near } = view();
+    await waitFor(() => expect(observers).toHaveLength(1));
+    expect(observers[0].root).toBe(page);
+    near([4], [0]);
+    expect(block(4).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(4).querySelector(".code-line")!.getAttribute("data-n")).toBe("4001");
+    expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
+  });
+
+  it("colours the lines up to the view, and further as the view moves on", async () => {
+    const before = jobs().length;
+    const { near } = view("typescript");
+    await waitFor(() => expect(jobs()).toHaveLength(before + 1));
+    const job = jobs()[before];
+    expect(job.upTo).toBe(1000);
+    near([3], [0]);
+    expect(colourWorker().posted).toContainEqual({ type: "reach", id: job.id, upTo: 4000 });
+    // Back at the top the reach stays where it was.
+    const told = colourWorker().posted.length;
+    near([0], [3]);
+    expect(
+      colourWorker()
+        .posted.slice(told)
+        .filter((m) => m.type === "reach"),
+    ).toEqual([]);
+  });
+
+  it("copies a selection from the source, over blocks that hold no lines, and keeps its start in the page", async () => {
+    const { block, near } = view();
+    await waitFor(() => expect(observers).toHaveLength(1));
+    near([0, 2], []);
+    const src = (b: number, i: number) => block(b).querySelectorAll(".code-src")[i].firstChild!;
+    const range = document.createRange();
+    range.setStart(src(0, 998), 2);
+    range.setEnd(src(2, 1), 4);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    // Block 0 scrolls away while the selection starts in it: it keeps its lines.
+    near([2], [0]);
+    expect(block(0).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(1).querySelectorAll(".code-line")).toHaveLength(0);
+    const data = new Map<string, string>();
+    const clipboardData = { setData: (type: string, value: string) => data.set(type, value) };
+    fireEvent.copy(page.querySelector(".code-view")!, { clipboardData });
+    const lines = text.split("\n");
+    expect(data.get("text/plain")).toBe(
+      [lines[998].slice(2), ...lines.slice(999, 2001), lines[2001].slice(0, 4)].join("\n"),
+    );
+    document.getSelection()!.removeAllRanges();
   });
 });
 

@@ -1,14 +1,17 @@
-import { describe, expect, it } from "vitest";
+// @vitest-environment node
+// The tokenizer runs in a worker; its WebAssembly engine needs the streams of Node, not of jsdom.
+import { describe, expect, it, vi } from "vitest";
 import { colourSlices, colourText } from "./colour";
 import { LONGEST_LINE } from "./protocol";
 
-// 1,200 lines of TypeScript with a template string from line 499 to line 502.
+// 1,200 lines of TypeScript with a template string from line 599 to line 602,
+// over the border of the second and third slices.
 function fixture(): string[] {
   const lines = Array.from({ length: 1200 }, (_, i) => `const v${i} = ${i};`);
-  lines[498] = "const t = `first";
-  lines[499] = "  const notCode = 1;";
-  lines[500] = "  if (x) { return y }";
-  lines[501] = "last`;";
+  lines[598] = "const t = `first";
+  lines[599] = "  const notCode = 1;";
+  lines[600] = "  if (x) { return y }";
+  lines[601] = "last`;";
   return lines;
 }
 
@@ -33,17 +36,43 @@ describe("colourSlices", () => {
     const lines = fixture();
     const sliced = await run(lines, "light");
     expect(sliced.ok).toBe(true);
-    expect(sliced.slices).toEqual([0, 500, 1000]);
+    // A short first slice, for the first screen.
+    expect(sliced.slices).toEqual([0, 100, 600, 1100]);
     // The same lines tokenized in one go, as a block.
-    const whole = (await colourText(lines.slice(0, 600).join("\n"), "typescript", "light"))!.split("\n");
-    for (let n = 499; n <= 503; n++) {
+    const whole = (await colourText(lines.slice(0, 700).join("\n"), "typescript", "light"))!.split("\n");
+    for (let n = 599; n <= 603; n++) {
       expect(sliced.out[n - 1]).toBe(
         `<div class="code-line" data-n="${n}"><span class="code-src">${whole[n - 1]}</span></div>`,
       );
     }
     // Inside the string, "const" is not coloured as a keyword.
-    expect(sliced.out[499]).not.toMatch(/>const</);
-    expect(sliced.out[503]).toMatch(/>const</);
+    expect(sliced.out[599]).not.toMatch(/>const</);
+    expect(sliced.out[603]).toMatch(/>const</);
+  });
+
+  it("colours only as far as its reach, waits there and goes on as it moves", async () => {
+    let upTo = 150;
+    let moved: (() => void) | undefined;
+    let cancel = false;
+    const slices: number[] = [];
+    const reach = { upTo: () => upTo, wait: () => new Promise<void>((resolve) => (moved = resolve)) };
+    const done = colourSlices(
+      fixture(),
+      "typescript",
+      "light",
+      () => cancel,
+      (from) => slices.push(from),
+      reach,
+    );
+    await vi.waitFor(() => expect(moved).toBeDefined());
+    // The slice that crosses the reach is coloured whole, then the run waits.
+    expect(slices).toEqual([0, 100]);
+    upTo = 700;
+    moved!();
+    await vi.waitFor(() => expect(slices).toEqual([0, 100, 600]));
+    cancel = true;
+    moved!();
+    expect(await done).toBe(false);
   });
 
   it("stops when cancelled between slices and answers false", async () => {

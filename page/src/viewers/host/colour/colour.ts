@@ -2,15 +2,15 @@
 // thread, with themes and grammars loaded into it the first time they are
 // needed. Runs in the colouring worker (and in tests directly).
 import { createHighlighterCore, type GrammarState, type HighlighterCore } from "@shikijs/core";
-import { createJavaScriptRegexEngine } from "@shikijs/engine-javascript";
+import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { grammars } from "./grammars";
 import { lineHtml, sourceHtml, tokensHtml } from "./html";
 import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
 
 // The tokenizer gives up on a line after this long and leaves the rest of it
-// as one token. Its default (500 ms) is shorter than WebKit takes to compile a
-// large grammar's patterns on the first lines, which then came out wrong; in
-// the worker a slow line delays only the colours.
+// as one token. Its default (500 ms) is shorter than a large grammar's
+// patterns can take to compile on the first lines, which then came out wrong;
+// in the worker a slow line delays only the colours.
 const LINE_TIME_LIMIT = 20_000;
 
 const themeNames: Record<Scheme, string> = { light: "github-light", dark: "github-dark" };
@@ -42,30 +42,101 @@ export async function prepare(language: string, scheme: Scheme): Promise<Highlig
   core ??= createHighlighterCore({
     themes: [],
     langs: [],
-    // Patterns the engine cannot translate are skipped instead of failing.
-    engine: createJavaScriptRegexEngine({ forgiving: true }),
+    // Oniguruma in WebAssembly: the grammars' own regular expressions, with
+    // no translation. In WebKit it tokenizes large grammars (C++) tens of
+    // times faster than the JavaScript engine's translated patterns.
+    engine: createOnigurumaEngine(import("@shikijs/engine-oniguruma/wasm-inlined")),
   }).catch((error) => {
     core = undefined;
     throw error;
   });
-  const highlighter = await core;
+  // The theme and the grammar are fetched while the engine starts.
+  const ready = core;
   await Promise.all([
     once(`theme:${scheme}`, async () => {
-      await highlighter.loadTheme((await themes[scheme]()).default as never);
+      const theme = (await themes[scheme]()).default;
+      await (await ready).loadTheme(theme as never);
     }),
     once(`lang:${language}`, async () => {
-      await highlighter.loadLanguage((await grammar()).default);
+      const registration = (await grammar()).default;
+      await (await ready).loadLanguage(registration);
     }),
   ]);
-  return highlighter;
+  return ready;
 }
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// Code in the forms most languages share: tokenized ahead of a document, it
+// makes the engine compile the patterns the first lines of most documents
+// meet (a large grammar's take it over a second).
+const SAMPLE = `#include <stdio.h>
+#define LIMIT (16 * 0x1f)
+// A comment with "quotes".
+/* A block
+   comment. */
+import os, sys
+from x import y
+namespace n {
+template <typename T, int N = 1>
+class Name : public Base<T> {
+ public:
+  explicit Name(const std::string& s = "text") : s_(s) {}
+  virtual ~Name() = default;
+  static constexpr unsigned k = 12u;
+  int f(int a, char* b) const noexcept {
+    for (auto v : values) { if (v > LIMIT && !b) return a * 2.5f; }
+    return sizeof(a) + 'c';
+  }
+};
+}  // namespace n
+def f(x, y=1):
+    """Doc."""
+    return [x for x in y if x is not None]
+function g(a, b) { const c = \`t\${a}\`; let d = /re+/g; return { k: c, v: true }; }
+export default async () => await fetch("x");
+$ echo "$HOME" | grep -v x > out.txt
+SELECT a, b FROM t WHERE c = 'd';
+<div class="x">text</div>
+key: value
+[section]
+`;
+
+/**
+ * Loads what colouring needs and compiles the grammar's common patterns on a
+ * sample, a line a turn, so the first lines of a document need not wait for
+ * that; stops when a job waits (it compiles what it needs itself).
+ */
+export async function warm(language: string, scheme: Scheme, waiting: () => boolean): Promise<void> {
+  const highlighter = await prepare(language, scheme);
+  let state: GrammarState | undefined;
+  for (const line of SAMPLE.split("\n")) {
+    if (!highlighter || waiting()) return;
+    state = highlighter.codeToTokens(line, {
+      lang: language,
+      theme: themeNames[scheme],
+      grammarState: state,
+      tokenizeMaxLineLength: LONGEST_LINE,
+      tokenizeTimeLimit: LINE_TIME_LIMIT,
+    }).grammarState;
+    await nextTurn();
+  }
+}
+
+/** How far a run may colour: lines before upTo(); wait() settles when that may have grown. */
+export interface Reach {
+  upTo(): number;
+  wait(): Promise<void>;
+}
+
+/** The lines of the first slice: a screen and more, so the view is coloured soon. */
+const FIRST_SLICE = 100;
 
 /**
  * Colours lines slice by slice, carrying the grammar state across slices so
  * constructs spanning a slice border stay right, and handing each slice's
  * line markup to onSlice. Waits a turn between slices so a cancel can land.
+ * With a reach, colours only as far as it goes and waits for it to grow.
  * Answers false without a grammar or when cancelled.
  */
 export async function colourSlices(
@@ -74,17 +145,18 @@ export async function colourSlices(
   scheme: Scheme,
   cancelled: () => boolean,
   onSlice: (from: number, html: string[]) => void,
+  reach?: Reach,
 ): Promise<boolean> {
   const highlighter = await prepare(language, scheme);
   if (!highlighter || cancelled()) return false;
   // A state belongs to its theme, so each run starts without one.
   let state: GrammarState | undefined;
-  for (let from = 0; from < lines.length; from += SLICE_LINES) {
-    if (from > 0) {
-      await nextTurn();
-      if (cancelled()) return false;
-    }
-    const slice = lines.slice(from, from + SLICE_LINES);
+  for (let from = 0; from < lines.length;) {
+    if (from > 0) await nextTurn();
+    while (reach && reach.upTo() <= from && !cancelled()) await reach.wait();
+    if (cancelled()) return false;
+    const size = from === 0 ? FIRST_SLICE : SLICE_LINES;
+    const slice = lines.slice(from, from + size);
     const result = highlighter.codeToTokens(slice.join("\n"), {
       lang: language,
       theme: themeNames[scheme],
@@ -99,6 +171,7 @@ export async function colourSlices(
         lineHtml(from + i + 1, result.tokens[i] ? tokensHtml(result.tokens[i]) : sourceHtml(line)),
       ),
     );
+    from += slice.length;
   }
   return true;
 }

@@ -15,6 +15,13 @@ interface Job {
 
 type Start = () => Worker;
 
+/** How far a run colours: the lines before upTo, which onMove tells of as it grows. */
+export interface ColourReach {
+  readonly upTo: number;
+  /** Calls back with each larger upTo; answers the end of the watch. */
+  watch(onMove: (upTo: number) => void): () => void;
+}
+
 const startWorker: Start = () =>
   new Worker(new URL("../../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
 
@@ -27,7 +34,8 @@ class Highlighter {
 
   /**
    * Line markup of all lines, coloured in slices handed to onSlice as they
-   * come; undefined without a grammar or when aborted.
+   * come (with a reach, only as far as it goes); undefined without a grammar
+   * or when aborted.
    */
   async colourLines(
     lines: string[],
@@ -35,19 +43,25 @@ class Highlighter {
     scheme: Scheme,
     signal?: AbortSignal,
     onSlice?: (from: number, html: string[]) => void,
+    reach?: ColourReach,
   ): Promise<string[] | undefined> {
     if (signal?.aborted) return undefined;
     const all: string[] = [];
     const id = this.nextId++;
     const abort = () => this.cancel(id);
     signal?.addEventListener("abort", abort);
+    const unwatch = reach?.watch((upTo) =>
+      this.worker?.postMessage({ type: "reach", id, upTo } satisfies ColourRequest),
+    );
     try {
-      const reply = await this.post({ type: "lines", id, lines, language, scheme }, (from, html) => {
+      const request: ColourRequest = { type: "lines", id, lines, language, scheme, upTo: reach?.upTo };
+      const reply = await this.post(request, (from, html) => {
         for (let i = 0; i < html.length; i++) all[from + i] = html[i];
         onSlice?.(from, html);
       });
       return reply.type === "done" && reply.coloured && !signal?.aborted ? all : undefined;
     } finally {
+      unwatch?.();
       signal?.removeEventListener("abort", abort);
     }
   }
@@ -119,15 +133,16 @@ export function highlighter(): Highlighter {
   return shared;
 }
 
-/** Line markup of all lines, coloured; undefined without a grammar or when aborted. */
+/** Line markup of all lines, coloured (with a reach, as far as it goes); undefined without a grammar or when aborted. */
 export function colourLines(
   lines: string[],
   language: string,
   scheme: Scheme,
   signal?: AbortSignal,
   onSlice?: (from: number, html: string[]) => void,
+  reach?: ColourReach,
 ): Promise<string[] | undefined> {
-  return highlighter().colourLines(lines, language, scheme, signal, onSlice);
+  return highlighter().colourLines(lines, language, scheme, signal, onSlice, reach);
 }
 
 /** Starts the worker and its loads for a language while the text is still being read. */

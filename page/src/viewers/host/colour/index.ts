@@ -8,6 +8,7 @@ export {
   prepareColours,
   useCodeBlockColouring,
   useColourScheme,
+  type ColourReach,
   type Scheme,
 } from "./highlight";
 export { LONGEST_LINE } from "./protocol";

@@ -11,10 +11,12 @@ export const LONGEST_LINE = 5000;
 
 /** What the page asks the colouring worker. */
 export type ColourRequest =
-  | { type: "lines"; id: number; lines: string[]; language: string; scheme: Scheme }
+  // upTo: colour only the lines before it until a "reach" moves it on; absent, all.
+  | { type: "lines"; id: number; lines: string[]; language: string; scheme: Scheme; upTo?: number }
+  | { type: "reach"; id: number; upTo: number }
   | { type: "block"; id: number; text: string; language: string; scheme: Scheme }
   | { type: "cancel"; id: number }
-  // Loads a theme and grammar ahead of the job that needs them; no answer.
+  // Loads a theme and grammar and compiles its first patterns ahead of the job that needs them; no answer.
   | { type: "prepare"; language: string; scheme: Scheme };
 
 /** What the worker answers; every answer names its job. */
