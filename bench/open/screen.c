@@ -152,7 +152,8 @@ int main(int argc, char **argv) {
   double text = -1;
   const int final_detail = detail(final, frames[0]);
   for (size_t i = 1; i < n && text < 0; i++)
-    if (changed(frames[i], frames[0]) > FEW_CELLS && 2 * detail(frames[i], frames[0]) >= final_detail)
+    if (changed(frames[i], frames[0]) > FEW_CELLS &&
+        2 * detail(frames[i], frames[0]) >= final_detail)
       text = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
