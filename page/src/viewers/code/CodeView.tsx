@@ -122,7 +122,9 @@ function useNearBlocks(linesRef: React.RefObject<HTMLDivElement | null>, blocks:
           if (entry.isIntersecting) inView.add(block);
           else inView.delete(block);
         }
-        blocks.setNear(new Set(inView));
+        // No block near at all: the view is hidden (a kept document) or not
+        // laid out. Its lines stay, so it shows at once when it is back.
+        if (inView.size > 0) blocks.setNear(new Set(inView));
       },
       { root: scrollParent(container), rootMargin: "50% 0px" },
     );

@@ -236,6 +236,18 @@ describe("a file of more than 5,000 lines", () => {
     expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
   });
 
+  it("keeps the lines near the view while the view is hidden", async () => {
+    const { block, near } = view();
+    await waitFor(() => expect(observers).toHaveLength(1));
+    near([3], [0]);
+    // Hidden, every block reports out of view.
+    near([], [3, 4]);
+    expect(block(3).querySelectorAll(".code-line")).toHaveLength(1000);
+    near([5], [3]);
+    expect(block(3).querySelectorAll(".code-line")).toHaveLength(0);
+    expect(block(5).querySelectorAll(".code-line")).toHaveLength(1000);
+  });
+
   it("colours the lines up to the view, and further as the view moves on", async () => {
     const before = jobs().length;
     const { near } = view("typescript");
