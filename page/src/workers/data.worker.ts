@@ -4,9 +4,23 @@ import * as hyparquet from "hyparquet";
 import { compressors } from "hyparquet-compressors";
 import initSqlJs from "sql.js";
 import wasmUrl from "sql.js/dist/sql-wasm-browser.wasm?url";
-import { tableBuffers } from "../viewers/host/sheet/table";
+import { tableBuffers, type SheetTable } from "../viewers/host/sheet/table";
 import type { DataRequest, OpenReply, TableReply } from "../viewers/data/protocol";
-import { readData, readTable, type DataSource, type ParquetLibrary, type SqlLibrary } from "../viewers/data/read";
+import {
+  dataKind,
+  notDataText,
+  openParquet,
+  openSqlite,
+  readData,
+  readTable,
+  rowsTable,
+  type AsyncBytes,
+  type DataSource,
+  type ParquetLibrary,
+  type SqlLibrary,
+} from "../viewers/data/read";
+import { readSqliteHead } from "../viewers/data/sqliteHead";
+import { openRanged, type RangedFile } from "../viewers/loaders/rangedBytes";
 import { WORKER_TIME_LIMIT } from "../viewers/host/timeLimit";
 
 const scope = self as unknown as {
@@ -24,17 +38,72 @@ async function loadParquet(): Promise<ParquetLibrary> {
   return { ...(hyparquet as unknown as ParquetLibrary), compressors };
 }
 
+/** A database's first rows read from its pages: a few screens, in a few reads. */
+const EARLY_ROWS = 200;
+
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+const sliced = (file: RangedFile): AsyncBytes => ({
+  byteLength: file.size,
+  slice: async (start, end = file.size) => (await file.read(start, end)).buffer as ArrayBuffer,
+});
+
+let handBytes: ((answer: { bytes: ArrayBuffer } | { error: string }) => void) | null = null;
+
+/** The database's bytes, asked of the page. */
+function askBytes(): Promise<ArrayBuffer> {
+  const bytes = new Promise<ArrayBuffer>((resolve, reject) => {
+    handBytes = (answer) => ("bytes" in answer ? resolve(answer.bytes) : reject(new Error(answer.error)));
+  });
+  scope.postMessage({ want: "bytes" }, []);
+  return bytes;
+}
+
+/**
+ * Opens the file at url: a Parquet file by its ranges; a database by its
+ * bytes, its tables and first rows posted before when its first pages tell
+ * them surely.
+ */
+async function openUrl(url: string, ext: string): Promise<{ source: DataSource; bytes?: ArrayBuffer }> {
+  const { file, head } = await openRanged(url);
+  const kind = dataKind(head);
+  if (kind === "parquet") return { source: await openParquet(loadParquet, sliced(file)) };
+  if (kind !== "sqlite") throw new Error(notDataText(ext));
+  // Read before the whole, whose ranges would queue ahead of these reads.
+  const early = await readSqliteHead((offset, length) => file.read(offset, offset + length), file.size, EARLY_ROWS);
+  if (early) {
+    const first = early.first && rowsTable(early.tables[0].name, early.first.columns, early.first.rows);
+    scope.postMessage(
+      { head: { kind: "SQLite database", tables: early.tables, table: first } },
+      first ? tableBuffers([first]) : [],
+    );
+  }
+  const bytes = await askBytes();
+  // The library keeps a copy of its own: the bytes go back to the page.
+  return { source: await openSqlite(loadSql, bytes), bytes };
+}
 
 let source: DataSource | undefined;
 
 scope.onmessage = ({ data }) => {
+  if (data.op === "bytes") {
+    handBytes?.(data);
+    handBytes = null;
+    return;
+  }
   if (data.op === "open") {
-    const started = readData(loadSql, loadParquet, data.bytes, data.ext);
+    const started =
+      "url" in data
+        ? openUrl(data.url, data.ext)
+        : readData(loadSql, loadParquet, data.bytes, data.ext).then((s) => ({ source: s, bytes: undefined }));
     started.then(
       (opened) => {
-        source = opened;
-        scope.postMessage({ kind: opened.kind, tables: opened.tables }, []);
+        source = opened.source;
+        const { kind, tables } = opened.source;
+        scope.postMessage(
+          opened.bytes ? { kind, tables, bytes: opened.bytes } : { kind, tables },
+          opened.bytes ? [opened.bytes] : [],
+        );
       },
       (e: unknown) => scope.postMessage({ error: message(e) }, []),
     );
@@ -45,7 +114,8 @@ scope.onmessage = ({ data }) => {
     scope.postMessage({ error: "The file is not open." }, []);
     return;
   }
-  readTable(source, data.index, () => Date.now() > deadline).then(
+  const onHead = (head: SheetTable) => scope.postMessage({ head }, tableBuffers([head]));
+  readTable(source, data.index, () => Date.now() > deadline, onHead).then(
     (result) => scope.postMessage(result, tableBuffers([result.table])),
     (e: unknown) => scope.postMessage({ error: message(e) }, []),
   );

@@ -1,9 +1,8 @@
 import { useEffect, useState } from "react";
 import {
+  assetUrl,
   formatCount,
-  LoadedView,
   LoadingMessage,
-  useDocumentBytes,
   useViewerStats,
   useViewState,
   ViewerMessage,
@@ -12,28 +11,40 @@ import {
 } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
 import { DataReader, type DataWorkerFactory, type Opened } from "./dataReader";
+import type { OpenHead } from "./protocol";
 import { ROW_LIMIT } from "./read";
 import "./data.css";
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-type Source = { reader: DataReader; opened: Opened } | { error: string } | null;
-type Rows = { rows: number; table: SheetTable } | { error: string } | null;
+type Source = { reader: DataReader; opened?: Opened; head?: OpenHead } | { error: string } | null;
+/** A table's rows; `rows`, its full count, is missing while only its first rows are read. */
+type Rows = { rows?: number; table: SheetTable } | { error: string } | null;
+type Doc = Pick<ViewerProps["doc"], "path" | "modified" | "ext">;
 
-function useSource(bytes: ArrayBuffer, ext: string, create?: DataWorkerFactory): Source {
+/** The file opened in a worker, again when it changes; the previous one stays shown meanwhile. */
+function useSource({ path, modified, ext }: Doc, create?: DataWorkerFactory): Source {
   const [source, setSource] = useState<Source>(null);
   useEffect(() => {
     let live = true;
-    const reader = new DataReader(bytes, ext, create);
-    reader.open().then(
-      (opened) => live && setSource({ reader, opened }),
-      (e: unknown) => live && setSource({ error: "This file could not be read. " + message(e) }),
-    );
+    const reader = new DataReader(assetUrl(path), ext, create);
+    reader
+      .open((head) => live && setSource({ reader, head }))
+      .then(
+        (opened) =>
+          live &&
+          setSource((was) => ({
+            reader,
+            opened,
+            head: was && "reader" in was && was.reader === reader ? was.head : undefined,
+          })),
+        (e: unknown) => live && setSource({ error: "This file could not be read. " + message(e) }),
+      );
     return () => {
       live = false;
       reader.end();
     };
-  }, [bytes, ext, create]);
+  }, [path, modified, ext, create]);
   return source;
 }
 
@@ -43,11 +54,13 @@ function useRows(reader: DataReader | undefined, index: number): Rows {
     if (!reader) return;
     let live = true;
     setRows({ reader, index, rows: null });
-    reader.table(index).then(
-      (result) => live && setRows({ reader, index, rows: result }),
-      (e: unknown) =>
-        live && setRows({ reader, index, rows: { error: "This table could not be read. " + message(e) } }),
-    );
+    reader
+      .table(index, (table) => live && setRows({ reader, index, rows: { table } }))
+      .then(
+        (result) => live && setRows({ reader, index, rows: result }),
+        (e: unknown) =>
+          live && setRows({ reader, index, rows: { error: "This table could not be read. " + message(e) } }),
+      );
     return () => {
       live = false;
       reader.abandon();
@@ -56,21 +69,27 @@ function useRows(reader: DataReader | undefined, index: number): Rows {
   return rows.reader === reader && rows.index === index ? rows.rows : null;
 }
 
-function Tables({ doc, zoom, bytes, create }: ViewerProps & { bytes: ArrayBuffer; create?: DataWorkerFactory }) {
-  const source = useSource(bytes, doc.ext, create);
+/** The tables of a SQLite database or the rows of a Parquet file, read-only. */
+export function DataView({ doc, zoom, create }: ViewerProps & { create?: DataWorkerFactory }) {
+  const source = useSource(doc, create);
   const [stored, setStored] = useViewState(doc, "table", 0);
-  const opened = source && "opened" in source ? source : undefined;
-  const tables = opened?.opened.tables ?? [];
+  const known = source && "reader" in source ? source : undefined;
+  const tables = known?.opened?.tables ?? known?.head?.tables ?? [];
   const index = Math.min(stored, Math.max(0, tables.length - 1));
-  const rows = useRows(tables.length > 0 ? opened?.reader : undefined, index);
+  const read = useRows(known?.opened && tables.length > 0 ? known.reader : undefined, index);
+  // Until its rows are read, the first table's first rows as read from the file's pages.
+  const head = known?.head;
+  const early = index === 0 && head?.tables[0]?.name === tables[0]?.name && head?.table;
+  const rows: Rows = read ?? (early ? { table: early } : null);
   const shown = rows && "table" in rows ? rows : undefined;
+  const count = shown?.rows;
   useViewerStats(doc, [
     tables.length > 1 && formatCount(tables.length, "table"),
-    shown && formatCount(shown.rows, "row"),
-    shown && shown.rows > ROW_LIMIT && `showing the first ${ROW_LIMIT.toLocaleString(undefined)}`,
+    count !== undefined && formatCount(count, "row"),
+    count !== undefined && count > ROW_LIMIT && `showing the first ${ROW_LIMIT.toLocaleString(undefined)}`,
   ]);
   if (source && "error" in source) return <ViewerMessage message={source.error} />;
-  if (!opened) return <LoadingMessage />;
+  if (!known || (!known.opened && tables.length === 0)) return <LoadingMessage />;
   if (tables.length === 0) return <ViewerMessage message="This database has no tables." />;
   return (
     <div className="sheet data-view">
@@ -99,12 +118,6 @@ function Tables({ doc, zoom, bytes, create }: ViewerProps & { bytes: ArrayBuffer
       )}
     </div>
   );
-}
-
-/** The tables of a SQLite database or the rows of a Parquet file, read-only. */
-export function DataView(props: ViewerProps & { create?: DataWorkerFactory }) {
-  const loaded = useDocumentBytes(props.doc);
-  return <LoadedView loaded={loaded}>{(bytes) => <Tables {...props} bytes={bytes} />}</LoadedView>;
 }
 
 export default function DataViewer(props: ViewerProps) {

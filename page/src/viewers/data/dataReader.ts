@@ -1,8 +1,8 @@
 // The page's side of the data worker: one worker per source, started again
-// from the kept bytes after a request was abandoned.
-import { oneShot, WORKER_TIME_LIMIT, type WorkerJob } from "../host";
+// after a request was abandoned, from the database's bytes once they are known.
+import { oneShot, readUrlBytes, WORKER_TIME_LIMIT, type WorkerJob } from "../host";
 import type { SheetTable } from "../host/sheet";
-import type { DataRequest, OpenReply, TableReply } from "./protocol";
+import type { DataRequest, OpenHead, OpenReply, TableReply } from "./protocol";
 import type { DataTableEntry } from "./read";
 
 export type DataWorkerFactory = () => Worker;
@@ -21,17 +21,19 @@ export class DataReader {
   private worker: Worker | null = null;
   private opening: Promise<Opened> | null = null;
   private running: WorkerJob<unknown> | null = null;
+  /** A database's bytes, handed back by the worker that read them. */
+  private bytes: ArrayBuffer | null = null;
 
   constructor(
-    private readonly bytes: ArrayBuffer,
+    private readonly url: string,
     private readonly ext: string,
     private readonly create: DataWorkerFactory = startDataWorker,
     private readonly limit = WORKER_TIME_LIMIT,
   ) {}
 
-  private ask<T>(request: DataRequest, transfer: Transferable[] = []): Promise<T> {
+  private ask<T>(request: DataRequest, transfer: Transferable[] = [], partial?: (reply: T) => boolean): Promise<T> {
     const worker = this.worker!;
-    const job = oneShot<T>(worker, request, transfer, { limit: this.limit, fallback: FALLBACK, keep: true });
+    const job = oneShot<T>(worker, request, transfer, { limit: this.limit, fallback: FALLBACK, keep: true, partial });
     this.running = job;
     const done = () => {
       if (this.running === job) this.running = null;
@@ -44,14 +46,34 @@ export class DataReader {
     return job.promise;
   }
 
-  /** Opens the bytes (in a fresh worker when none runs). */
-  open(): Promise<Opened> {
+  /** Opens the file (in a fresh worker when none runs); what is known early goes to onHead. */
+  open(onHead?: (head: OpenHead) => void): Promise<Opened> {
     if (this.opening) return this.opening;
-    this.worker = this.create();
-    const copy = this.bytes.slice(0);
-    const opening = this.ask<OpenReply>({ op: "open", bytes: copy, ext: this.ext }, [copy]).then((reply) => {
+    const worker = (this.worker = this.create());
+    const copy = this.bytes?.slice(0);
+    const request: DataRequest = copy
+      ? { op: "open", bytes: copy, ext: this.ext }
+      : { op: "open", url: this.url, ext: this.ext };
+    const early = (reply: OpenReply) => {
+      if ("want" in reply) {
+        // The page reads a file whole faster than a worker does.
+        readUrlBytes(this.url, 2).then(
+          (bytes) => this.worker === worker && worker.postMessage({ op: "bytes", bytes }, [bytes]),
+          (e: unknown) =>
+            this.worker === worker &&
+            worker.postMessage({ op: "bytes", error: e instanceof Error ? e.message : String(e) }),
+        );
+        return true;
+      }
+      if (!("head" in reply)) return false;
+      onHead?.(reply.head);
+      return true;
+    };
+    const opening = this.ask<OpenReply>(request, copy ? [copy] : [], early).then((reply) => {
       if ("error" in reply) throw new Error(reply.error || FALLBACK);
-      return reply;
+      if (!("kind" in reply)) throw new Error(FALLBACK);
+      if (reply.bytes) this.bytes = reply.bytes;
+      return { kind: reply.kind, tables: reply.tables };
     });
     this.opening = opening;
     opening.catch(() => {
@@ -60,11 +82,17 @@ export class DataReader {
     return opening;
   }
 
-  /** The full count and first rows of table index. */
-  async table(index: number): Promise<{ rows: number; table: SheetTable }> {
+  /** The full count and first rows of table index; first rows read before go to onHead. */
+  async table(index: number, onHead?: (head: SheetTable) => void): Promise<{ rows: number; table: SheetTable }> {
     await this.open();
-    const reply = await this.ask<TableReply>({ op: "table", index });
+    const early = (reply: TableReply) => {
+      if (!("head" in reply)) return false;
+      onHead?.(reply.head);
+      return true;
+    };
+    const reply = await this.ask<TableReply>({ op: "table", index }, [], early);
     if ("error" in reply) throw new Error(reply.error || FALLBACK);
+    if (!("rows" in reply)) throw new Error(FALLBACK);
     return reply;
   }
 

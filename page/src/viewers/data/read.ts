@@ -5,6 +5,8 @@ import { TIME_LIMIT_TEXT } from "../host/timeLimit";
 
 /** The most rows read from one table. */
 export const ROW_LIMIT = 100000;
+/** Rows of a Parquet file shown before the rest is read. */
+export const HEAD_ROWS = 1000;
 /** Steps between two looks at shouldStop. */
 const STOP_EVERY = 1024;
 
@@ -22,12 +24,18 @@ interface Database {
 export interface SqlLibrary {
   Database: new (data: Uint8Array) => Database;
 }
+/** A file read in slices: an ArrayBuffer, or ranges of the file itself. */
+export interface AsyncBytes {
+  byteLength: number;
+  slice(start: number, end?: number): ArrayBuffer | Promise<ArrayBuffer>;
+}
 /** The part of hyparquet (with its compressors) this reader uses. */
 export interface ParquetLibrary {
-  parquetMetadata(file: ArrayBuffer): { num_rows: bigint | number };
+  parquetMetadataAsync(file: AsyncBytes): Promise<{ num_rows: bigint | number }>;
   parquetSchema(metadata: unknown): { children: Array<{ element: { name: string } }> };
   parquetReadObjects(options: {
-    file: ArrayBuffer;
+    file: AsyncBytes;
+    metadata?: unknown;
     compressors?: unknown;
     rowStart: number;
     rowEnd: number;
@@ -45,7 +53,8 @@ export type DataSource =
   | {
       kind: "Parquet file";
       tables: DataTableEntry[];
-      file: ArrayBuffer;
+      file: AsyncBytes;
+      metadata: unknown;
       columns: string[];
       rows: number;
       parquet: ParquetLibrary;
@@ -59,6 +68,57 @@ export interface TableRows {
 
 const quoted = (name: string) => '"' + name.replaceAll('"', '""') + '"';
 
+/** The kind of data file that starts with head. */
+export function dataKind(head: Uint8Array): "sqlite" | "parquet" | null {
+  const magic = String.fromCharCode(...head.subarray(0, 16));
+  if (magic.startsWith("SQLite format 3")) return "sqlite";
+  if (magic.startsWith("PAR1")) return "parquet";
+  return null;
+}
+
+export const notDataText = (ext: string) =>
+  ext === "parquet" ? "This is not a Parquet file." : "This is not a SQLite database.";
+
+/** Opens a SQLite database from its bytes. */
+export async function openSqlite(sql: () => Promise<SqlLibrary>, bytes: ArrayBuffer): Promise<DataSource> {
+  const SQL = await sql();
+  const db = new SQL.Database(new Uint8Array(bytes));
+  try {
+    const list = db.prepare(
+      "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY type, name",
+    );
+    const tables: DataTableEntry[] = [];
+    try {
+      while (list.step()) {
+        const [name, type] = list.get(null, { useBigInt: false });
+        tables.push({ name: String(name), type: type === "view" ? "view" : "table" });
+      }
+    } finally {
+      list.free();
+    }
+    return { kind: "SQLite database", tables, db };
+  } catch (e) {
+    db.close();
+    throw e;
+  }
+}
+
+/** Opens a Parquet file by its metadata; rows are read from file when asked. */
+export async function openParquet(parquet: () => Promise<ParquetLibrary>, file: AsyncBytes): Promise<DataSource> {
+  const lib = await parquet();
+  const metadata = await lib.parquetMetadataAsync(file);
+  const columns = lib.parquetSchema(metadata).children.map((c) => c.element.name);
+  return {
+    kind: "Parquet file",
+    tables: [{ name: "Data", type: "table" }],
+    file,
+    metadata,
+    columns,
+    rows: Number(metadata.num_rows),
+    parquet: lib,
+  };
+}
+
 /** Opens bytes by their content; the libraries load only when needed. */
 export async function readData(
   sql: () => Promise<SqlLibrary>,
@@ -66,43 +126,10 @@ export async function readData(
   bytes: ArrayBuffer,
   ext: string,
 ): Promise<DataSource> {
-  const magic = String.fromCharCode(...new Uint8Array(bytes, 0, Math.min(16, bytes.byteLength)));
-  if (magic.startsWith("SQLite format 3")) {
-    const SQL = await sql();
-    const db = new SQL.Database(new Uint8Array(bytes));
-    try {
-      const list = db.prepare(
-        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY type, name",
-      );
-      const tables: DataTableEntry[] = [];
-      try {
-        while (list.step()) {
-          const [name, type] = list.get(null, { useBigInt: false });
-          tables.push({ name: String(name), type: type === "view" ? "view" : "table" });
-        }
-      } finally {
-        list.free();
-      }
-      return { kind: "SQLite database", tables, db };
-    } catch (e) {
-      db.close();
-      throw e;
-    }
-  }
-  if (magic.startsWith("PAR1")) {
-    const lib = await parquet();
-    const metadata = lib.parquetMetadata(bytes);
-    const columns = lib.parquetSchema(metadata).children.map((c) => c.element.name);
-    return {
-      kind: "Parquet file",
-      tables: [{ name: "Data", type: "table" }],
-      file: bytes,
-      columns,
-      rows: Number(metadata.num_rows),
-      parquet: lib,
-    };
-  }
-  throw new Error(ext === "parquet" ? "This is not a Parquet file." : "This is not a SQLite database.");
+  const kind = dataKind(new Uint8Array(bytes, 0, Math.min(16, bytes.byteLength)));
+  if (kind === "sqlite") return openSqlite(sql, bytes);
+  if (kind === "parquet") return openParquet(parquet, bytes);
+  throw new Error(notDataText(ext));
 }
 
 /** A value's cell text and kind. */
@@ -115,6 +142,18 @@ export function valueCell(v: unknown): [string, number] {
   if (typeof v === "object")
     return [JSON.stringify(v, (_, x: unknown) => (typeof x === "bigint" ? x.toString() : x)), 0];
   return [String(v), 0];
+}
+
+/** A sheet table of a row of column names, then rows of values. */
+export function rowsTable(name: string, columns: string[], rows: Iterable<Iterable<unknown>>): SheetTable {
+  const out = new TableBuilder();
+  for (const column of columns) out.cell(column, 0);
+  out.endRow();
+  for (const row of rows) {
+    for (const v of row) out.cell(...valueCell(v));
+    out.endRow();
+  }
+  return out.done(name, true);
 }
 
 function stopped(): never {
@@ -142,11 +181,16 @@ function countRows(db: Database, entry: DataTableEntry, shouldStop: () => boolea
 }
 
 /** The full count and the first rows of table index, after a row of column names. */
-export async function readTable(source: DataSource, index: number, shouldStop: () => boolean): Promise<TableRows> {
+export async function readTable(
+  source: DataSource,
+  index: number,
+  shouldStop: () => boolean,
+  onHead?: (head: SheetTable) => void,
+): Promise<TableRows> {
   const entry = source.tables[index];
   if (!entry) throw new Error("There is no such table.");
-  const builder = new TableBuilder();
   if (source.kind === "SQLite database") {
+    const builder = new TableBuilder();
     const rows = countRows(source.db, entry, shouldStop);
     const stmt = source.db.prepare(`SELECT * FROM ${quoted(entry.name)} LIMIT ${ROW_LIMIT}`);
     try {
@@ -164,19 +208,20 @@ export async function readTable(source: DataSource, index: number, shouldStop: (
     return { rows, table: builder.done(entry.name, true) };
   }
   const { columns, rows, parquet } = source;
-  const objects = await parquet.parquetReadObjects({
-    file: source.file,
-    compressors: parquet.compressors,
-    rowStart: 0,
-    rowEnd: Math.min(rows, ROW_LIMIT),
-  });
-  for (const name of columns) builder.cell(name, 0);
-  builder.endRow();
-  for (const row of objects) {
-    for (const name of columns) builder.cell(...valueCell(row[name]));
-    builder.endRow();
-  }
-  return { rows, table: builder.done("Data", true) };
+  const read = async (rowEnd: number) => {
+    const objects = await parquet.parquetReadObjects({
+      file: source.file,
+      metadata: source.metadata,
+      compressors: parquet.compressors,
+      rowStart: 0,
+      rowEnd,
+    });
+    const values = objects.map((row) => columns.map((name) => row[name]));
+    return { rows, table: rowsTable("Data", columns, values) };
+  };
+  const limit = Math.min(rows, ROW_LIMIT);
+  if (onHead && limit > HEAD_ROWS) onHead((await read(HEAD_ROWS)).table);
+  return read(limit);
 }
 
 export function closeData(source: DataSource): void {

@@ -66,7 +66,15 @@ afterEach(() => {
 async function opened(list = tables) {
   render(<Pane />);
   await waitFor(() => expect(workers).toHaveLength(1));
-  expect(lastOp()).toMatchObject({ op: "open", bytes: expect.any(ArrayBuffer) });
+  const w = last();
+  expect(w.posted[0].message).toEqual({
+    op: "open",
+    url: expect.stringContaining(encodeURIComponent(doc.path)),
+    ext: "db",
+  });
+  // The page reads the database's bytes when the worker asks.
+  answer({ want: "bytes" });
+  await waitFor(() => expect(lastOp()).toEqual({ op: "bytes", bytes: expect.any(ArrayBuffer) }));
   answer({ kind: "SQLite database", tables: list });
   await waitFor(() => expect(lastOp()).toEqual({ op: "table", index: 0 }));
 }
@@ -98,7 +106,7 @@ describe("DataView", () => {
     });
     expect(first.terminated).toBe(true);
     await waitFor(() => expect(workers).toHaveLength(2));
-    expect(lastOp()).toMatchObject({ op: "open" });
+    expect(last().posted[0].message).toMatchObject({ op: "open" });
     // The abandoned request's late answer is dropped.
     first.reply({ rows: 9, table: table("a", ["late"]) });
     answer({ kind: "SQLite database", tables });
@@ -106,6 +114,47 @@ describe("DataView", () => {
     answer({ rows: 1, table: table("c", ["view row"]) });
     await screen.findByText("view row");
     expect(screen.queryByText("late")).toBeNull();
+  });
+
+  it("shows the first rows read early, keeps them until the table is read, and reopens the bytes handed back", async () => {
+    render(<Pane />);
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer({ head: { kind: "SQLite database", tables, table: table("a", ["early"]) } });
+    await screen.findByText("early");
+    expect(screen.getByRole("combobox", { name: "Table" })).toBeTruthy();
+    expect(stats).toEqual(["3 tables"]);
+    const bytes = new Uint8Array([5, 6, 7]).buffer;
+    answer({ kind: "SQLite database", tables, bytes });
+    await waitFor(() => expect(lastOp()).toEqual({ op: "table", index: 0 }));
+    expect(screen.getByText("early")).toBeTruthy();
+    answer({ rows: 2, table: table("a", ["first", "second"]) });
+    await screen.findByText("second");
+    await waitFor(() => expect(stats).toEqual(["3 tables", "2 rows"]));
+    // A fresh worker after an abandoned request opens the bytes, not the file.
+    act(() => {
+      const select = screen.getByRole("combobox", { name: "Table" }) as HTMLSelectElement;
+      select.value = "1";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await waitFor(() => expect(lastOp()).toEqual({ op: "table", index: 1 }));
+    act(() => {
+      const select = screen.getByRole("combobox", { name: "Table" }) as HTMLSelectElement;
+      select.value = "2";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await waitFor(() => expect(workers).toHaveLength(2));
+    expect(lastOp()).toMatchObject({ op: "open", ext: "db" });
+    expect([...new Uint8Array((lastOp() as unknown as { bytes: ArrayBuffer }).bytes)]).toEqual([5, 6, 7]);
+  });
+
+  it("shows a table's first rows before its whole and its count", async () => {
+    await opened();
+    answer({ head: table("a", ["head row"]) });
+    await screen.findByText("head row");
+    expect(stats).toEqual(["3 tables"]);
+    answer({ rows: 5, table: table("a", ["head row", "more"]) });
+    await screen.findByText("more");
+    await waitFor(() => expect(stats).toEqual(["3 tables", "5 rows"]));
   });
 
   it.each([

@@ -16,6 +16,11 @@ function readBytes(path: string): Promise<ArrayBuffer> {
   return rangedBytes(assetUrl(path));
 }
 
+/** The file's bytes at url, `lanes` ranges asked at once. */
+export function readUrlBytes(url: string, lanes?: number): Promise<ArrayBuffer> {
+  return rangedBytes(url, undefined, lanes);
+}
+
 /** The first `bytes` bytes of a file (fewer for a shorter file), straight from the file. */
 export async function readBytesHead(path: string, bytes: number): Promise<ArrayBuffer> {
   const response = await fetch(assetUrl(path), {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { rangedBytes, streamRanges } from "./rangedBytes";
+import { CHANGED_TEXT, openRanged, rangedBytes, streamRanges } from "./rangedBytes";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -98,5 +98,30 @@ describe("streamRanges", () => {
       vi.fn(async () => new Response("no", { status: 403 })),
     );
     await expect(stream(10)).rejects.toThrow("Could not read the file (403).");
+  });
+});
+
+describe("openRanged", () => {
+  it("reads any place in answers of at most a step, clipped to the file", async () => {
+    const asked = shell(() => file(25));
+    const { file: f, head } = await openRanged("asset://localhost/f", 4, 10);
+    expect(f.size).toBe(25);
+    expect([...head]).toEqual([...file(4)]);
+    expect([...(await f.read(3, 30))]).toEqual([...file(25).slice(3)]);
+    expect(asked).toEqual(["bytes=0-3", "bytes=3-12", "bytes=13-22", "bytes=23-24"]);
+  });
+
+  it("reads from memory when ranges are not answered", async () => {
+    const asked = shell(() => file(25), false);
+    const { file: f } = await openRanged("asset://localhost/f", 4, 10);
+    expect([...(await f.read(20, 30))]).toEqual([...file(25).slice(20)]);
+    expect(asked).toEqual(["bytes=0-3"]);
+  });
+
+  it("fails a read once the file has changed", async () => {
+    let calls = 0;
+    shell(() => file(++calls === 1 ? 25 : 30));
+    const { file: f } = await openRanged("asset://localhost/f", 4, 10);
+    await expect(f.read(5, 9)).rejects.toThrow(CHANGED_TEXT);
   });
 });

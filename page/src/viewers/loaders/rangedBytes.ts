@@ -28,7 +28,7 @@ const ask = (url: string, from: number, to: number) =>
   fetch(url, { ...NO_CACHE, headers: { Range: `bytes=${from}-${to - 1}` } });
 
 /** The file's bytes; read whole when ranges are not answered or the file changes meanwhile. */
-export async function rangedBytes(url: string, step = RANGE_BYTES): Promise<ArrayBuffer> {
+export async function rangedBytes(url: string, step = RANGE_BYTES, lanes = LANES): Promise<ArrayBuffer> {
   const response = await ask(url, 0, step);
   const range = rangeOf(response);
   if (!range) {
@@ -65,7 +65,7 @@ export async function rangedBytes(url: string, step = RANGE_BYTES): Promise<Arra
       out.set(bytes, from);
     }
   };
-  await Promise.all(Array.from({ length: LANES }, lane));
+  await Promise.all(Array.from({ length: lanes }, lane));
   return changed ? whole(url) : out.buffer;
 }
 
@@ -152,4 +152,59 @@ export async function streamRanges(
     askAhead();
     sink.part(bytes);
   }
+}
+
+/** A file read at any place, range by range. */
+export interface RangedFile {
+  size: number;
+  /** The bytes from `from` up to `to`, clipped to the file. */
+  read(from: number, to: number): Promise<Uint8Array>;
+}
+
+/** Thrown by a RangedFile whose file changed since it was opened. */
+export const CHANGED_TEXT = "The file changed while it was read.";
+
+/**
+ * The file at url for reads at any place, and its first `head` bytes. A
+ * shell that does not answer ranges hands the whole file, read from memory.
+ */
+export async function openRanged(
+  url: string,
+  head = 65536,
+  step = RANGE_BYTES,
+): Promise<{ file: RangedFile; head: Uint8Array }> {
+  const response = await ask(url, 0, head);
+  const range = rangeOf(response);
+  if (!range) {
+    let bytes: Uint8Array;
+    if (response.status === 200) bytes = new Uint8Array(await bodyBytes(response));
+    else if (response.status === 416) {
+      void response.body?.cancel();
+      bytes = new Uint8Array(await whole(url));
+    } else {
+      void response.body?.cancel();
+      throw new Error(`Could not read the file (${response.status}).`);
+    }
+    const file = { size: bytes.length, read: async (from: number, to: number) => bytes.slice(from, to) };
+    return { file, head: bytes.subarray(0, head) };
+  }
+  const { total } = range;
+  const first = new Uint8Array(await response.arrayBuffer());
+  const read = async (from: number, to: number): Promise<Uint8Array> => {
+    to = Math.min(to, total);
+    from = Math.max(0, Math.min(from, to));
+    const out = new Uint8Array(to - from);
+    for (let at = from; at < to;) {
+      const end = Math.min(to, at + step);
+      const answer = await ask(url, at, end);
+      const got = rangeOf(answer);
+      const bytes = got && got.first === at && got.total === total ? new Uint8Array(await answer.arrayBuffer()) : null;
+      if (!bytes) void answer.body?.cancel();
+      if (!bytes || bytes.length !== end - at) throw new Error(CHANGED_TEXT);
+      out.set(bytes, at - from);
+      at = end;
+    }
+    return out;
+  };
+  return { file: { size: total, read }, head: first };
 }
