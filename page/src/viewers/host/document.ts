@@ -1,5 +1,13 @@
 // Everything a viewer needs to get at its document.
-export { useDocumentText, useDocumentBytes, useLoader, readTextHead, readBytesHead, type Loaded } from "../loaders";
+export {
+  useDocumentText,
+  useDocumentBytes,
+  useLoader,
+  readTextHead,
+  readBytesHead,
+  type Loaded,
+  type RangeSource,
+} from "../loaders";
 export { assetUrl, mediaUrl } from "../../shell/bridge";
 export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";
 export { formatSize, formatCount } from "../format";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { rangedBytes, streamRanges } from "./rangedBytes";
+import { rangedBytes, rangeSource, streamRanges } from "./rangedBytes";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -98,5 +98,32 @@ describe("streamRanges", () => {
       vi.fn(async () => new Response("no", { status: 403 })),
     );
     await expect(stream(10)).rejects.toThrow("Could not read the file (403).");
+  });
+});
+
+describe("rangeSource", () => {
+  it("answers what is asked from few ranges, keeping what it read", async () => {
+    const asked = shell(() => file(100));
+    const source = (await rangeSource("asset://localhost/f", 10))!;
+    expect(source.size).toBe(100);
+    for (const [from, to] of [
+      [2, 5],
+      [95, 100],
+      [40, 45],
+      [42, 50],
+      [98, 120],
+    ])
+      expect([...(await source.read(from, to))]).toEqual([...file(100).subarray(from, to)]);
+    // Without suffix ranges the end is asked when it is read.
+    expect(asked).toEqual(["bytes=0-9", "bytes=-10", "bytes=95-99", "bytes=40-49"]);
+  });
+
+  it("is null without ranges and fails once the file changes", async () => {
+    shell(() => file(100), false);
+    expect(await rangeSource("asset://localhost/f", 10)).toBeNull();
+    let calls = 0;
+    shell(() => file(++calls > 2 ? 120 : 100));
+    const source = (await rangeSource("asset://localhost/f", 10))!;
+    await expect(source.read(50, 60)).rejects.toThrow();
   });
 });

@@ -153,3 +153,54 @@ export async function streamRanges(
     sink.part(bytes);
   }
 }
+
+/** A file read in ranges: its bytes from..to (fewer past its end). */
+export interface RangeSource {
+  size: number;
+  read(from: number, to: number): Promise<Uint8Array>;
+}
+
+/**
+ * The file at url read in the ranges asked, at least `ahead` bytes per
+ * answer, what was read kept; its first and last `ahead` bytes are asked at
+ * once. Null when ranges are not answered; a read fails when the file
+ * changes.
+ */
+export async function rangeSource(url: string, ahead = 128 * 1024): Promise<RangeSource | null> {
+  const [first, last] = await Promise.all([
+    ask(url, 0, ahead),
+    fetch(url, { ...NO_CACHE, headers: { Range: `bytes=-${ahead}` } }),
+  ]);
+  const range = rangeOf(first);
+  const end = rangeOf(last);
+  if (!range || range.first !== 0) {
+    void first.body?.cancel();
+    void last.body?.cancel();
+    return null;
+  }
+  const size = range.total;
+  const spans: Array<{ from: number; bytes: Uint8Array }> = [
+    { from: 0, bytes: new Uint8Array(await first.arrayBuffer()) },
+  ];
+  if (end && end.total === size && end.first === Math.max(0, size - ahead))
+    spans.push({ from: end.first, bytes: new Uint8Array(await last.arrayBuffer()) });
+  else void last.body?.cancel();
+  const read = async (from: number, to: number) => {
+    to = Math.min(to, size);
+    if (from >= to) return new Uint8Array(0);
+    const span = spans.find((s) => s.from <= from && to <= s.from + s.bytes.length);
+    if (span) return span.bytes.subarray(from - span.from, to - span.from);
+    const ends = Math.min(size, Math.max(to, from + ahead));
+    const answer = await ask(url, from, ends);
+    const got = rangeOf(answer);
+    if (!got || got.first !== from || got.total !== size) {
+      void answer.body?.cancel();
+      throw new Error("The file changed.");
+    }
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    if (bytes.length !== ends - from) throw new Error("The file changed.");
+    spans.push({ from, bytes });
+    return bytes.subarray(0, to - from);
+  };
+  return { size, read };
+}
