@@ -7,12 +7,17 @@ import { readWorkbook, type WorkbookLibrary } from "../viewers/sheet/book";
 import { workbookHead } from "../viewers/sheet/bookHead";
 import type { HeadedReply, SheetRequest } from "../viewers/sheet/request";
 
-// The library loads while the first ranges are read; its code pages, long
-// to set up, only before the whole is read.
+// The library loads while the first ranges are read. Its code pages, long
+// to set up, serve older formats and texts, not zipped XML.
 const loaded = import("xlsx/xlsx.mjs");
 const library = loaded.then((XLSX) => XLSX as unknown as WorkbookLibrary);
 const codePages = () =>
   Promise.all([loaded, import("xlsx/dist/cpexcel.full.mjs")]).then(([XLSX, pages]) => XLSX.set_cptable(pages));
+/** Whether the bytes begin as a zip's. */
+const zipped = (bytes: ArrayBuffer) => {
+  const b = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
+  return b.length === 4 && b[0] === 0x50 && b[1] === 0x4b && b[2] === 3 && b[3] === 4;
+};
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<SheetRequest>) => void) | null;
@@ -48,7 +53,7 @@ scope.onmessage = async ({ data }) => {
   if (head && head.length > 0) scope.postMessage({ head }, tableBuffers(head));
   let bytes: ArrayBuffer;
   try {
-    [bytes] = await Promise.all([whole, codePages()]);
+    bytes = await whole;
   } catch (e) {
     // As the page shows a failed read.
     scope.postMessage({ error: String(e) }, []);
@@ -56,6 +61,7 @@ scope.onmessage = async ({ data }) => {
   }
   let reply: HeadedReply;
   try {
+    if (!zipped(bytes)) await codePages();
     reply = { sheets: readWorkbook(await library, bytes) };
   } catch (e) {
     scope.postMessage({ error: e instanceof Error ? e.message : String(e) }, []);
