@@ -3,10 +3,10 @@
 import { tableBuffers, type SheetTable } from "../viewers/host/sheet/table";
 import { streamRanges } from "../viewers/loaders/rangedBytes";
 import { CsvSink } from "../viewers/sheet/csv";
-import { HEAD_BYTES, type CsvRequest, type HeadedReply } from "../viewers/sheet/request";
+import { HEAD_BYTES, type SheetRequest, type HeadedReply } from "../viewers/sheet/request";
 
 const scope = self as unknown as {
-  onmessage: ((event: MessageEvent<CsvRequest>) => void) | null;
+  onmessage: ((event: MessageEvent<SheetRequest>) => void) | null;
   postMessage(reply: HeadedReply, transfer: Transferable[]): void;
 };
 

@@ -20,7 +20,7 @@ import {
   type SqlLibrary,
 } from "../viewers/data/read";
 import { readSqliteHead } from "../viewers/data/sqliteHead";
-import { openRanged, type RangedFile } from "../viewers/loaders/rangedBytes";
+import { bytesSource, rangedBytes, rangeSource, type RangeSource } from "../viewers/loaders/rangedBytes";
 import { WORKER_TIME_LIMIT } from "../viewers/host/timeLimit";
 
 const scope = self as unknown as {
@@ -43,9 +43,14 @@ const EARLY_ROWS = 200;
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-const sliced = (file: RangedFile): AsyncBytes => ({
+/** A source's reads as the Parquet reader takes them: buffers of their own. */
+const sliced = (file: RangeSource): AsyncBytes => ({
   byteLength: file.size,
-  slice: async (start, end = file.size) => (await file.read(start, end)).buffer as ArrayBuffer,
+  slice: async (start, end = file.size) => {
+    const bytes = await file.read(start, end);
+    const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
+    return (whole ? bytes : bytes.slice()).buffer as ArrayBuffer;
+  },
 });
 
 let handBytes: ((answer: { bytes: ArrayBuffer } | { error: string }) => void) | null = null;
@@ -65,12 +70,13 @@ function askBytes(): Promise<ArrayBuffer> {
  * them surely.
  */
 async function openUrl(url: string, ext: string): Promise<{ source: DataSource; bytes?: ArrayBuffer }> {
-  const { file, head } = await openRanged(url);
-  const kind = dataKind(head);
+  // Pages read one after another: a little ahead of each is kept.
+  const file = (await rangeSource(url, { ahead: 64 * 1024 })) ?? bytesSource(new Uint8Array(await rangedBytes(url)));
+  const kind = dataKind(await file.read(0, 16));
   if (kind === "parquet") return { source: await openParquet(loadParquet, sliced(file)) };
   if (kind !== "sqlite") throw new Error(notDataText(ext));
   // Read before the whole, whose ranges would queue ahead of these reads.
-  const early = await readSqliteHead((offset, length) => file.read(offset, offset + length), file.size, EARLY_ROWS);
+  const early = await readSqliteHead((at, length) => file.read(at, at + length), file.size, EARLY_ROWS);
   if (early) {
     const first = early.first && rowsTable(early.tables[0].name, early.first.columns, early.first.rows);
     scope.postMessage(

@@ -7,6 +7,7 @@ export {
   readBytesHead,
   readUrlBytes,
   type Loaded,
+  type RangeSource,
 } from "../loaders";
 export { assetUrl, mediaUrl } from "../../shell/bridge";
 export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";

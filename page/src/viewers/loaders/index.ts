@@ -4,6 +4,7 @@ import { rangedBytes } from "./rangedBytes";
 import { useLoader, type Loaded } from "./useLoader";
 
 export { type Loaded, useLoader, failureText } from "./useLoader";
+export type { RangeSource } from "./rangedBytes";
 
 type Doc = Pick<DocumentInfo, "path" | "modified">;
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CHANGED_TEXT, openRanged, rangedBytes, streamRanges } from "./rangedBytes";
+import { bytesSource, CHANGED_TEXT, rangedBytes, rangeSource, streamRanges } from "./rangedBytes";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -101,27 +101,41 @@ describe("streamRanges", () => {
   });
 });
 
-describe("openRanged", () => {
-  it("reads any place in answers of at most a step, clipped to the file", async () => {
-    const asked = shell(() => file(25));
-    const { file: f, head } = await openRanged("asset://localhost/f", 4, 10);
-    expect(f.size).toBe(25);
-    expect([...head]).toEqual([...file(4)]);
-    expect([...(await f.read(3, 30))]).toEqual([...file(25).slice(3)]);
-    expect(asked).toEqual(["bytes=0-3", "bytes=3-12", "bytes=13-22", "bytes=23-24"]);
+describe("rangeSource", () => {
+  it("answers what is asked from few ranges, keeping what it read", async () => {
+    const asked = shell(() => file(100));
+    const source = (await rangeSource("asset://localhost/f", { ahead: 10, tail: true }))!;
+    expect(source.size).toBe(100);
+    for (const [from, to] of [
+      [2, 5],
+      [95, 100],
+      [40, 45],
+      [42, 50],
+      [98, 120],
+    ])
+      expect([...(await source.read(from, to))]).toEqual([...file(100).subarray(from, to)]);
+    // Without suffix ranges the end is asked when it is read.
+    expect(asked).toEqual(["bytes=0-9", "bytes=-10", "bytes=95-99", "bytes=40-49"]);
   });
 
-  it("reads from memory when ranges are not answered", async () => {
-    const asked = shell(() => file(25), false);
-    const { file: f } = await openRanged("asset://localhost/f", 4, 10);
-    expect([...(await f.read(20, 30))]).toEqual([...file(25).slice(20)]);
-    expect(asked).toEqual(["bytes=0-3"]);
-  });
-
-  it("fails a read once the file has changed", async () => {
+  it("is null without ranges and fails once the file changes", async () => {
+    shell(() => file(100), false);
+    expect(await rangeSource("asset://localhost/f", { ahead: 10, tail: true })).toBeNull();
     let calls = 0;
-    shell(() => file(++calls === 1 ? 25 : 30));
-    const { file: f } = await openRanged("asset://localhost/f", 4, 10);
-    await expect(f.read(5, 9)).rejects.toThrow(CHANGED_TEXT);
+    shell(() => file(++calls > 2 ? 120 : 100));
+    const source = (await rangeSource("asset://localhost/f", { ahead: 10, tail: true }))!;
+    await expect(source.read(50, 60)).rejects.toThrow(CHANGED_TEXT);
+  });
+
+  it("asks a long read in answers of at most a step, kept nowhere", async () => {
+    const asked = shell(() => file(100));
+    const source = (await rangeSource("asset://localhost/f", { ahead: 10, step: 30 }))!;
+    expect([...(await source.read(5, 80))]).toEqual([...file(100).subarray(5, 80)]);
+    expect([...(await source.read(20, 25))]).toEqual([...file(100).subarray(20, 25)]);
+    expect(asked).toEqual(["bytes=0-9", "bytes=5-34", "bytes=35-64", "bytes=65-79", "bytes=20-29"]);
+  });
+
+  it("reads bytes in memory alike", async () => {
+    expect([...(await bytesSource(file(20)).read(15, 30))]).toEqual([...file(20).subarray(15)]);
   });
 });

@@ -154,57 +154,72 @@ export async function streamRanges(
   }
 }
 
-/** A file read at any place, range by range. */
-export interface RangedFile {
+/** A file read at any place in ranges: its bytes from..to (fewer past its end). */
+export interface RangeSource {
   size: number;
-  /** The bytes from `from` up to `to`, clipped to the file. */
   read(from: number, to: number): Promise<Uint8Array>;
 }
 
-/** Thrown by a RangedFile whose file changed since it was opened. */
+/** The failure of a read from a RangeSource whose file changed. */
 export const CHANGED_TEXT = "The file changed while it was read.";
 
+/** Bytes in memory as a RangeSource. */
+export function bytesSource(bytes: Uint8Array): RangeSource {
+  return { size: bytes.length, read: async (from, to) => bytes.subarray(from, Math.max(from, to)) };
+}
+
 /**
- * The file at url for reads at any place, and its first `head` bytes. A
- * shell that does not answer ranges hands the whole file, read from memory.
+ * The file at url read in the ranges asked: a read of less than `ahead`
+ * bytes asks `ahead` and keeps them for the reads that follow; a longer one
+ * is asked in answers of at most `step` and not kept. The first `ahead`
+ * bytes (and with `tail` the last, at once) are read at the start. Null
+ * when ranges are not answered; a read fails once the file changes.
  */
-export async function openRanged(
+export async function rangeSource(
   url: string,
-  head = 65536,
-  step = RANGE_BYTES,
-): Promise<{ file: RangedFile; head: Uint8Array }> {
-  const response = await ask(url, 0, head);
-  const range = rangeOf(response);
-  if (!range) {
-    let bytes: Uint8Array;
-    if (response.status === 200) bytes = new Uint8Array(await bodyBytes(response));
-    else if (response.status === 416) {
-      void response.body?.cancel();
-      bytes = new Uint8Array(await whole(url));
-    } else {
-      void response.body?.cancel();
-      throw new Error(`Could not read the file (${response.status}).`);
-    }
-    const file = { size: bytes.length, read: async (from: number, to: number) => bytes.slice(from, to) };
-    return { file, head: bytes.subarray(0, head) };
+  { ahead = 128 * 1024, tail = false, step = RANGE_BYTES }: { ahead?: number; tail?: boolean; step?: number } = {},
+): Promise<RangeSource | null> {
+  const [first, last] = await Promise.all([
+    ask(url, 0, ahead),
+    tail ? fetch(url, { ...NO_CACHE, headers: { Range: `bytes=-${ahead}` } }) : null,
+  ]);
+  const range = rangeOf(first);
+  const end = last && rangeOf(last);
+  if (!range || range.first !== 0) {
+    void first.body?.cancel();
+    void last?.body?.cancel();
+    return null;
   }
-  const { total } = range;
-  const first = new Uint8Array(await response.arrayBuffer());
-  const read = async (from: number, to: number): Promise<Uint8Array> => {
-    to = Math.min(to, total);
-    from = Math.max(0, Math.min(from, to));
-    const out = new Uint8Array(to - from);
-    for (let at = from; at < to;) {
-      const end = Math.min(to, at + step);
-      const answer = await ask(url, at, end);
-      const got = rangeOf(answer);
-      const bytes = got && got.first === at && got.total === total ? new Uint8Array(await answer.arrayBuffer()) : null;
-      if (!bytes) void answer.body?.cancel();
-      if (!bytes || bytes.length !== end - at) throw new Error(CHANGED_TEXT);
-      out.set(bytes, at - from);
-      at = end;
+  const size = range.total;
+  const spans: Array<{ from: number; bytes: Uint8Array }> = [
+    { from: 0, bytes: new Uint8Array(await first.arrayBuffer()) },
+  ];
+  if (end && end.total === size && end.first === Math.max(0, size - ahead))
+    spans.push({ from: end.first, bytes: new Uint8Array(await last.arrayBuffer()) });
+  else void last?.body?.cancel();
+  const fetchRange = async (from: number, to: number, out: Uint8Array, at: number) => {
+    const answer = await ask(url, from, to);
+    const got = rangeOf(answer);
+    const bytes = got && got.first === from && got.total === size ? new Uint8Array(await answer.arrayBuffer()) : null;
+    if (!bytes) void answer.body?.cancel();
+    if (!bytes || bytes.length !== to - from) throw new Error(CHANGED_TEXT);
+    out.set(bytes, at);
+  };
+  const read = async (from: number, to: number) => {
+    to = Math.min(to, size);
+    if (from >= to) return new Uint8Array(0);
+    const span = spans.find((s) => s.from <= from && to <= s.from + s.bytes.length);
+    if (span) return span.bytes.subarray(from - span.from, to - span.from);
+    if (to - from < ahead) {
+      const ends = Math.min(size, from + ahead);
+      const bytes = new Uint8Array(ends - from);
+      await fetchRange(from, ends, bytes, 0);
+      spans.push({ from, bytes });
+      return bytes.subarray(0, to - from);
     }
+    const out = new Uint8Array(to - from);
+    for (let at = from; at < to; at += step) await fetchRange(at, Math.min(to, at + step), out, at - from);
     return out;
   };
-  return { file: { size: total, read }, head: first };
+  return { size, read };
 }

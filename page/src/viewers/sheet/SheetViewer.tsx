@@ -1,15 +1,7 @@
-import {
-  formatCount,
-  LoadedView,
-  useDocumentBytes,
-  useViewerStats,
-  useViewState,
-  ViewerMessage,
-  type ViewerProps,
-} from "../host";
+import { formatCount, LoadedView, useViewerStats, useViewState, ViewerMessage, type ViewerProps } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
-import { CSV_EXTENSIONS, type WorkerFactory } from "./startSheetWorker";
-import { useBookSheets, useCsvSheets, type Sheets as LoadedSheets } from "./useSheets";
+import type { WorkerFactory } from "./startSheetWorker";
+import { useSheets, type Sheets as LoadedSheets } from "./useSheets";
 import "./sheet.css";
 
 export function sheetStats(table: SheetTable | undefined): string | undefined {
@@ -68,18 +60,9 @@ function Shown({ doc, zoom, sheets }: { doc: ViewerProps["doc"]; zoom: number; s
 
 type SheetProps = ViewerProps & { create?: WorkerFactory };
 
-function BookView({ doc, zoom, create }: SheetProps) {
-  const bytes = useDocumentBytes(doc);
-  return <Shown doc={doc} zoom={zoom} sheets={useBookSheets(bytes, doc.ext, create)} />;
-}
-
-function CsvView({ doc, zoom, create }: SheetProps) {
-  return <Shown doc={doc} zoom={zoom} sheets={useCsvSheets(doc, create)} />;
-}
-
 /** Spreadsheets and delimited text, one sheet at a time. */
-export function SheetView(props: SheetProps) {
-  return CSV_EXTENSIONS.includes(props.doc.ext) ? <CsvView {...props} /> : <BookView {...props} />;
+export function SheetView({ doc, zoom, create }: SheetProps) {
+  return <Shown doc={doc} zoom={zoom} sheets={useSheets(doc, create)} />;
 }
 
 export default function SheetViewer(props: ViewerProps) {

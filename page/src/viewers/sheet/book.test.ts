@@ -1,13 +1,15 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import * as XLSX from "xlsx/xlsx.mjs";
 import * as cpexcel from "xlsx/dist/cpexcel.full.mjs";
 import { fixture, sheetFixtures } from "../../testing/sheetFixtures";
 import { cellKind, cellText, type SheetTable } from "../host/sheet/table";
 import { readWorkbook, workbookSheets, type WorkbookLibrary } from "./book";
+import { bytesSource, rangeSource } from "../loaders/rangedBytes";
 import { workbookHead } from "./bookHead";
 import { readCsv } from "./csv";
 
 XLSX.set_cptable(cpexcel);
+afterEach(() => vi.unstubAllGlobals());
 const library = XLSX as unknown as WorkbookLibrary;
 
 const cells = (t: SheetTable) =>
@@ -96,6 +98,7 @@ describe("readWorkbook on files", () => {
   });
 });
 
+/** Bytes in memory as a file read in ranges. */
 describe("workbookHead", () => {
   // Two sheets, the first long; strings shared or inline.
   const book = (sst: boolean) => {
@@ -109,10 +112,10 @@ describe("workbookHead", () => {
   it.each([
     ["shared", true],
     ["inline", false],
-  ])("shows the first rows of each sheet with %s strings as the whole does", (_, sst) => {
+  ])("shows the first rows of each sheet with %s strings as the whole does", async (_, sst) => {
     const bytes = book(sst);
     const whole = readWorkbook(library, bytes);
-    const head = readWorkbook(library, workbookHead(bytes, 16384)!);
+    const head = readWorkbook(library, (await workbookHead(bytesSource(bytes), 16384))!);
     expect(head.map((t) => t.name)).toEqual(["Long", "Short"]);
     expect(head[0].rows).toBeGreaterThan(50);
     expect(head[0].rows).toBeLessThan(whole[0].rows);
@@ -127,7 +130,28 @@ describe("workbookHead", () => {
     ["an ods file", () => fixture("same.ods"), 16],
     ["a damaged zip", () => fixture("truncated.xlsx"), 16],
     ["no zip at all", () => new Uint8Array(100), 16],
-  ])("is null for %s", (_, bytes, limit) => {
-    expect(workbookHead(bytes(), limit)).toBeNull();
+  ])("is null for %s", async (_, bytes, limit) => {
+    expect(await workbookHead(bytesSource(bytes()), limit)).toBeNull();
+  });
+
+  it("is made from a few ranges of the file as from its whole bytes", async () => {
+    const bytes = book(true);
+    const asked: number[] = [];
+    vi.stubGlobal("fetch", async (_url: string, init: { headers: { Range: string } }) => {
+      const [, a, b] = /^bytes=(\d*)-(\d+)$/.exec(init.headers.Range)!;
+      const first = a ? Number(a) : Math.max(0, bytes.length - Number(b));
+      const last = a ? Math.min(Number(b), bytes.length - 1) : bytes.length - 1;
+      asked.push(last + 1 - first);
+      return new Response(bytes.slice(first, last + 1), {
+        status: 206,
+        headers: { "content-range": `bytes ${first}-${last}/${bytes.length}` },
+      });
+    });
+    const source = (await rangeSource("asset://localhost/book.xlsx", { ahead: 4096, tail: true }))!;
+    const head = await workbookHead(bytesSource(bytes), 16384);
+    expect(head).not.toBeNull();
+    expect(await workbookHead(source, 16384)).toEqual(head);
+    // The directory, the small parts and the first packed bytes of the big ones.
+    expect(asked.reduce((a, b) => a + b)).toBeLessThan(bytes.length / 2);
   });
 });

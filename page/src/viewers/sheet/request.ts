@@ -1,18 +1,13 @@
 // What the sheet workers are asked and answer.
 import type { SheetTable } from "../host/sheet/table";
 
+/** The sheet workers read the file at url themselves. */
 export interface SheetRequest {
-  bytes: ArrayBuffer;
+  url: string;
   ext: string;
 }
 
 export type SheetReply = { sheets: SheetTable[] } | { error: string };
-
-/** The CSV worker reads the file at url itself. */
-export interface CsvRequest {
-  url: string;
-  ext: string;
-}
 
 /** The first rows of a long file may come first, then the whole. */
 export type HeadedReply = SheetReply | { head: SheetTable[] };

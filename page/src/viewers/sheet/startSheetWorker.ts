@@ -1,7 +1,6 @@
 // Starts the workers that read spreadsheets into sheets.
 import { oneShot, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT } from "../host";
 import type { SheetTable } from "../host/sheet";
-import { COPY_STEP, copyInSteps } from "./copyInSteps";
 import type { HeadedReply } from "./request";
 
 export const CSV_EXTENSIONS = ["csv", "tsv", "tab"];
@@ -18,18 +17,21 @@ export interface SheetJob {
   cancel(): void;
 }
 
-/** Runs one request in a new worker; first rows answered before the whole go to onHead. */
-function headedJob(
-  worker: Worker,
-  message: unknown,
-  transfer: Transferable[],
+/**
+ * Reads the spreadsheet at url in the worker for ext, which fetches it
+ * itself; the first rows of a big file go to onHead while the rest is read.
+ */
+export function startSheetWorker(
+  url: string,
+  ext: string,
   onHead: (head: SheetTable[]) => void,
-  timeout: string,
-  limit: number,
+  create: WorkerFactory = startWorker,
+  limit = WORKER_TIME_LIMIT,
 ): SheetJob {
-  const job = oneShot<HeadedReply>(worker, message, transfer, {
+  const csv = CSV_EXTENSIONS.includes(ext);
+  const job = oneShot<HeadedReply>(create(csv ? "csv" : "book"), { url, ext }, [], {
     limit,
-    timeout,
+    timeout: (csv ? "Could not read this file. " : "Could not read this workbook. ") + TIME_LIMIT_TEXT,
     fallback: "Could not read this file.",
     partial: (reply) => {
       if (!("head" in reply)) return false;
@@ -44,51 +46,4 @@ function headedJob(
     }),
     cancel: job.cancel,
   };
-}
-
-/** Reads a copy of a workbook's bytes in the worker for ext; the caller's buffer stays whole. */
-export function startSheetWorker(
-  bytes: ArrayBuffer,
-  ext: string,
-  create: WorkerFactory = startWorker,
-  limit = WORKER_TIME_LIMIT,
-  onHead: (head: SheetTable[]) => void = () => undefined,
-): SheetJob {
-  // Started before the copy: the library loads meanwhile.
-  const worker = create("book");
-  const post = (copy: ArrayBuffer): SheetJob =>
-    headedJob(worker, { bytes: copy, ext }, [copy], onHead, "Could not read this workbook. " + TIME_LIMIT_TEXT, limit);
-  if (bytes.byteLength <= COPY_STEP) return post(bytes.slice(0));
-  // A big copy is made in steps; a job cancelled before it is posted never settles.
-  let cancelled = false;
-  let job: SheetJob | null = null;
-  const done = copyInSteps(bytes, () => cancelled).then((copy) => {
-    if (!copy || cancelled) {
-      worker.terminate();
-      return new Promise<SheetTable[]>(() => undefined);
-    }
-    job = post(copy);
-    return job.done;
-  });
-  return {
-    done,
-    cancel: () => {
-      cancelled = true;
-      job?.cancel();
-    },
-  };
-}
-
-/**
- * Reads the delimited text at url in the worker, which fetches it itself;
- * the head of a long file goes to onHead while the rest is read.
- */
-export function startCsvWorker(
-  url: string,
-  ext: string,
-  onHead: (head: SheetTable[]) => void,
-  create: WorkerFactory = startWorker,
-  limit = WORKER_TIME_LIMIT,
-): SheetJob {
-  return headedJob(create("csv"), { url, ext }, [], onHead, "Could not read this file. " + TIME_LIMIT_TEXT, limit);
 }

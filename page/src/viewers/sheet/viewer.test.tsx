@@ -58,15 +58,10 @@ afterEach(() => {
 const answer = (w: FakeWorker, data: unknown) => act(() => w.reply(data));
 
 describe("SheetView", () => {
-  it("sends a copy of the bytes and shows the answered sheets with their tabs and status", async () => {
+  it("has the workbook read by the worker and shows the answered sheets with their tabs and status", async () => {
     render(view());
     await waitFor(() => expect(workers).toHaveLength(1));
-    const { message, transfer } = workers[0].posted[0] as {
-      message: { bytes: ArrayBuffer; ext: string };
-      transfer: unknown[];
-    };
-    expect(message.ext).toBe("xlsx");
-    expect(transfer).toEqual([message.bytes]);
+    expect(workers[0].posted[0]).toEqual({ message: { url: assetUrl("/d/book.xlsx"), ext: "xlsx" }, transfer: [] });
     answer(workers[0], {
       sheets: [sheet("One", [["a", "b"], ["c"]]), sheet("Two", []), sheet("Three", [["x"]])],
     });
@@ -78,7 +73,7 @@ describe("SheetView", () => {
     expect(stats).toEqual(["3 sheets", "Empty sheet"]);
   });
 
-  it("keeps the old sheets until the answer for new bytes, dropping a late answer", async () => {
+  it("reads a workbook again when it changes, keeping the old sheets and dropping a late answer", async () => {
     const { rerender } = render(view(doc(1)));
     await waitFor(() => expect(workers).toHaveLength(1));
     answer(workers[0], { sheets: [sheet("S", [["old"]])] });
