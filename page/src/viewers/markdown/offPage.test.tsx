@@ -94,6 +94,9 @@ describe("a long document", () => {
 
   it("puts every part in when a link leads to a heading still to come", async () => {
     vi.stubGlobal("Worker", workerThat("answers"));
+    // No frames: on a busy machine the rest would otherwise go in before the click.
+    vi.stubGlobal("requestAnimationFrame", () => 0);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
     const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
     const link = await view.findByRole("link", { name: "end" });
     const body = view.container.querySelector(".markdown-body")!;
