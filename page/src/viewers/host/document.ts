@@ -6,6 +6,7 @@ export {
   readTextHead,
   readBytesHead,
   readUrlBytes,
+  prefetchDocumentText,
   type Loaded,
   type RangeSource,
 } from "../loaders";

@@ -48,9 +48,27 @@ export async function readTextHead(path: string, bytes = 64 * 1024): Promise<str
   return end === -1 ? "" : head.slice(0, end + 1);
 }
 
+// Texts asked for before their viewer mounted, by path and modification time.
+const early = new Map<string, Promise<string>>();
+const earlyKey = (doc: Doc) => `${doc.modified}:${doc.path}`;
+
+/** Starts reading the document's text before its viewer mounts; the viewer's first read takes it. */
+export function prefetchDocumentText(doc: Doc): void {
+  const key = earlyKey(doc);
+  if (early.has(key)) return;
+  const text = readText(doc.path);
+  text.catch(() => undefined);
+  early.set(key, text);
+}
+
 /** The document's text, read by the shell. */
 export function useDocumentText(doc: Doc): Loaded<string> {
-  return useLoader(doc, readText);
+  return useLoader(doc, (path) => {
+    const key = earlyKey({ path, modified: doc.modified });
+    const asked = early.get(key);
+    early.delete(key);
+    return asked ?? readText(path);
+  });
 }
 
 /** The document's bytes, over the shell's local-file scheme. */

@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 
 const fake = installFakeShell("main");
-const { readBytesHead, readTextHead, useDocumentBytes, useDocumentText } = await import("./index");
+const { prefetchDocumentText, readBytesHead, readTextHead, useDocumentBytes, useDocumentText } =
+  await import("./index");
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -23,6 +24,23 @@ afterEach(() => {
 });
 
 describe("useDocumentText", () => {
+  it("takes a text asked for early once, for the same version only", async () => {
+    let n = 0;
+    fake.answer("read_text", async () => `text ${++n}`);
+    prefetchDocumentText(doc(1));
+    prefetchDocumentText(doc(1));
+    expect(fake.callsOf("read_text")).toHaveLength(1);
+    const first = renderHook(() => useDocumentText(doc(1)));
+    await waitFor(() => expect(first.result.current).toEqual({ state: "ready", value: "text 1" }));
+    expect(fake.callsOf("read_text")).toHaveLength(1);
+    // Taken: a second viewer reads again, as does a changed file.
+    const again = renderHook(() => useDocumentText(doc(1)));
+    await waitFor(() => expect(again.result.current).toEqual({ state: "ready", value: "text 2" }));
+    prefetchDocumentText(doc(3));
+    const changed = renderHook(() => useDocumentText(doc(4)));
+    await waitFor(() => expect(changed.result.current).toEqual({ state: "ready", value: "text 4" }));
+  });
+
   it("asks read_text for the path and drops a result overtaken by a newer version", async () => {
     const answers = [deferred<string>(), deferred<string>()];
     let n = 0;

@@ -1,6 +1,6 @@
 import { Hash } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../host";
+import { prefetchDocumentText, type ViewerDescriptor } from "../host";
 
 export const viewer: ViewerDescriptor = {
   id: "markdown",
@@ -9,4 +9,6 @@ export const viewer: ViewerDescriptor = {
   layout: "reading",
   icon: Hash,
   Component: lazyViewer(() => import("./MarkdownViewer")),
+  // The text is read while the viewer's code loads.
+  prepare: prefetchDocumentText,
 };

@@ -1,5 +1,5 @@
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../host";
+import { prefetchDocumentText, type ViewerDescriptor } from "../host";
 
 export const viewer: ViewerDescriptor = {
   id: "text",
@@ -7,4 +7,6 @@ export const viewer: ViewerDescriptor = {
   extensions: ["txt", "text", "log", "srt", "vtt"],
   layout: "reading",
   Component: lazyViewer(() => import("./TextViewer")),
+  // The text is read while the viewer's code loads.
+  prepare: prefetchDocumentText,
 };
