@@ -6,18 +6,13 @@ import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { grammars } from "./grammars";
 import { lineHtml, sourceHtml, tokensHtml } from "./html";
 import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
+import { themeNames, themes } from "./themes";
 
 // The tokenizer gives up on a line after this long and leaves the rest of it
 // as one token. Its default (500 ms) is shorter than a large grammar's
 // patterns can take to compile on the first lines, which then came out wrong;
 // in the worker a slow line delays only the colours.
 const LINE_TIME_LIMIT = 20_000;
-
-const themeNames: Record<Scheme, string> = { light: "github-light", dark: "github-dark" };
-const themes: Record<Scheme, () => Promise<{ default: unknown }>> = {
-  light: () => import("@shikijs/themes/github-light"),
-  dark: () => import("@shikijs/themes/github-dark"),
-};
 
 let core: Promise<HighlighterCore> | undefined;
 const loads = new Map<string, Promise<void>>();
