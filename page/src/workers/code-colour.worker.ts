@@ -1,13 +1,21 @@
 // Colours code off the page thread. Jobs carry ids; a cancel stops a job
 // between slices, and every answer names the job it belongs to.
-import { colourSlices, colourText, warm } from "../viewers/host/colour/colour";
+import { grammars } from "../viewers/host/colour/grammars";
 import type { ColourReply, ColourRequest } from "../viewers/host/colour/protocol";
+import { themes } from "../viewers/host/colour/themes";
+
+// The tokenizer's code loads while the grammar and theme asked for early are
+// fetched beside it: a worker's fetches wait for the page's thread, which is
+// busy while a document opens, so every round of fetches costs.
+const tokenizer = import("../viewers/host/colour/colour");
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<ColourRequest>) => void) | null;
   postMessage(reply: ColourReply): void;
 };
 const cancelled = new Set<number>();
+// The languages and schemes warmed up once already ("language scheme").
+const warmed = new Set<string>();
 // Jobs received and not yet answered.
 let running = 0;
 
@@ -22,12 +30,14 @@ function wake(id: number) {
 
 async function run(request: Extract<ColourRequest, { type: "lines" | "block" }>): Promise<ColourReply> {
   if (request.type === "block") {
+    const { colourText } = await tokenizer;
     return { type: "block", id: request.id, html: await colourText(request.text, request.language, request.scheme) };
   }
   const { id, upTo } = request;
   const reach: { upTo: number; wake?: () => void } | undefined = upTo === undefined ? undefined : { upTo };
   if (reach) reaches.set(id, reach);
   try {
+    const { colourSlices } = await tokenizer;
     const coloured = await colourSlices(
       request.lines,
       request.language,
@@ -60,8 +70,14 @@ scope.onmessage = ({ data }) => {
     return;
   }
   if (data.type === "prepare") {
+    // Asked early and again as the viewer mounts: the warm-up runs once.
+    const key = `${data.language} ${data.scheme}`;
+    if (warmed.has(key)) return;
+    warmed.add(key);
     // A failure shows again, and is reported, with the job itself.
-    warm(data.language, data.scheme, () => running > 0).catch(() => {});
+    grammars[data.language]?.().catch(() => {});
+    themes[data.scheme]().catch(() => {});
+    tokenizer.then(({ warm }) => warm(data.language, data.scheme, () => running > 0)).catch(() => warmed.delete(key));
     return;
   }
   running++;

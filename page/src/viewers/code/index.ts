@@ -2,6 +2,7 @@ import { FileCode } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
 import type { ViewerDescriptor } from "../host";
 import { codeExtensions } from "../host/colour/languages";
+import { prepareEarly } from "./early";
 
 export const viewer: ViewerDescriptor = {
   id: "code",
@@ -11,4 +12,5 @@ export const viewer: ViewerDescriptor = {
   width: "wide",
   icon: FileCode,
   Component: lazyViewer(() => import("./CodeViewer")),
+  prepare: prepareEarly,
 };

@@ -71,6 +71,20 @@ describe("select all in the code view", () => {
   });
 });
 
+describe("the code viewer's early prepare", () => {
+  it.each([
+    ["a source under the colouring limit (it does)", "hpp", 900_000, true],
+    ["a source over the limit", "hpp", 2_000_000, false],
+    ["a .json file, which opens as a tree", "json", 100, false],
+    ["a file without a grammar", "xyz", 100, false],
+  ])("asks the colouring worker for the grammar only for %s", async (_, ext, size, asked) => {
+    const before = FakeWorker.colour?.posted.length ?? 0;
+    viewer.prepare!({ path: `/f.${ext}`, name: `f.${ext}`, ext, size, isText: true } as DocumentInfo);
+    const prepares = (FakeWorker.colour?.posted ?? []).slice(before).filter((m) => m.type === "prepare");
+    expect(prepares).toEqual(asked ? [{ type: "prepare", language: "cpp", scheme: "light" }] : []);
+  });
+});
+
 describe("colouring in the code view", () => {
   const text = Array.from({ length: 1200 }, (_, i) => `let a${i} = ${i};`).join("\n");
 

@@ -1,7 +1,9 @@
 // @vitest-environment node
 // The tokenizer runs in a worker; its WebAssembly engine needs the streams of Node, not of jsdom.
+import { createHighlighterCore, type RegexEngine } from "@shikijs/core";
+import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { describe, expect, it, vi } from "vitest";
-import { colourSlices, colourText } from "./colour";
+import { colourSlices, colourText, sharedScanners } from "./colour";
 import { LONGEST_LINE } from "./protocol";
 
 // 1,200 lines of TypeScript with a template string from line 599 to line 602,
@@ -118,5 +120,67 @@ describe("colourSlices", () => {
     expect(html).toHaveLength(2);
     expect(html[0]).not.toMatch(/<span/);
     expect(html[1]).toMatch(/<span style="color:#/);
+  });
+});
+
+describe("sharedScanners", () => {
+  it("compiles a list of patterns once and frees it when its last user lets it go", () => {
+    const made: string[][] = [];
+    const freed: string[][] = [];
+    const engine: RegexEngine = {
+      createString: (content) => ({ content }),
+      createScanner(patterns) {
+        const sources = patterns.map(String);
+        made.push(sources);
+        return { findNextMatchSync: () => null, dispose: () => freed.push(sources) };
+      },
+    };
+    const shared = sharedScanners(engine);
+    const a = shared.createScanner(["a", "b"]);
+    const b = shared.createScanner(["a", "b"]);
+    shared.createScanner(["a"]);
+    shared.createScanner(["a,b"]);
+    expect(made).toEqual([["a", "b"], ["a"], ["a,b"]]);
+    a.dispose?.();
+    a.dispose?.();
+    expect(freed).toEqual([]);
+    b.dispose?.();
+    expect(freed).toEqual([["a", "b"]]);
+    shared.createScanner(["a", "b"]);
+    expect(made).toHaveLength(4);
+  });
+
+  it("colours a C++ header exactly as the engine alone does", async () => {
+    const header = `#pragma once
+#include <vector>
+/// Sums the values.
+#define LIMIT (3 * 16 + 0x1f)
+template <typename T, std::size_t N = 2>
+class Channel : public Base<T> {
+ public:
+  explicit Channel(const std::string& name = "channel") : name_(name) {}
+  T total(const std::vector<T>& values) const noexcept {
+    for (auto v : values) { if (v > static_cast<T>(LIMIT) && !name_.empty()) sum += v * 1.5f; }
+    return sum;
+  }
+  virtual ~Channel() = default;
+ private:
+  static constexpr std::uint32_t kId = 7u;
+};`;
+    const tokens = async (engine: Promise<RegexEngine>) => {
+      const highlighter = await createHighlighterCore({
+        themes: [import("@shikijs/themes/github-dark")],
+        langs: [import("@shikijs/langs/cpp")],
+        engine,
+      });
+      const { tokens } = highlighter.codeToTokens(header, { lang: "cpp", theme: "github-dark" });
+      highlighter.dispose();
+      return tokens.map((line) => line.map(({ content, color, fontStyle }) => ({ content, color, fontStyle })));
+    };
+    const wasm = () => import("@shikijs/engine-oniguruma/wasm-inlined");
+    const alone = await tokens(createOnigurumaEngine(wasm()));
+    const shared = await tokens(createOnigurumaEngine(wasm()).then(sharedScanners));
+    expect(shared).toEqual(alone);
+    expect(new Set(alone.flat().map((t) => t.color)).size).toBeGreaterThan(3);
   });
 });

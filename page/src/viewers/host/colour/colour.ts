@@ -1,11 +1,18 @@
 // The tokenizer side of colouring: one highlighter for the life of its
 // thread, with themes and grammars loaded into it the first time they are
 // needed. Runs in the colouring worker (and in tests directly).
-import { createHighlighterCore, type GrammarState, type HighlighterCore } from "@shikijs/core";
+import {
+  createHighlighterCore,
+  type GrammarState,
+  type HighlighterCore,
+  type PatternScanner,
+  type RegexEngine,
+} from "@shikijs/core";
 import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { grammars } from "./grammars";
 import { lineHtml, sourceHtml, tokensHtml } from "./html";
 import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
+import { themeNames, themes } from "./themes";
 
 // The tokenizer gives up on a line after this long and leaves the rest of it
 // as one token. Its default (500 ms) is shorter than a large grammar's
@@ -13,13 +20,43 @@ import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol
 // in the worker a slow line delays only the colours.
 const LINE_TIME_LIMIT = 20_000;
 
-const themeNames: Record<Scheme, string> = { light: "github-light", dark: "github-dark" };
-const themes: Record<Scheme, () => Promise<{ default: unknown }>> = {
-  light: () => import("@shikijs/themes/github-light"),
-  dark: () => import("@shikijs/themes/github-dark"),
-};
-
 let core: Promise<HighlighterCore> | undefined;
+
+/**
+ * The engine, with one compiled scanner per list of patterns: the rules of a
+ * large grammar ask for the same lists again and again (C++: half of its
+ * first screen's scanners), and compiling them is most of the grammar's
+ * first work. A scanner keeps nothing between searches a rule could tell
+ * from another's; it is freed when its last user lets it go.
+ */
+export function sharedScanners(engine: RegexEngine): RegexEngine {
+  const made = new Map<string, { scanner: PatternScanner; users: number }>();
+  return {
+    createString: (text) => engine.createString(text),
+    createScanner(patterns) {
+      const key = JSON.stringify(patterns.map((p) => (typeof p === "string" ? p : p.source)));
+      let entry = made.get(key);
+      if (!entry) {
+        entry = { scanner: engine.createScanner(patterns), users: 0 };
+        made.set(key, entry);
+      }
+      const shared = entry;
+      shared.users++;
+      let released = false;
+      return {
+        findNextMatchSync: (text, start, options) => shared.scanner.findNextMatchSync(text, start, options),
+        dispose() {
+          if (released) return;
+          released = true;
+          if (--shared.users > 0) return;
+          made.delete(key);
+          shared.scanner.dispose?.();
+        },
+      };
+    },
+  };
+}
+
 const loads = new Map<string, Promise<void>>();
 
 // One promise per key; a failed load is forgotten so the next use retries.
@@ -45,7 +82,7 @@ export async function prepare(language: string, scheme: Scheme): Promise<Highlig
     // Oniguruma in WebAssembly: the grammars' own regular expressions, with
     // no translation. In WebKit it tokenizes large grammars (C++) tens of
     // times faster than the JavaScript engine's translated patterns.
-    engine: createOnigurumaEngine(import("@shikijs/engine-oniguruma/wasm-inlined")),
+    engine: createOnigurumaEngine(import("@shikijs/engine-oniguruma/wasm-inlined")).then(sharedScanners),
   }).catch((error) => {
     core = undefined;
     throw error;

@@ -158,17 +158,18 @@ function colourBlock(text: string, language: string, scheme: Scheme): Promise<st
   return highlighter().colourBlock(text, language, scheme);
 }
 
-function currentScheme(): Scheme {
+/** The page's colour scheme now. */
+export function colourScheme(): Scheme {
   return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
 }
 
 /** The page's colour scheme, following the root's data-theme as it changes. */
 export function useColourScheme(): Scheme {
-  const [scheme, setScheme] = useState(currentScheme);
+  const [scheme, setScheme] = useState(colourScheme);
   useEffect(() => {
-    const observer = new MutationObserver(() => setScheme(currentScheme()));
+    const observer = new MutationObserver(() => setScheme(colourScheme()));
     observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
-    setScheme(currentScheme());
+    setScheme(colourScheme());
     return () => observer.disconnect();
   }, []);
   return scheme;

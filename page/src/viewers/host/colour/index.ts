@@ -2,6 +2,7 @@
 export {
   COLOUR_LIMIT,
   colourLines,
+  colourScheme,
   fenceLanguage,
   languageFor,
   NearViewColouring,
