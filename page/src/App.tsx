@@ -19,7 +19,7 @@ import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { HeaderTools } from "./shell/frame/HeaderTools";
 import { shownName } from "./shell/frame/fileName";
-import { earlyStat } from "./shell/frame/earlyOpen";
+import { earlyStat, prepareShown } from "./shell/frame/earlyOpen";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
@@ -122,6 +122,7 @@ export function App() {
     () => ({
       documents: () => frameRef.current.documents,
       stat: (path) => earlyStat(path) ?? invoke("stat_document", { path }),
+      prepare: prepareShown,
       add: (doc) => {
         reportOpened(doc, viewerFor(doc)?.id ?? null);
         update((s) => ({ ...s, documents: upsertDocument(s.documents, doc) }));

@@ -17,6 +17,13 @@ export function extensionOf(path: string): string {
 }
 const stats = new Map<string, Promise<DocumentInfo>>();
 
+/** Loads the code of the document's viewer and lets it start on the document before it mounts. */
+export function prepareShown(doc: DocumentInfo): void {
+  const viewer = viewerFor(doc);
+  if (viewer) preloadViewer(viewer.Component);
+  viewer?.prepare?.(doc);
+}
+
 /** Takes the opened-files queue now and starts on the first document. */
 export function startEarlyOpen(): void {
   if (!inShell || taken) return;
@@ -31,14 +38,7 @@ export function startEarlyOpen(): void {
       if (guess) preloadViewer(guess.Component);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
-      stat.then(
-        (doc) => {
-          const viewer = viewerFor(doc);
-          if (viewer) preloadViewer(viewer.Component);
-          viewer?.prepare?.(doc);
-        },
-        () => {},
-      );
+      stat.then(prepareShown, () => {});
     },
     () => {},
   );

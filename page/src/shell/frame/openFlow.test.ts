@@ -23,6 +23,7 @@ function world(open: string[] = []) {
   let recent: string[] = [...open];
   const shown: string[] = [];
   const stats: string[] = [];
+  const prepared: string[] = [];
   const waiting: { path: string; release: () => void }[] = [];
   const host: OpenFlowHost = {
     documents: () => documents,
@@ -32,6 +33,7 @@ function world(open: string[] = []) {
         waiting.push({ path, release: () => (path.includes("bad") ? reject(MISSING) : resolve(info(path))) });
       });
     },
+    prepare: (doc) => prepared.push(doc.path),
     add: (doc) => (documents = upsertDocument(documents, doc)),
     bannerSeq: () => banner.seq,
     failed: (text) => (banner = setBanner(banner, text)),
@@ -50,6 +52,7 @@ function world(open: string[] = []) {
     host,
     stats,
     shown,
+    prepared,
     settle,
     get documents() {
       return documents.map((d) => d.path);
@@ -75,6 +78,8 @@ describe("openPaths", () => {
     await expect(run(w, ["/f/ok1.txt", "/f/bad.txt", "/f/ok2.txt"])).resolves.toEqual(["/f/ok1.txt", "/f/ok2.txt"]);
     expect(w.documents).toEqual(["/f/ok1.txt", "/f/ok2.txt"]);
     expect(w.shown).toEqual(["/f/ok1.txt"]);
+    // Only the document to be shown is started on early.
+    expect(w.prepared).toEqual(["/f/ok1.txt"]);
     expect(w.banner).toBe(`bad.txt: ${MISSING}`);
     expect(w.recent).toEqual(["/f/ok1.txt", "/f/ok2.txt"]);
   });
@@ -87,12 +92,13 @@ describe("openPaths", () => {
     expect(w.banner).toBeNull();
   });
 
-  it("an already open path sends no command, is shown and moves to the head of recent", async () => {
+  it("an already open path sends no command, is shown, moves to the head of recent and is not prepared", async () => {
     const w = world(["/f/a.txt", "/f/b.txt"]);
-    await run(w, ["/f/b.txt"]);
-    expect(w.stats).toEqual([]);
+    await run(w, ["/f/b.txt", "/f/c.txt"]);
+    expect(w.stats).toEqual(["/f/c.txt"]);
+    expect(w.prepared).toEqual([]);
     expect(w.shown).toEqual(["/f/b.txt"]);
-    expect(w.recent).toEqual(["/f/b.txt", "/f/a.txt"]);
+    expect(w.recent).toEqual(["/f/b.txt", "/f/c.txt", "/f/a.txt"]);
   });
 
   it("the same path twice in one call is asked and listed once", async () => {

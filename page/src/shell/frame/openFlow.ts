@@ -6,6 +6,8 @@ export interface OpenFlowHost {
   /** The latest document list, read afresh for every path. */
   documents(): readonly DocumentInfo[];
   stat(path: string): Promise<DocumentInfo>;
+  /** Starts on the document about to be shown (its viewer's code, what it reads), before it mounts. */
+  prepare?(doc: DocumentInfo): void;
   /** Adds the record, replacing one with the same path; the list is updated at once. */
   add(doc: DocumentInfo): void;
   /** The banner's number, noted when the call begins. */
@@ -31,6 +33,8 @@ export async function openPaths(host: OpenFlowHost, paths: readonly string[], be
     }
     try {
       const doc = await host.stat(path);
+      // The first path opened is the one shown.
+      if (opened.length === 0) host.prepare?.(doc);
       host.add(doc);
       opened.push(doc.path);
       host.succeeded(since);

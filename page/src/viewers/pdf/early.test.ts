@@ -45,8 +45,10 @@ describe("early open", () => {
     expect(takeEarly(documentUrl(a))).toBeNull();
   });
 
-  it("is closed when another document replaces it", async () => {
+  it("goes on when asked again, and is closed when another document replaces it", async () => {
     const { documentUrl, openEarly, takeEarly } = await import("./early");
+    openEarly(a);
+    // Asked again for the same version: the open goes on.
     openEarly(a);
     openEarly(b);
     await flush();

@@ -28,8 +28,10 @@ function dropEarly(): void {
 
 /** Starts opening the document; its failure shows when the viewer takes it. */
 export function openEarly(doc: Pick<DocumentInfo, "path" | "modified">): void {
-  dropEarly();
   const url = documentUrl(doc);
+  // Asked again for the first file, once it is opened.
+  if (early?.url === url) return;
+  dropEarly();
   // The first bytes are read while pdf.js itself may still be loading.
   const head = readHead(url);
   head.catch(() => undefined);
