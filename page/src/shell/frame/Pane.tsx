@@ -12,6 +12,7 @@ import { shownName } from "./fileName";
 import { nextKept, noneKept } from "./keptDocuments";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
+import { useKeptInert } from "./useKeptInert";
 import { useScrollMemory } from "./useScrollMemory";
 import { ZoomButtons } from "./ZoomButtons";
 import "./pane.css";
@@ -88,10 +89,13 @@ export function Pane(props: PaneProps) {
       if (!media.paused) media.pause();
   }, [shownPath]);
 
+  const slots = kept.current.slots;
+  useKeptInert(pageRef, slots);
+
   const slot = split ? ownToolbar : headerToolbar;
   let body;
   if (doc) {
-    body = kept.current.slots.map((shownDoc) => {
+    body = slots.map((shownDoc) => {
       const shown = shownDoc.path === doc.path;
       const v = shown ? viewer : viewerFor(shownDoc);
       const place = v?.layout === "full" ? "page-full" : v?.width === "wide" ? "page-inner wide" : "page-inner";

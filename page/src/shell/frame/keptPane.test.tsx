@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { useEffect } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
@@ -71,6 +71,26 @@ describe("a pane switching between documents", () => {
     const hidden = screen.getByText("shows a").closest(".kept-hidden");
     expect(hidden).not.toBeNull();
     expect(screen.getByText("shows b").closest(".kept-hidden")).toBeNull();
+
+    // Inert only once the shown one is on screen: at the next key here.
+    expect((hidden as HTMLElement).inert).toBeFalsy();
+    fireEvent.keyDown(window, { key: "ArrowDown" });
+    expect((hidden as HTMLElement).inert).toBe(true);
+    expect((screen.getByText("shows b").parentElement as HTMLElement).inert).toBe(false);
+
+    // Or after a moment's rest.
+    rerender(pane(a, all));
+    fireEvent.pointerMove(window);
+    expect((hidden as HTMLElement).inert).toBe(false);
+    vi.useFakeTimers();
+    try {
+      rerender(pane(b, all));
+      expect((hidden as HTMLElement).inert).toBe(false);
+      vi.advanceTimersByTime(1000);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect((hidden as HTMLElement).inert).toBe(true);
 
     rerender(pane(c, all));
     rerender(pane(d, all));
