@@ -36,6 +36,7 @@ export function startEarlyOpen(): void {
       // while the shell looks at the file.
       const guess = viewerFor({ ext: extensionOf(first), isText: false });
       if (guess) preloadViewer(guess.Component);
+      guess?.prefetch?.(first);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
       stat.then(prepareShown, () => {});

@@ -3,7 +3,6 @@ import { useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, ty
 import { ContentsMenu, opener, ViewerContext, ViewerToolbar } from "../host";
 import { IconButton } from "../../shell/kit";
 import { destinationOffset, resolveDestination } from "./destination";
-import { DrawQueue } from "./drawQueue";
 import {
   computeLayout,
   measure,
@@ -30,14 +29,13 @@ const SAVE_MS = 250;
 
 /** The desk: every page in one scrolling stack, with the toolbar's page controls. */
 export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
-  const { engine, pdf, sizes } = opened;
+  const { engine, pdf, sizes, queue } = opened;
   const name = useContext(ViewerContext)?.doc.name;
   const count = sizes.length;
   const desk = useRef<HTMLDivElement>(null);
   const [deskWidth, setDeskWidth] = useState(0);
   // Pages wait for the desk's width, so none is drawn at a scale about to change.
   const [measured, setMeasured] = useState(false);
-  const queue = useMemo(() => new DrawQueue(), [pdf]);
   const layout = useMemo(() => computeLayout(sizes, deskWidth, zoom), [sizes, deskWidth, zoom]);
   const [win, setWin] = useState<PageWindow>({ first: 0, last: 0, keepFirst: 0, keepLast: 0 });
   const [current, setCurrent] = useState(0);

@@ -1,18 +1,32 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const destroyed: string[] = [];
+const heads: Promise<unknown>[] = [];
 vi.mock("./engine", () => ({
-  openPdf: (url: string) => ({ promise: new Promise(() => {}), destroy: () => destroyed.push(url) }),
+  openPdf: (url: string, head: Promise<unknown>) => {
+    heads.push(head);
+    return { promise: new Promise(() => {}), destroy: () => destroyed.push(url) };
+  },
 }));
 
-vi.mock("./ranges", () => ({ readHead: () => new Promise(() => {}) }));
+const reads: string[] = [];
+let answer: (url: string) => Promise<unknown> = () => new Promise(() => {});
+vi.mock("./ranges", () => ({
+  readHead: (url: string) => {
+    reads.push(url);
+    return answer(url);
+  },
+}));
 
-const a = { path: "/d/a.pdf", modified: 1 };
-const b = { path: "/d/b.pdf", modified: 1 };
+const a = { path: "/d/a.pdf", modified: 1, size: 10 };
+const b = { path: "/d/b.pdf", modified: 1, size: 10 };
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeEach(() => {
   destroyed.length = 0;
+  heads.length = 0;
+  reads.length = 0;
+  answer = () => new Promise(() => {});
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -55,5 +69,21 @@ describe("early open", () => {
     expect(destroyed).toEqual([documentUrl(a)]);
     expect(takeEarly(documentUrl(a))).toBeNull();
     expect(takeEarly(documentUrl(b))).not.toBeNull();
+  });
+
+  it.each([
+    ["of the length the facts give, is taken", { length: 10 }, ["/d/a.pdf"]],
+    ["of another length, is read again", { length: 9 }, ["/d/a.pdf", "/d/a.pdf?v=1"]],
+    ["that failed, is read again", null, ["/d/a.pdf", "/d/a.pdf?v=1"]],
+  ])("a head read on the name alone, %s", async (_, named, want) => {
+    const { openEarly, readEarly } = await import("./early");
+    const again = { length: 10 };
+    answer = (url) =>
+      url.includes("?v=") ? Promise.resolve(again) : named ? Promise.resolve(named) : Promise.reject(new Error("gone"));
+    readEarly(a.path);
+    openEarly(a);
+    await flush();
+    expect(await heads[0]).toBe(want.length === 1 ? named : again);
+    expect(reads.map((url) => decodeURIComponent(url.slice(url.lastIndexOf("/") + 1)))).toEqual(want);
   });
 });

@@ -1,15 +1,18 @@
 // The program's first document, opened as soon as the shell has told its
 // facts: reading it and parsing it in the worker go on while the frame is
-// still being built, instead of after the viewer mounts.
+// still being built, instead of after the viewer mounts. Its first bytes are
+// read on its name alone, while the shell looks at the file.
 import { assetUrl } from "../host/document";
 import type { DocumentInfo } from "../host";
 import type { PdfLoad } from "./engine";
-import { readHead } from "./ranges";
+import { readHead, type Head } from "./ranges";
 
 // An early open nobody takes is closed after this long.
 const KEEP_MS = 10_000;
 
 let early: { url: string; load: Promise<PdfLoad>; timer: ReturnType<typeof setTimeout> } | null = null;
+// The first file's head, read on its name alone while the shell looks at it.
+let named: { path: string; head: Promise<Head>; timer: ReturnType<typeof setTimeout> } | null = null;
 
 /** The address the viewer reads a version of the document from. */
 export function documentUrl(doc: Pick<DocumentInfo, "path" | "modified">): string {
@@ -26,14 +29,38 @@ function dropEarly(): void {
   early = null;
 }
 
+function dropNamed(): void {
+  if (named) clearTimeout(named.timer);
+  named = null;
+}
+
+/** Starts reading the head of the file at path, before its facts are known. */
+export function readEarly(path: string): void {
+  dropNamed();
+  const head = readHead(assetUrl(path));
+  head.catch(() => undefined);
+  named = { path, head, timer: setTimeout(dropNamed, KEEP_MS) };
+}
+
+/** The head read on the document's name, read again when its length is not the one the facts give. */
+function takeNamed(doc: Pick<DocumentInfo, "path" | "size">, url: string): Promise<Head> | null {
+  if (!named || named.path !== doc.path) return null;
+  const { head } = named;
+  dropNamed();
+  return head.then(
+    (read) => (read.length === doc.size ? read : readHead(url)),
+    () => readHead(url),
+  );
+}
+
 /** Starts opening the document; its failure shows when the viewer takes it. */
-export function openEarly(doc: Pick<DocumentInfo, "path" | "modified">): void {
+export function openEarly(doc: Pick<DocumentInfo, "path" | "modified" | "size">): void {
   const url = documentUrl(doc);
   // Asked again for the first file, once it is opened.
   if (early?.url === url) return;
   dropEarly();
   // The first bytes are read while pdf.js itself may still be loading.
-  const head = readHead(url);
+  const head = takeNamed(doc, url) ?? readHead(url);
   head.catch(() => undefined);
   const load = import("./engine").then((engine) => {
     const opening = engine.openPdf(url, head);

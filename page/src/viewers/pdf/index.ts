@@ -1,7 +1,7 @@
 import { FileText } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
 import type { ViewerDescriptor } from "../host";
-import { openEarly } from "./early";
+import { openEarly, readEarly } from "./early";
 import { startWorker } from "./worker";
 
 export const viewer: ViewerDescriptor = {
@@ -18,4 +18,5 @@ export const viewer: ViewerDescriptor = {
     return import("./PdfViewer");
   }),
   prepare: openEarly,
+  prefetch: readEarly,
 };

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import type { DocumentInfo } from "../host";
 import { documentUrl, takeEarly } from "./early";
 import { openFailure } from "./errors";
+import { DrawQueue } from "./drawQueue";
 import { checkPageCount } from "./limits";
 import { readHead } from "./ranges";
 import type { PageSize } from "./layout";
@@ -14,6 +15,8 @@ export interface OpenedPdf {
   engine: Engine;
   pdf: PDFDocumentProxy;
   sizes: PageSize[];
+  /** Where the document's page drawings take turns. */
+  queue: DrawQueue;
 }
 
 type OpenState = { state: "loading" } | { state: "ready"; opened: OpenedPdf } | { state: "error"; message: string };
@@ -64,9 +67,14 @@ export function useOpenPdf(doc: Pick<DocumentInfo, "path" | "modified">): OpenSt
       shown.current = opening;
       load = null;
       const guess = Array<PageSize>(pdf.numPages).fill(first);
-      setState({ state: "ready", opened: { engine, pdf, sizes: guess } });
+      const queue = new DrawQueue();
+      setState({ state: "ready", opened: { engine, pdf, sizes: guess, queue } });
+      // The other pages are asked for once the first drawing is done: asked
+      // before, they stand in the worker's line ahead of it.
+      await queue.firstDone;
+      if (!live) return;
       const sizes = await allSizes(pdf, first, () => live);
-      if (live && !sameSizes(sizes, guess)) setState({ state: "ready", opened: { engine, pdf, sizes } });
+      if (live && !sameSizes(sizes, guess)) setState({ state: "ready", opened: { engine, pdf, sizes, queue } });
     })().catch((error) => {
       if (live) setState({ state: "error", message: openFailure(error) });
     });
