@@ -966,6 +966,7 @@ async function screenFigures() {
         ? `text ${sec(pick(rs, 'text'))}, coloured ${sec(pick(rs, 'shown'))}, CPU quiet ${sec(pick(rs, 'quiet'))}, PSS then ${mib(pick(rs, 'quietPss'))}`
         : 'n/a';
       console.log(`${c.label}: kelvara ${line(c.k)}; ${c.peer} ${line(c.p)}`);
+      if (base) console.log(`${c.label}: KELVARA_BASE ${line(c.b)}`);
     }
   };
   for (let round = 0; round <= RUNS; round++) {

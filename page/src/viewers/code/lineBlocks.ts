@@ -1,26 +1,32 @@
-// The lines inside the blocks of the code view (1,000 rows, fewer when the
-// rows are long), put in and
-// coloured outside React. Styling thousands of line elements costs the page
-// far more than building them, so a block near the view is filled at once,
-// and everything else goes in by small units in tasks of a bounded length,
-// each task paying for the style of what it added.
+// The lines inside the blocks of the code view (1,000 rows, 100 in virtual
+// mode, fewer when the rows are long), put in and coloured outside React.
+// Styling thousands of line elements costs the page far more than building
+// them, so a block near the view is filled at once, and everything else goes
+// in by small units in tasks of a bounded length, each task paying for the
+// style of what it added.
 import { plainHtml, type ColourReach } from "../host/colour";
 import { rowSpan, type Rows } from "./rows";
 
-/** Rows per block at most: the unit of content-visibility and of virtual mode. */
+/** Rows per block at most: the unit of content-visibility. */
 export const BLOCK_LINES = 1000;
+/**
+ * Rows per block at most in virtual mode, where a block is the unit of lines
+ * held and coloured near the view: about two screens, so the first screen
+ * asks for colours of no more lines than the first slice brings.
+ */
+export const VIRTUAL_BLOCK_LINES = 100;
 /** A block ends after the row that reaches this many characters. */
 export const BLOCK_CHARS = 64 * 1024;
 
 /** Where each block starts, in rows; the last entry is the row count. */
-export function blockStarts(rows: readonly string[]): Int32Array {
+export function blockStarts(rows: readonly string[], most = BLOCK_LINES): Int32Array {
   const starts = [0];
   let count = 0;
   let chars = 0;
   for (let i = 0; i < rows.length; i++) {
     count++;
     chars += rows[i].length;
-    if ((count === BLOCK_LINES || chars >= BLOCK_CHARS) && i + 1 < rows.length) {
+    if ((count === most || chars >= BLOCK_CHARS) && i + 1 < rows.length) {
       starts.push(i + 1);
       count = 0;
       chars = 0;
@@ -79,7 +85,7 @@ export class LineBlocks implements ColourReach {
     near?: ReadonlySet<number>,
   ) {
     this.rows = shown.text;
-    this.starts = blockStarts(this.rows);
+    this.starts = blockStarts(this.rows, virtual ? VIRTUAL_BLOCK_LINES : BLOCK_LINES);
     this.blockCount = this.starts.length - 1;
     this.held = new Array<number>(this.blockCount).fill(0);
     this.tinted = new Array<number>(this.blockCount).fill(0);

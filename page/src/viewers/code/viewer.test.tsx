@@ -245,9 +245,10 @@ describe("a file of more than 5,000 lines", () => {
     await waitFor(() => expect(observers).toHaveLength(1));
     expect(observers[0].root).toBe(page);
     near([4], [0]);
-    expect(block(4).querySelectorAll(".code-line")).toHaveLength(1000);
-    expect(block(4).querySelector(".code-line")!.getAttribute("data-n")).toBe("4001");
-    expect(container.querySelectorAll(".code-line")).toHaveLength(1000);
+    // Blocks of 100 lines here: a block is about two screens.
+    expect(block(4).querySelectorAll(".code-line")).toHaveLength(100);
+    expect(block(4).querySelector(".code-line")!.getAttribute("data-n")).toBe("401");
+    expect(container.querySelectorAll(".code-line")).toHaveLength(100);
   });
 
   it("keeps the lines near the view while the view is hidden", async () => {
@@ -256,10 +257,10 @@ describe("a file of more than 5,000 lines", () => {
     near([3], [0]);
     // Hidden, every block reports out of view.
     near([], [3, 4]);
-    expect(block(3).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(3).querySelectorAll(".code-line")).toHaveLength(100);
     near([5], [3]);
     expect(block(3).querySelectorAll(".code-line")).toHaveLength(0);
-    expect(block(5).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(5).querySelectorAll(".code-line")).toHaveLength(100);
   });
 
   it("colours the lines up to the view, and further as the view moves on", async () => {
@@ -267,9 +268,10 @@ describe("a file of more than 5,000 lines", () => {
     const { near } = view("typescript");
     await waitFor(() => expect(jobs()).toHaveLength(before + 1));
     const job = jobs()[before];
-    expect(job.upTo).toBe(1000);
+    // The first screen asks for no more lines than the first slice brings.
+    expect(job.upTo).toBe(100);
     near([3], [0]);
-    expect(colourWorker().posted).toContainEqual({ type: "reach", id: job.id, upTo: 4000 });
+    expect(colourWorker().posted).toContainEqual({ type: "reach", id: job.id, upTo: 400 });
     // Back at the top the reach stays where it was.
     const told = colourWorker().posted.length;
     near([0], [3]);
@@ -286,20 +288,20 @@ describe("a file of more than 5,000 lines", () => {
     near([0, 2], []);
     const src = (b: number, i: number) => block(b).querySelectorAll(".code-src")[i].firstChild!;
     const range = document.createRange();
-    range.setStart(src(0, 998), 2);
+    range.setStart(src(0, 98), 2);
     range.setEnd(src(2, 1), 4);
     document.getSelection()!.removeAllRanges();
     document.getSelection()!.addRange(range);
     // Block 0 scrolls away while the selection starts in it: it keeps its lines.
     near([2], [0]);
-    expect(block(0).querySelectorAll(".code-line")).toHaveLength(1000);
+    expect(block(0).querySelectorAll(".code-line")).toHaveLength(100);
     expect(block(1).querySelectorAll(".code-line")).toHaveLength(0);
     const data = new Map<string, string>();
     const clipboardData = { setData: (type: string, value: string) => data.set(type, value) };
     fireEvent.copy(page.querySelector(".code-view")!, { clipboardData });
     const lines = text.split("\n");
     expect(data.get("text/plain")).toBe(
-      [lines[998].slice(2), ...lines.slice(999, 2001), lines[2001].slice(0, 4)].join("\n"),
+      [lines[98].slice(2), ...lines.slice(99, 201), lines[201].slice(0, 4)].join("\n"),
     );
     document.getSelection()!.removeAllRanges();
   });

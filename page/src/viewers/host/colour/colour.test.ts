@@ -124,30 +124,55 @@ describe("colourSlices", () => {
 });
 
 describe("sharedScanners", () => {
-  it("compiles a list of patterns once and frees it when its last user lets it go", () => {
+  it("compiles each pattern once for every list and frees it when its last list lets it go", () => {
     const made: string[][] = [];
-    const freed: string[][] = [];
+    const freed: string[] = [];
     const engine: RegexEngine = {
       createString: (content) => ({ content }),
       createScanner(patterns) {
         const sources = patterns.map(String);
         made.push(sources);
-        return { findNextMatchSync: () => null, dispose: () => freed.push(sources) };
+        return { findNextMatchSync: () => null, dispose: () => freed.push(...sources) };
       },
     };
     const shared = sharedScanners(engine);
     const a = shared.createScanner(["a", "b"]);
-    const b = shared.createScanner(["a", "b"]);
-    shared.createScanner(["a"]);
+    const b = shared.createScanner(["b", "c"]);
     shared.createScanner(["a,b"]);
-    expect(made).toEqual([["a", "b"], ["a"], ["a,b"]]);
+    expect(made).toEqual([["a"], ["b"], ["c"], ["a,b"]]);
     a.dispose?.();
     a.dispose?.();
-    expect(freed).toEqual([]);
+    expect(freed).toEqual(["a"]);
     b.dispose?.();
-    expect(freed).toEqual([["a", "b"]]);
-    shared.createScanner(["a", "b"]);
-    expect(made).toHaveLength(4);
+    expect(freed).toEqual(["a", "b", "c"]);
+    shared.createScanner(["b"]);
+    expect(made).toHaveLength(5);
+  });
+
+  it("answers each search of a line as the engine's own list does", async () => {
+    const engine = await createOnigurumaEngine(import("@shikijs/engine-oniguruma/wasm-inlined"));
+    const shared = sharedScanners(engine);
+    // Lists sharing patterns, searched on one line from places going on and back.
+    const lists = [
+      ["\\Gb", "a+", "c"],
+      ["b+", "(?<=a)b", "c"],
+      ["x", "(?<=b)a", "b+"],
+    ];
+    const line = "aabbaab c";
+    const string = engine.createString(line);
+    const own = lists.map((list) => engine.createScanner(list));
+    const ours = lists.map((list) => shared.createScanner(list));
+    const found: unknown[][] = [];
+    for (const start of [0, 1, 2, 3, 2, 5, 7, 8, 9, 4]) {
+      lists.forEach((_, i) => {
+        const mine = ours[i].findNextMatchSync(string, start, 0);
+        expect(mine, `list ${i} from ${start}`).toEqual(own[i].findNextMatchSync(string, start, 0));
+        found.push([mine?.index, mine?.captureIndices[0].start]);
+      });
+    }
+    // The table reaches ties, later matches and no match at all.
+    expect(new Set(found.map((f) => f.join())).size).toBeGreaterThan(8);
+    expect(found).toContainEqual([undefined, undefined]);
   });
 
   it("colours a C++ header exactly as the engine alone does", async () => {

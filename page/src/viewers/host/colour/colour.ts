@@ -22,35 +22,98 @@ const LINE_TIME_LIMIT = 20_000;
 
 let core: Promise<HighlighterCore> | undefined;
 
+type Match = ReturnType<PatternScanner["findNextMatchSync"]>;
+
+/** One compiled pattern, the lists that use it, and its last answer. */
+interface Pattern {
+  scanner: PatternScanner;
+  users: number;
+  // \G matches where a search starts, so no answer of it stands for another start.
+  anchored: boolean;
+  line: unknown;
+  from: number;
+  options: number;
+  match: Match;
+}
+
 /**
- * The engine, with one compiled scanner per list of patterns: the rules of a
- * large grammar ask for the same lists again and again (C++: half of its
- * first screen's scanners), and compiling them is most of the grammar's
- * first work. A scanner keeps nothing between searches a rule could tell
- * from another's; it is freed when its last user lets it go.
+ * The engine, with each pattern compiled once: the rules of a large grammar
+ * ask for lists that share most of their patterns (the first lines of a C++
+ * header: 4,764 patterns in 107 lists, 267 different ones), and compiling
+ * them is most of the grammar's first work. A list's search asks its patterns
+ * in order and answers the earliest match, the first in the list on a tie, as
+ * the engine's own list search does. A pattern's answer on a line is kept for
+ * the next search of that line from no earlier place, as the engine keeps it:
+ * a match at or after that place is still the first one, and no match stays
+ * none. A pattern is freed when the last list using it lets it go.
  */
 export function sharedScanners(engine: RegexEngine): RegexEngine {
-  const made = new Map<string, { scanner: PatternScanner; users: number }>();
+  const made = new Map<string, Pattern>();
   return {
     createString: (text) => engine.createString(text),
     createScanner(patterns) {
-      const key = JSON.stringify(patterns.map((p) => (typeof p === "string" ? p : p.source)));
-      let entry = made.get(key);
-      if (!entry) {
-        entry = { scanner: engine.createScanner(patterns), users: 0 };
-        made.set(key, entry);
-      }
-      const shared = entry;
-      shared.users++;
+      const sources = patterns.map((p) => (typeof p === "string" ? p : p.source));
+      const list = sources.map((source) => {
+        let entry = made.get(source);
+        if (!entry) {
+          const scanner = engine.createScanner([source]);
+          entry = {
+            scanner,
+            users: 0,
+            anchored: source.includes("\\G"),
+            line: undefined,
+            from: 0,
+            options: 0,
+            match: null,
+          };
+          made.set(source, entry);
+        }
+        entry.users++;
+        return entry;
+      });
       let released = false;
       return {
-        findNextMatchSync: (text, start, options) => shared.scanner.findNextMatchSync(text, start, options),
+        findNextMatchSync(text, start, options) {
+          // Strings made by the engine carry an id; a bare string is never taken for another.
+          const line = typeof text === "string" ? undefined : (text as { id?: unknown }).id;
+          const flags = typeof options === "number" ? options : 0;
+          let best: Match = null;
+          let bestAt = Infinity;
+          for (let i = 0; i < list.length; i++) {
+            const entry = list[i];
+            let match: Match;
+            if (
+              line !== undefined &&
+              !entry.anchored &&
+              entry.line === line &&
+              entry.options === flags &&
+              entry.from <= start &&
+              (entry.match === null || entry.match.captureIndices[0].start >= start)
+            ) {
+              match = entry.match;
+            } else {
+              match = entry.scanner.findNextMatchSync(text, start, options);
+              entry.line = line;
+              entry.from = start;
+              entry.options = flags;
+              entry.match = match;
+            }
+            if (match && match.captureIndices[0].start < bestAt) {
+              bestAt = match.captureIndices[0].start;
+              best = { index: i, captureIndices: match.captureIndices };
+              if (bestAt === start) break;
+            }
+          }
+          return best;
+        },
         dispose() {
           if (released) return;
           released = true;
-          if (--shared.users > 0) return;
-          made.delete(key);
-          shared.scanner.dispose?.();
+          list.forEach((entry, i) => {
+            if (--entry.users > 0) return;
+            made.delete(sources[i]);
+            entry.scanner.dispose?.();
+          });
         },
       };
     },
