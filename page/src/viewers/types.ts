@@ -47,6 +47,8 @@ export interface ViewerDescriptor {
   Component: ComponentType<ViewerProps>;
   /** Starts on a document about to be shown, before the viewer mounts (the program's first file). */
   prepare?: (doc: DocumentInfo) => void;
+  /** Starts on the program's first file from its path and extension alone, while the shell looks at it. */
+  prepareFile?: (path: string, ext: string) => void;
 }
 
 /** The part of a document the registry looks at. */

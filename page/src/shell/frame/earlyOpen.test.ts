@@ -4,7 +4,8 @@ import type { DocumentInfo, ViewerDescriptor } from "../../viewers/types";
 const invoke = vi.fn();
 const preloadViewer = vi.fn();
 const prepare = vi.fn();
-const pdf = { id: "pdf", Component: () => null, prepare } as unknown as ViewerDescriptor;
+const prepareFile = vi.fn();
+const pdf = { id: "pdf", Component: () => null, prepare, prepareFile } as unknown as ViewerDescriptor;
 
 vi.mock("../bridge", () => ({ inShell: true, invoke: (...args: unknown[]) => invoke(...args) }));
 vi.mock("../../viewers/host", () => ({ preloadViewer: (c: unknown) => preloadViewer(c) }));
@@ -45,6 +46,7 @@ describe("startEarlyOpen", () => {
     startEarlyOpen();
     await flush();
     expect(preloadViewer).toHaveBeenCalledWith(pdf.Component);
+    expect(prepareFile).toHaveBeenCalledWith("/d/a.pdf", "pdf");
     expect(prepare).not.toHaveBeenCalled();
     answerStat(doc);
     await expect(earlyStat("/d/a.pdf")).resolves.toBe(doc);

@@ -129,7 +129,7 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
   useEffect(() => {
     if (!fitFirst || !measuredYet) return;
     const { box, mode, ratio } = asking.current;
-    const early = takeEarly(src);
+    const early = takeEarly(doc.path);
     const ask = mode === "fit" ? previewBox(box, ratio) : null;
     if (!ask) {
       early?.then(

@@ -7,7 +7,7 @@ import { fetchFittedPicture, previewBox, previewedExtensions, type FittedPicture
 // An early picture nobody takes is let go after this long.
 const KEEP_MS = 10_000;
 
-let early: { src: string; got: Promise<FittedPicture>; timer: ReturnType<typeof setTimeout> } | null = null;
+let early: { path: string; got: Promise<FittedPicture>; timer: ReturnType<typeof setTimeout> } | null = null;
 
 /** The address the viewer shows a version of the picture file from. */
 export function pictureSrc(doc: Pick<DocumentInfo, "path" | "modified">): string {
@@ -25,22 +25,21 @@ function dropEarly(): void {
   early = null;
 }
 
-/** Starts on the fitted picture of a JPEG about to be shown. */
-export function fitEarly(doc: Pick<DocumentInfo, "path" | "modified" | "ext">): void {
-  if (!previewedExtensions.has(doc.ext)) return;
-  const src = pictureSrc(doc);
-  if (early?.src === src) return;
+/** Starts on the fitted picture of a JPEG about to be shown; its extension as the shell gives it. */
+export function fitEarly(path: string, ext: string): void {
+  if (!previewedExtensions.has(ext)) return;
+  if (early?.path === path) return;
   dropEarly();
   const box = previewBox({ w: window.innerWidth, h: window.innerHeight }, window.devicePixelRatio);
   if (!box) return;
-  const got = fetchFittedPicture(doc.path, box);
+  const got = fetchFittedPicture(path, box);
   got.catch(() => undefined);
-  early = { src, got, timer: setTimeout(dropEarly, KEEP_MS) };
+  early = { path, got, timer: setTimeout(dropEarly, KEEP_MS) };
 }
 
-/** The early picture of src, once; null when there is none. */
-export function takeEarly(src: string): Promise<FittedPicture> | null {
-  if (early?.src !== src) return null;
+/** The early picture of the file at path, once; null when there is none. */
+export function takeEarly(path: string): Promise<FittedPicture> | null {
+  if (early?.path !== path) return null;
   const { got } = early;
   clearTimeout(early.timer);
   early = null;

@@ -11,5 +11,6 @@ export const viewer: ViewerDescriptor = {
   layout: "full",
   icon: Image,
   Component: lazyViewer(() => import("./ImageViewer")),
-  prepare: fitEarly,
+  prepare: (doc) => fitEarly(doc.path, doc.ext),
+  prepareFile: fitEarly,
 };
