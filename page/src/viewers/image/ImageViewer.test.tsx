@@ -158,11 +158,10 @@ describe("a JPEG fitted by the shell", () => {
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/fitted");
   });
 
-  it("takes the picture asked for before it mounts, for the whole window", async () => {
+  it("takes the picture asked for before it mounts, for the whole screen", async () => {
     const fetch = vi.fn(async () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } }));
     vi.stubGlobal("fetch", fetch);
-    vi.stubGlobal("innerWidth", 1400);
-    vi.stubGlobal("innerHeight", 900);
+    vi.stubGlobal("screen", { availWidth: 1400, availHeight: 900 });
     viewer.prepare!(docOf("early.jpg"));
     show(docOf("early.jpg"));
     load(await shown(() => all().find((img) => img.src.startsWith("blob:"))), 1302, 868);

@@ -1,6 +1,6 @@
 // The fitted picture of the document about to be shown, asked for before the
-// viewer mounts and its view has a size: for the whole window, which the
-// view lies in.
+// viewer mounts and its view has a size: for the whole screen, which the
+// view lies in however the window grows.
 import { assetUrl, type DocumentInfo } from "../host";
 import { fetchFittedPicture, previewBox, previewedExtensions, type FittedPicture } from "./fittedPreview";
 
@@ -30,7 +30,11 @@ export function fitEarly(path: string, ext: string): void {
   if (!previewedExtensions.has(ext)) return;
   if (early?.path === path) return;
   dropEarly();
-  const box = previewBox({ w: window.innerWidth, h: window.innerHeight }, window.devicePixelRatio);
+  const room = {
+    w: Math.max(window.innerWidth, window.screen?.availWidth ?? 0),
+    h: Math.max(window.innerHeight, window.screen?.availHeight ?? 0),
+  };
+  const box = previewBox(room, window.devicePixelRatio);
   if (!box) return;
   const got = fetchFittedPicture(path, box);
   got.catch(() => undefined);
