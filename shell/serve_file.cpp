@@ -168,40 +168,59 @@ bool percent_decode(std::string_view in, std::string& out) {
   return true;
 }
 
-HttpAnswer serve_file(const FileRequest& request) {
-  if (request.method == "OPTIONS" && request.cors) return plain(204, request);
-  if (request.method != "GET" && request.method != "HEAD") return plain(405, request);
+HttpAnswer plain_answer(int status, const FileRequest& request) {
+  return plain(status, request);
+}
 
+void add_cors_headers(HttpAnswer& answer, const FileRequest& request, std::string_view exposed) {
+  if (!request.cors) return;
+  answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
+  answer.headers.emplace_back("Access-Control-Expose-Headers", std::string(exposed));
+}
+
+Result<ServedFile, HttpAnswer> open_served_file(const FileRequest& request) {
+  using Opened = Result<ServedFile, HttpAnswer>;
   std::string_view raw = request.raw_path;
   if (raw.starts_with('/')) raw.remove_prefix(1);
   std::string path;
   if (!percent_decode(raw, path) || !path.starts_with('/') ||
       path.find('\0') != std::string::npos || has_dotdot(path))
-    return plain(403, request);
+    return Opened::fail(plain(403, request));
 
   // A path outside the scope (a hidden one among them) is refused the same
   // way whether or not it exists.
   bool exists = false;
   std::string real;
-  if (!resolve(path, real, exists)) return plain(403, request);
+  if (!resolve(path, real, exists)) return Opened::fail(plain(403, request));
   bool in_scope = std::any_of(request.scope.begin(), request.scope.end(),
                               [&](const std::string& p) { return path_scope_match(p, real); });
-  if (!in_scope) return plain(403, request);
-  if (!exists) return plain(404, request);
+  if (!in_scope) return Opened::fail(plain(403, request));
+  if (!exists) return Opened::fail(plain(404, request));
 
   // The kind is checked before anything is opened: opening a device or a
   // FIFO can block or act on it.
   struct stat before;
-  if (::stat(real.c_str(), &before) != 0) return plain(errno == ENOENT ? 404 : 403, request);
-  if (!S_ISREG(before.st_mode)) return plain(403, request);
+  if (::stat(real.c_str(), &before) != 0)
+    return Opened::fail(plain(errno == ENOENT ? 404 : 403, request));
+  if (!S_ISREG(before.st_mode)) return Opened::fail(plain(403, request));
   int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return plain(errno == ENOENT ? 404 : 403, request);
+  if (fd < 0) return Opened::fail(plain(errno == ENOENT ? 404 : 403, request));
   auto file = std::make_shared<FileHandle>(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
       st.st_ino != before.st_ino)
-    return plain(403, request);
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    return Opened::fail(plain(403, request));
+  return Opened::ok({std::move(file), std::move(real), static_cast<std::uint64_t>(st.st_size)});
+}
+
+HttpAnswer serve_file(const FileRequest& request) {
+  if (request.method == "OPTIONS" && request.cors) return plain(204, request);
+  if (request.method != "GET" && request.method != "HEAD") return plain(405, request);
+  auto opened = open_served_file(request);
+  if (!opened) return std::move(opened.error);
+  const std::shared_ptr<FileHandle>& file = opened->file;
+  const std::string& real = opened->real;
+  const std::uint64_t size = opened->size;
   const std::string mime(mime_for_path(real));
 
   HttpAnswer answer;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "http.h"
 
 namespace kelvara {
@@ -23,6 +24,23 @@ struct FileRequest {
 
 // Blocking (realpath, stat, open, fstat): run on the blocking pool.
 HttpAnswer serve_file(const FileRequest& request);
+
+// A regular file that passed the handler's path checks, open.
+struct ServedFile {
+  std::shared_ptr<FileHandle> file;
+  std::string real;
+  std::uint64_t size = 0;
+};
+
+// The path checks of serve_file (escapes, "..", real path, scope, kind) and
+// the open; on a refusal, the answer to send. Blocking.
+Result<ServedFile, HttpAnswer> open_served_file(const FileRequest& request);
+
+// An empty answer with the request's CORS headers.
+HttpAnswer plain_answer(int status, const FileRequest& request);
+
+// The CORS headers of an answer of the handler, with the headers it exposes.
+void add_cors_headers(HttpAnswer& answer, const FileRequest& request, std::string_view exposed);
 
 // Percent-decoding; false on a malformed escape.
 bool percent_decode(std::string_view in, std::string& out);

@@ -1,10 +1,13 @@
 // asset://localhost/<encoded absolute path>: local files on the blocking
-// pool, answered on the main thread.
+// pool, answered on the main thread; with "?fit=<w>x<h>", a JPEG decoded to
+// fit that box.
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <string_view>
 
+#include "shell/picture_fit.h"
+#include "shell/platform/fitted_picture.h"
 #include "shell/platform/gref.h"
 #include "shell/platform/scheme_answer.h"
 #include "shell/platform/schemes.h"
@@ -31,9 +34,14 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) file.range = range;
   }
+  std::string_view address(uri);
+  std::size_t query = address.find('?');
+  FitQuery fit = read_fit_query(query == std::string_view::npos ? std::string_view()
+                                                                : address.substr(query + 1));
   auto held = shared_gobject(request);
-  Shell::get().app().pools.blocking.post([held, file = std::move(file)] {
-    auto answer = std::make_shared<HttpAnswer>(serve_file(file));
+  Shell::get().app().pools.blocking.post([held, file = std::move(file), fit] {
+    auto answer = std::make_shared<HttpAnswer>(fit.asked ? serve_fitted_picture(file, fit.box)
+                                                         : serve_file(file));
     Shell::get().post_main([held, answer] { finish_with_answer(held.get(), std::move(*answer)); });
   });
 }

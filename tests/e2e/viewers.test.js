@@ -45,6 +45,18 @@ const outsideStyle = `const h = getComputedStyle(document.querySelector('.conten
   return { body: getComputedStyle(document.body).backgroundColor, header: [h.display, h.backgroundColor, h.height],
     sidebar: s.visibility, onTop: !!top?.closest('.content > .headerbar') };`;
 
+// A JPEG whose EXIF orientation turns it a quarter clockwise: 3000 × 2000 as
+// stored, white in its top left corner; shown 2000 × 3000, white top right.
+function turnedJpeg(file) {
+  execFileSync('convert', ['-size', '3000x2000', 'xc:navy', '-fill', 'white', '-draw', 'rectangle 0,0 600,400', file]);
+  const data = fs.readFileSync(file);
+  const ifd = Buffer.from('4d4d002a000000080001011200030000000100060000' + '00000000', 'hex');
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), ifd]);
+  const app1 = Buffer.concat([Buffer.from([0xff, 0xe1, 0, body.length + 2]), body]);
+  const at = data[3] === 0xe0 ? 4 + data.readUInt16BE(4) : 2;
+  fs.writeFileSync(file, Buffer.concat([data.subarray(0, at), app1, data.subarray(at)]));
+}
+
 describe('viewers', T, () => {
   let k;
   let capture;
@@ -60,6 +72,8 @@ describe('viewers', T, () => {
     execFileSync('/usr/bin/python3', [path.join(here, 'fixtures', 'make_pdf.py'), files.pdf, PDF_LINK]);
     files.psd = path.join(dir, 'layers.psd');
     execFileSync('convert', ['-size', '64x48', 'gradient:red-blue', files.psd]);
+    files.jpeg = path.join(dir, 'turned.jpg');
+    turnedJpeg(files.jpeg);
     files.md = writeText(dir, 'README.md', hostileReadme(beacon.port));
     files.ts = writeText(dir, 'app.ts', `// A small module.
 export interface Point { x: number; y: number }
@@ -68,7 +82,7 @@ export function add(a: Point, b: Point): Point {
   return { x: a.x + b.x, y: a.y + b.y };
 }
 `);
-    k = await launch({ home, args: [files.pdf, files.psd, files.md, files.ts] });
+    k = await launch({ home, args: [files.pdf, files.psd, files.jpeg, files.md, files.ts] });
   }, H);
   after(async () => {
     await k?.close();
@@ -134,6 +148,41 @@ export function add(a: Point, b: Point): Point {
     const [r2, , b2] = pic.bottom;
     assert.ok(r1 > 200 && b1 < 60 && r2 < 60 && b2 > 200, `red over blue, not ${JSON.stringify(pic)}`);
     await waitFor(async () => (await statusText(k))?.includes('64 × 48 pixels'), 'the size in the status bar');
+  });
+
+  test('a JPEG shows fitted from a picture the shell decodes, turned as it says, and from the file at actual size', async () => {
+    await show(files.jpeg);
+    const pictures = `return [...document.querySelectorAll('.pane.active .doc-shown .image-picture')].map((img) => {
+      if (!img.complete || !img.naturalWidth) return null;
+      const seen = { src: img.src.slice(0, 6), size: [img.naturalWidth, img.naturalHeight], shown: [img.width, img.height] };
+      if (seen.src !== 'blob:k') return seen;
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth; c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { ...seen, corners: [[c.width - 2, 1], [1, 1]].map(([x, y]) => [...g.getImageData(x, y, 1, 1).data].slice(0, 3)) };
+    });`;
+    const [fitted, ...more] = await waitFor(async () => {
+      const all = await k.script(pictures);
+      return all.length && all.every(Boolean) && all;
+    }, 'the fitted picture', { timeout: 30000 });
+    assert.deepEqual(more, []);
+    assert.equal(fitted.src, 'blob:k');
+    // Fewer pixels than the file, but none fewer than shown.
+    assert.ok(fitted.size[1] < 3000 && Math.abs(fitted.size[0] * 3 - fitted.size[1] * 2) <= 3, JSON.stringify(fitted));
+    assert.ok(fitted.size[0] >= fitted.shown[0] && fitted.size[1] >= fitted.shown[1], JSON.stringify(fitted));
+    const [[r1, g1, b1], [r2, g2, b2]] = fitted.corners;
+    assert.ok(r1 > 220 && g1 > 220 && b1 > 220 && r2 < 40 && b2 > 90, `white top right, not ${JSON.stringify(fitted)}`);
+    await waitFor(async () => (await statusText(k))?.includes('2000 × 3000 pixels'), 'the size in the status bar');
+
+    await k.driver.findElement({ xpath: '//div[contains(@class,"image-size-choice")]//label[contains(., "Actual size")]' }).click();
+    const full = await waitFor(async () => {
+      const all = await k.script(pictures);
+      return all.length === 1 && all[0]?.src === 'asset:' && all[0];
+    }, 'the file\'s own picture', { timeout: 30000 });
+    assert.deepEqual(full.size, [2000, 3000]);
+    assert.deepEqual(full.shown, [2000, 3000]);
+    assert.ok((await statusText(k))?.includes('2000 × 3000 pixels'));
   });
 
   test('Markdown fetches no remote reference, and its style element changes nothing outside it', async () => {

@@ -47,8 +47,8 @@ export interface ViewerDescriptor {
   Component: ComponentType<ViewerProps>;
   /** Starts on a document about to be shown, before the viewer mounts (the program's first file). */
   prepare?: (doc: DocumentInfo) => void;
-  /** Starts on the program's first file by its name alone, before the shell has told its facts. */
-  prefetch?: (path: string) => void;
+  /** Starts on the program's first file from its path and extension alone, before the shell has told its facts. */
+  prefetch?: (path: string, ext: string) => void;
 }
 
 /** The part of a document the registry looks at. */

@@ -5,6 +5,7 @@ export {
   windowLabel,
   invoke,
   assetUrl,
+  fittedPictureUrl,
   mediaUrl,
   shellSettings,
   type ShellSettings,

@@ -88,6 +88,11 @@ export function assetUrl(path: string): string {
   return shell ? shell.assetUrl(path) : "asset://localhost/" + encodeURIComponent(path);
 }
 
+/** A JPEG decoded by the shell to fit a box of device pixels, answered with its own size in a header. */
+export function fittedPictureUrl(path: string, box: { w: number; h: number }): string {
+  return `${assetUrl(path)}?fit=${Math.round(box.w)}x${Math.round(box.h)}`;
+}
+
 /** A local file for audio and video only; empty outside the shell. */
 export function mediaUrl(path: string): string {
   return shell ? shell.mediaUrl(path) : "";

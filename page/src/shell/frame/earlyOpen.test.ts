@@ -46,7 +46,7 @@ describe("startEarlyOpen", () => {
     startEarlyOpen();
     await flush();
     expect(preloadViewer).toHaveBeenCalledWith(pdf.Component);
-    expect(prefetch).toHaveBeenCalledWith("/d/a.pdf");
+    expect(prefetch).toHaveBeenCalledWith("/d/a.pdf", "pdf");
     expect(prepare).not.toHaveBeenCalled();
     answerStat(doc);
     await expect(earlyStat("/d/a.pdf")).resolves.toBe(doc);

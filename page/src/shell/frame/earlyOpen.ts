@@ -34,9 +34,10 @@ export function startEarlyOpen(): void {
       if (first === undefined) return;
       // The name's extension picks most viewers; their code starts loading
       // while the shell looks at the file.
-      const guess = viewerFor({ ext: extensionOf(first), isText: false });
+      const ext = extensionOf(first);
+      const guess = viewerFor({ ext, isText: false });
       if (guess) preloadViewer(guess.Component);
-      guess?.prefetch?.(first);
+      guess?.prefetch?.(first, ext);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
       stat.then(prepareShown, () => {});

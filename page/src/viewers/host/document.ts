@@ -10,7 +10,7 @@ export {
   type Loaded,
   type RangeSource,
 } from "../loaders";
-export { assetUrl, mediaUrl } from "../../shell/bridge";
+export { assetUrl, fittedPictureUrl, mediaUrl } from "../../shell/bridge";
 export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";
 export { formatSize, formatCount } from "../format";
 export { useViewState, purgeViewState } from "../viewState";

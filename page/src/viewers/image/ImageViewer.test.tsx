@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { StatsSinkContext, ToolbarSlotContext } from "../host";
 import type { DocumentInfo } from "../types";
 import ImageViewer from "./ImageViewer";
+import { viewer } from "./index";
 import { NO_PREVIEW } from "./rawPreview";
 import { prepareSvg } from "../../workers/svgPrepass";
 
@@ -117,6 +118,74 @@ describe("ImageViewer", () => {
     change(docOf(name, 8));
     expect(screen.queryByRole("alert")).toBeNull();
     expect(picture().getAttribute("src")).toMatch(/\?v=8$/);
+  });
+});
+
+describe("a JPEG fitted by the shell", () => {
+  const all = () => [...document.querySelectorAll<HTMLImageElement>("img.image-picture")];
+
+  beforeEach(() => {
+    // A view of 1032 × 832 points: 1000 × 800 inside the stage's padding.
+    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(1032);
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(832);
+    vi.stubGlobal(
+      "URL",
+      Object.assign(URL, { createObjectURL: vi.fn(() => "blob:kelvara/fitted"), revokeObjectURL: vi.fn() }),
+    );
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("shows the fitted picture while it is sharp, the file's own from Actual size on", async () => {
+    const fetch = vi.fn(async () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } }));
+    vi.stubGlobal("fetch", fetch);
+    show(docOf("photo.jpg"));
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fhome%2Fann%2Fpics%2Fphoto.jpg?fit=1000x800", {
+      cache: "no-store",
+    });
+    load(await shown(() => all().find((img) => img.src.startsWith("blob:"))), 1000, 750);
+    expect(all().map((img) => [img.getAttribute("src"), img.style.width])).toEqual([["blob:kelvara/fitted", "1000px"]]);
+    expect(lines).toEqual(["4000 × 3000 pixels"]);
+
+    fireEvent.click(screen.getByRole("radio", { name: "Actual size" }));
+    const full = all()[1];
+    expect(full.getAttribute("src")).toBe("asset://localhost/%2Fhome%2Fann%2Fpics%2Fphoto.jpg?v=7");
+    // Until the file's picture is decoded the fitted one stays under it.
+    expect(all()[0]).toBeVisible();
+    load(full, 4000, 3000);
+    await waitFor(() => expect(all()).toEqual([full]));
+    expect(full.style.width).toBe("4000px");
+    expect(lines).toEqual(["4000 × 3000 pixels"]);
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/fitted");
+  });
+
+  it("takes the picture asked for before it mounts, for the whole screen", async () => {
+    const fetch = vi.fn(async () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } }));
+    vi.stubGlobal("fetch", fetch);
+    vi.stubGlobal("screen", { availWidth: 1400, availHeight: 900 });
+    viewer.prepare!(docOf("early.jpg"));
+    show(docOf("early.jpg"));
+    load(await shown(() => all().find((img) => img.src.startsWith("blob:"))), 1302, 868);
+    expect(fetch.mock.calls).toEqual([
+      ["asset://localhost/%2Fhome%2Fann%2Fpics%2Fearly.jpg?fit=1368x868", { cache: "no-store" }],
+    ]);
+    expect(all().map((img) => img.style.width)).toEqual(["1000px"]);
+  });
+
+  it.each([
+    ["the shell has no fitted picture", new Response("", { status: 415 })],
+    ["the answer has no size", new Response("JPEG")],
+  ])("shows the file's picture when %s", async (_, response) => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => response),
+    );
+    show(docOf("shot.jpeg"));
+    const full = await shown(() => all().find((img) => img.src.startsWith("asset:")));
+    load(full, 4000, 3000);
+    expect(all()).toEqual([full]);
+    expect(full).toBeVisible();
+    expect(full.style.width).toBe("1000px");
+    expect(lines).toEqual(["4000 × 3000 pixels"]);
   });
 });
 

@@ -1,5 +1,7 @@
-import { assetUrl, type ViewerProps } from "../host";
+import type { ViewerProps } from "../host";
 import { DecodedPicture } from "./DecodedPicture";
+import { pictureSrc } from "./early";
+import { previewedExtensions } from "./fittedPreview";
 import { decoderFor } from "./formats";
 import { PictureView } from "./PictureView";
 import { PsdPicture } from "./PsdPicture";
@@ -11,6 +13,5 @@ export default function ImageViewer({ doc, zoom }: ViewerProps) {
   if (decoder === "psd") return <PsdPicture doc={doc} zoom={zoom} />;
   if (decoder === "raw") return <DecodedPicture doc={doc} zoom={zoom} />;
   if (doc.ext === "svg") return <SvgPicture doc={doc} zoom={zoom} />;
-  // The query makes a change on disk load afresh instead of from the picture cache.
-  return <PictureView doc={doc} zoom={zoom} src={`${assetUrl(doc.path)}?v=${doc.modified}`} />;
+  return <PictureView doc={doc} zoom={zoom} src={pictureSrc(doc)} fitFirst={previewedExtensions.has(doc.ext)} />;
 }

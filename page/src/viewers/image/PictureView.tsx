@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
 import { type DocumentInfo, LoadingMessage, useViewerStats, useViewState, ViewerMessage, ViewerToolbar } from "../host";
+import { takeEarly } from "./early";
+import { fetchFittedPicture, previewBox, previewSuffices } from "./fittedPreview";
 import { loadFailureMessage } from "./formats";
 import {
   centreOf,
@@ -20,7 +22,14 @@ interface PictureViewProps {
   doc: DocumentInfo;
   zoom: number;
   src: string;
+  /** Show a picture the shell decodes to the fitted size first, the file only when that is not sharp enough. */
+  fitFirst?: boolean;
 }
+
+// The fitted picture of one src: asked for, there (its own pixels once loaded), or none to be had.
+type Preview =
+  | { src: string; state: "asked" | "none" }
+  | { src: string; state: "ready"; url: string; full: Box; w: number; h: number };
 
 const choices: { mode: SizeMode; label: string; tip: string }[] = [
   { mode: "fit", label: "Fit", tip: "Fit the whole picture in the window" },
@@ -75,23 +84,82 @@ interface Drag {
 }
 
 /** One picture, fitted or at actual size, panned by dragging. */
-export function PictureView({ doc, zoom, src }: PictureViewProps) {
+export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewProps) {
   const [mode, setMode] = useViewState<SizeMode>(doc, "size", "fit");
   const [loaded, setLoaded] = useState<{ src: string; w: number; h: number } | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
-  const [box, setBox] = useState<Box>({ w: 0, h: 0 });
+  const [measured, setBox] = useState<Box | null>(null);
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const [fullFor, setFullFor] = useState<string | null>(null);
+  const [fullReady, setFullReady] = useState<string | null>(null);
   const [panning, setPanning] = useState(false);
   const viewRef = useRef<HTMLDivElement>(null);
   const centre = useRef({ x: 0.5, y: 0.5 });
   const drag = useRef<Drag | null>(null);
   const svgKnown = useSvgKnown(doc.ext, src);
+  const box = measured ?? { w: 0, h: 0 };
+  const ratio = window.devicePixelRatio || 1;
+  const asking = useRef({ box, mode, ratio });
+  asking.current = { box, mode, ratio };
 
+  const ownPreview = fitFirst && preview?.src === src ? preview : null;
+  const ready = ownPreview?.state === "ready" ? ownPreview : null;
+  const fullShown = fullReady === src || !ready;
   const natural: NaturalSize | null =
-    loaded?.src === src ? { w: loaded.w, h: loaded.h, known: loaded.w > 0 && svgKnown === true } : null;
+    ready && ready.w > 0 && !fullShown
+      ? { ...ready.full, known: true }
+      : loaded?.src === src
+        ? { w: loaded.w, h: loaded.h, known: loaded.w > 0 && svgKnown === true }
+        : null;
   const size = natural && natural.w > 0 ? natural : natural && { w: 300, h: 150, known: false };
   const scale = pictureScale(mode, zoom, size, box);
   const shown = size ? shownSize(size, scale) : null;
   const pannable = shown ? isPannable(shown, box) : false;
+  // The file's picture is decoded only when the fitted one would blur.
+  const needFull = fitFirst
+    ? ownPreview?.state === "none" || (!!ready && ready.w > 0 && !!shown && !previewSuffices(ready, shown, ratio))
+    : true;
+  const fullInUse = needFull || fullFor === src;
+
+  useEffect(() => {
+    if (needFull && fullFor !== src) setFullFor(src);
+  }, [needFull, fullFor, src]);
+
+  const measuredYet = measured !== null;
+  useEffect(() => {
+    if (!fitFirst || !measuredYet) return;
+    const { box, mode, ratio } = asking.current;
+    const early = takeEarly(doc.path);
+    const ask = mode === "fit" ? previewBox(box, ratio) : null;
+    if (!ask) {
+      early?.then(
+        (got) => URL.revokeObjectURL(got.url),
+        () => undefined,
+      );
+      setPreview({ src, state: "none" });
+      return;
+    }
+    let live = true;
+    let url: string | null = null;
+    setPreview({ src, state: "asked" });
+    (early ?? fetchFittedPicture(doc.path, ask)).then(
+      (got) => {
+        if (!live) return URL.revokeObjectURL(got.url);
+        url = got.url;
+        setPreview({ src, state: "ready", url: got.url, full: got.full, w: 0, h: 0 });
+      },
+      () => live && setPreview({ src, state: "none" }),
+    );
+    return () => {
+      live = false;
+      if (url) URL.revokeObjectURL(url);
+    };
+  }, [fitFirst, measuredYet, src, doc.path]);
+
+  // Once the file's picture is on screen the fitted one is let go.
+  useEffect(() => {
+    if (ready && fullReady === src) URL.revokeObjectURL(ready.url);
+  }, [ready, fullReady, src]);
 
   useViewerStats(doc, [size?.known && `${size.w} × ${size.h} pixels`]);
 
@@ -178,19 +246,40 @@ export function PictureView({ doc, zoom, src }: PictureViewProps) {
           <>
             {!shown && <LoadingMessage />}
             <div className="image-stage">
-              <img
-                className={pictureClass}
-                src={src}
-                alt={doc.name}
-                draggable={false}
-                hidden={!shown}
-                style={shown ? { width: shown.w, height: shown.h } : undefined}
-                onLoad={(event) => {
-                  const img = event.currentTarget;
-                  setLoaded({ src, w: img.naturalWidth, h: img.naturalHeight });
-                }}
-                onError={() => setFailed(src)}
-              />
+              {ready && !fullShown && (
+                <img
+                  className={pictureClass}
+                  src={ready.url}
+                  alt={doc.name}
+                  draggable={false}
+                  hidden={!shown}
+                  style={shown ? { width: shown.w, height: shown.h } : undefined}
+                  onLoad={(event) => {
+                    const img = event.currentTarget;
+                    setPreview({ ...ready, w: img.naturalWidth, h: img.naturalHeight });
+                  }}
+                  onError={() => setPreview({ src, state: "none" })}
+                />
+              )}
+              {fullInUse && (
+                // Over the fitted picture, which shows through until this one is decoded.
+                <img
+                  className={fullShown ? pictureClass : `${pictureClass} image-over`}
+                  src={src}
+                  alt={fullShown ? doc.name : ""}
+                  draggable={false}
+                  hidden={!shown}
+                  style={shown ? { width: shown.w, height: shown.h } : undefined}
+                  onLoad={(event) => {
+                    const img = event.currentTarget;
+                    setLoaded({ src, w: img.naturalWidth, h: img.naturalHeight });
+                    if (!ready) return;
+                    const decoded = typeof img.decode === "function" ? img.decode() : Promise.resolve();
+                    decoded.catch(() => {}).then(() => setFullReady(src));
+                  }}
+                  onError={() => setFailed(src)}
+                />
+              )}
             </div>
           </>
         )}

@@ -1,6 +1,7 @@
 import { Image } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
 import type { ViewerDescriptor } from "../host";
+import { fitEarly } from "./early";
 import { imageExtensions } from "./formats";
 
 export const viewer: ViewerDescriptor = {
@@ -10,4 +11,6 @@ export const viewer: ViewerDescriptor = {
   layout: "full",
   icon: Image,
   Component: lazyViewer(() => import("./ImageViewer")),
+  prepare: (doc) => fitEarly(doc.path, doc.ext),
+  prefetch: fitEarly,
 };

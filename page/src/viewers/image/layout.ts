@@ -14,8 +14,8 @@ export interface Box {
   h: number;
 }
 
-// The stage's padding on both sides.
-const PADDING = 32;
+/** The stage's padding on both sides. */
+export const PADDING = 32;
 
 /** The picture's scale: the zoom, times the fit factor in "fit" mode (fitting only shrinks). */
 export function pictureScale(mode: SizeMode, zoom: number, natural: NaturalSize | null, box: Box): number {
