@@ -48,8 +48,9 @@ export async function readTextHead(path: string, bytes = 64 * 1024): Promise<str
   return end === -1 ? "" : head.slice(0, end + 1);
 }
 
-// Texts asked for before their viewer mounted, by path and modification time.
-const early = new Map<string, Promise<string>>();
+// Texts asked for before their viewer mounted, by path and modification
+// time, with the text itself once it is in.
+const early = new Map<string, { text: Promise<string>; value?: string }>();
 const earlyKey = (doc: Doc) => `${doc.modified}:${doc.path}`;
 
 /** Starts reading the document's text before its viewer mounts; the viewer's first read takes it. */
@@ -57,18 +58,26 @@ export function prefetchDocumentText(doc: Doc): void {
   const key = earlyKey(doc);
   if (early.has(key)) return;
   const text = readText(doc.path);
-  text.catch(() => undefined);
-  early.set(key, text);
+  const entry: { text: Promise<string>; value?: string } = { text };
+  text.then(
+    (value) => (entry.value = value),
+    () => undefined,
+  );
+  early.set(key, entry);
 }
 
-/** The document's text, read by the shell. */
+/** The document's text, read by the shell; ready at once when an early read is already in. */
 export function useDocumentText(doc: Doc): Loaded<string> {
-  return useLoader(doc, (path) => {
-    const key = earlyKey({ path, modified: doc.modified });
-    const asked = early.get(key);
-    early.delete(key);
-    return asked ?? readText(path);
-  });
+  return useLoader(
+    doc,
+    (path) => {
+      const key = earlyKey({ path, modified: doc.modified });
+      const asked = early.get(key);
+      early.delete(key);
+      return asked?.text ?? readText(path);
+    },
+    () => early.get(earlyKey(doc))?.value,
+  );
 }
 
 /** The document's bytes, over the shell's local-file scheme. */

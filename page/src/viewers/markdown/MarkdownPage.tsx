@@ -152,7 +152,8 @@ function refusal(error: unknown): Rendered {
  * does not render. A long body's opening is parsed on the page, the whole in
  * the worker into parts, cleaned as they go in; until the opening is there
  * the page shows the document as it was before a change, or the loading
- * message.
+ * message. The first body's opening is parsed while the page first renders,
+ * so it goes in with the first commit.
  */
 function useRenderedMarkdown(body: string, folder: string, path: string): Rendered {
   const offPage = parsesOffPage(body);
@@ -160,20 +161,27 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     () => (offPage ? undefined : rendering(() => renderMarkdown(body, folder))),
     [offPage, body, folder],
   );
-  const [late, setLate] = useState<{ path: string; rendered: Rendered }>();
-  const shownPath = useRef<string>(undefined);
+  // The first body's opening, parsed at the first render; the effect goes on from it.
+  const [first] = useState(() => (offPage ? firstOpening(body, path) : undefined));
+  const [late, setLate] = useState(first?.late);
+  const shownPath = useRef(first?.path);
   useEffect(() => {
     if (!offPage) return;
     let current = true;
-    const key = String(++renders);
     const done = (rendered: Rendered) => {
       if (current) setLate({ path, rendered });
     };
-    // The opening is parsed here, so it shows without waiting for the worker;
-    // a document shown again after a change waits for the whole.
-    const opening = shownPath.current === path ? undefined : openingBounded(body);
-    shownPath.current = path;
-    if (opening !== undefined) done({ parts: [opening], key, complete: false });
+    let key: string;
+    if (first?.body === body && first.path === path) {
+      key = first.key;
+    } else {
+      key = String(++renders);
+      // The opening is parsed here, so it shows without waiting for the worker;
+      // a document shown again after a change waits for the whole.
+      const opening = shownPath.current === path ? undefined : openingBounded(body);
+      shownPath.current = path;
+      if (opening !== undefined) done({ parts: [opening], key, complete: false });
+    }
     parseOffPage(body).then(
       (parts) => done({ parts, key, complete: true }),
       (error: unknown) => done(refusal(error)),
@@ -181,8 +189,22 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     return () => {
       current = false;
     };
-  }, [offPage, body, path]);
+  }, [offPage, body, path, first]);
   return onPage ?? (late?.path === path ? late.rendered : LOADING);
+}
+
+interface FirstOpening {
+  body: string;
+  path: string;
+  key: string;
+  late?: { path: string; rendered: Rendered };
+}
+
+function firstOpening(body: string, path: string): FirstOpening {
+  const key = String(++renders);
+  const opening = openingBounded(body);
+  const late = opening === undefined ? undefined : { path, rendered: { parts: [opening], key, complete: false } };
+  return { body, path, key, late };
 }
 
 /** Colours the code blocks of the content, and of each part that goes in, as they come near the view. */
