@@ -87,6 +87,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
       insertion.current = undefined;
     };
   }, [rendered, folder, path]);
+  useFailedPictures(content, key);
   useNearViewColouring(content, key, listeners);
   useHeadingOutline(content, key && stage.startsWith(`${key} `) ? stage : "", onOutline);
   useCheckedPictures(content, key, listeners);
@@ -227,6 +228,24 @@ function useNearViewColouring(
       colouring.stop();
     };
   }, [content, key, scheme, listeners]);
+}
+
+/**
+ * Marks the pictures of the content that fail to load. WebKit lays a picture
+ * that fails out again only when its box is rebuilt; until then it keeps the
+ * size it had while loading, a square as wide as the column. The mark's
+ * display rebuilds it, sized to its alt text.
+ */
+function useFailedPictures(content: RefObject<HTMLElement | null>, key: string) {
+  useLayoutEffect(() => {
+    const root = content.current;
+    if (!root || !key) return;
+    const failed = (event: Event) => {
+      if (event.target instanceof HTMLImageElement) event.target.classList.add("failed-picture");
+    };
+    root.addEventListener("error", failed, true);
+    return () => root.removeEventListener("error", failed, true);
+  }, [content, key]);
 }
 
 /** Shows the checked SVG pictures of the content, and of each part that goes in. */
