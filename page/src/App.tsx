@@ -59,6 +59,7 @@ import {
 } from "./notices";
 import { StatsSinkContext } from "./viewers/host";
 import { viewerFor } from "./viewers/registry";
+import type { DocumentInfo } from "./viewers/types";
 import { useSession } from "./shell/session/useSession";
 import { Sidebar } from "./shell/sidebar/Sidebar";
 import { SidebarButtons } from "./shell/sidebar/SidebarButtons";
@@ -76,15 +77,20 @@ import {
 const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey, defaultsOffered: offeredKey } = settingKeys;
 const OFFER_DELAY_MS = 1500;
 
-export function App() {
+interface AppProps {
+  /** The program's first file, shown from the first render on. */
+  first?: DocumentInfo | null;
+}
+
+export function App({ first = null }: AppProps) {
   const appearance = useAppearance();
 
   // The documents and panes change together, so both live in one state whose
   // latest value a ref holds for the open flow and the shell's listeners.
-  const [frame, setFrame] = useState<FrameState>(() => ({
-    documents: [],
-    panes: singlePane(readSetting(zoomKey.name, zoomKey.fallback, zoomKey.check)),
-  }));
+  const [frame, setFrame] = useState<FrameState>(() => {
+    const panes = singlePane(readSetting(zoomKey.name, zoomKey.fallback, zoomKey.check));
+    return first ? { documents: [first], panes: showPath(panes, first.path) } : { documents: [], panes };
+  });
   const frameRef = useRef(frame);
   const update = useCallback((change: (state: FrameState) => FrameState) => {
     frameRef.current = change(frameRef.current);
@@ -136,6 +142,13 @@ export function App() {
     [update, updatePanes, changeBanner, reportError, setRecent],
   );
   const open = useCallback((paths: readonly string[], beside = false) => openPaths(host, paths, beside), [host]);
+  // The first file came in with the first render, not through the flow's add.
+  const firstReported = useRef(false);
+  useEffect(() => {
+    if (!first || firstReported.current) return;
+    firstReported.current = true;
+    reportOpened(first, viewerFor(first)?.id ?? null);
+  }, [first]);
 
   const pickFiles = useCallback(() => {
     dialog.openFiles().then(

@@ -9,7 +9,7 @@ import { chooseFrame } from "./boot/frame";
 import { waitForFont } from "./boot/fontWait";
 import { markPlatform } from "./boot/platformMark";
 import { CommitMark, traceMark } from "./boot/traceMarks";
-import { startEarlyOpen } from "./shell/frame/earlyOpen";
+import { firstDocument, startEarlyOpen } from "./shell/frame/earlyOpen";
 import { listenForViolations } from "./boot/violations";
 import { PopOutWindow } from "./PopOutWindow";
 import { ErrorBoundary, installErrorHooks } from "./reports";
@@ -19,15 +19,17 @@ import { inShell, splitTitleBar } from "./settings";
 markPlatform({ inShell, userAgent: navigator.userAgent, splitTitleBar: splitTitleBar() });
 if (inShell) listenForViolations();
 installErrorHooks();
-if (chooseFrame(inShell, windowLabel()) === "app") startEarlyOpen();
+const popOut = chooseFrame(inShell, windowLabel()) === "pop-out";
+if (!popOut) startEarlyOpen();
+// The program's first file, when it comes quickly, is in the first frame.
+const FIRST_DOCUMENT_WAIT_MS = 250;
 
-void waitForFont(document.fonts).then(() => {
+void Promise.all([waitForFont(document.fonts), firstDocument(FIRST_DOCUMENT_WAIT_MS)]).then(([, first]) => {
   traceMark("font wait over");
-  const Frame = chooseFrame(inShell, windowLabel()) === "pop-out" ? PopOutWindow : App;
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary>
-        <Frame />
+        {popOut ? <PopOutWindow /> : <App first={first} />}
         <CommitMark />
       </ErrorBoundary>
     </StrictMode>,

@@ -45,8 +45,12 @@ export interface ViewerDescriptor {
   /** Absent for plain text; callers then show the "document" icon. */
   icon?: IconSource;
   Component: ComponentType<ViewerProps>;
-  /** Starts on a document about to be shown, before the viewer mounts (the program's first file). */
-  prepare?: (doc: DocumentInfo) => void;
+  /**
+   * Starts on a document about to be shown, before the viewer mounts (the
+   * program's first file). May answer a promise that settles once the viewer
+   * can show the document's first screen at its first render.
+   */
+  prepare?: (doc: DocumentInfo) => void | Promise<unknown>;
   /** Starts on the program's first file from its path and extension alone, before the shell has told its facts. */
   prefetch?: (path: string, ext: string) => void;
 }

@@ -64,3 +64,47 @@ describe("startEarlyOpen", () => {
     expect(prepare).not.toHaveBeenCalled();
   });
 });
+
+describe("firstDocument", () => {
+  const doc = { path: "/d/a.pdf", ext: "pdf", modified: 5 } as DocumentInfo;
+  const answering = (paths: string[]) =>
+    invoke.mockImplementation((command: string) => Promise.resolve(command === "take_opened_files" ? paths : doc));
+
+  it("answers the first file once its viewer's code and preparation are in, and hands its facts over", async () => {
+    answering(["/d/a.pdf"]);
+    let prepared!: () => void;
+    prepare.mockReturnValue(new Promise<void>((resolve) => (prepared = resolve)));
+    preloadViewer.mockReturnValue(Promise.resolve());
+    const { startEarlyOpen, firstDocument, earlyStat } = await import("./earlyOpen");
+    startEarlyOpen();
+    let answer: DocumentInfo | null | undefined;
+    void firstDocument(60_000).then((d) => (answer = d));
+    await flush();
+    expect(answer).toBeUndefined();
+    prepared();
+    await flush();
+    expect(answer).toBe(doc);
+    expect(earlyStat("/d/a.pdf")).toBeUndefined();
+    await expect(firstDocument(60_000)).resolves.toBeNull();
+  });
+
+  it.each([
+    { name: "no file", paths: [], prepared: Promise.resolve() },
+    { name: "a preparation past the limit", paths: ["/d/a.pdf"], prepared: new Promise(() => {}) },
+  ])("answers null for $name, and the open flow still gets the facts", async ({ paths, prepared }) => {
+    vi.useFakeTimers();
+    try {
+      answering(paths);
+      prepare.mockReturnValue(prepared);
+      preloadViewer.mockReturnValue(Promise.resolve());
+      const { startEarlyOpen, firstDocument, earlyStat } = await import("./earlyOpen");
+      startEarlyOpen();
+      const answer = firstDocument(100);
+      await vi.advanceTimersByTimeAsync(100);
+      await expect(answer).resolves.toBeNull();
+      if (paths.length > 0) await expect(earlyStat(paths[0])).resolves.toBe(doc);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

@@ -8,6 +8,8 @@ import { viewerFor } from "../../viewers/registry";
 import type { DocumentInfo } from "../../viewers/types";
 
 let taken: Promise<string[]> | null = null;
+// The first file, once its viewer is ready for it.
+let ready: Promise<DocumentInfo | null> | null = null;
 
 /** The extension as the shell gives it: after the name's last dot, lower case. */
 export function extensionOf(path: string): string {
@@ -17,33 +19,68 @@ export function extensionOf(path: string): string {
 }
 const stats = new Map<string, Promise<DocumentInfo>>();
 
-/** Loads the code of the document's viewer and lets it start on the document before it mounts. */
-export function prepareShown(doc: DocumentInfo): void {
+/**
+ * Loads the code of the document's viewer and lets it start on the document
+ * before it mounts; settles once the viewer can show it at its first render.
+ */
+export function prepareShown(doc: DocumentInfo): Promise<void> {
   const viewer = viewerFor(doc);
-  if (viewer) preloadViewer(viewer.Component);
-  viewer?.prepare?.(doc);
+  if (!viewer) return Promise.resolve();
+  const code = preloadViewer(viewer.Component);
+  const prepared = viewer.prepare?.(doc);
+  return Promise.all([code, prepared]).then(
+    () => {},
+    () => {},
+  );
 }
 
 /** Takes the opened-files queue now and starts on the first document. */
 export function startEarlyOpen(): void {
   if (!inShell || taken) return;
   taken = invoke("take_opened_files");
-  taken.then(
+  ready = taken.then(
     (paths) => {
       const first = paths[0];
-      if (first === undefined) return;
+      if (first === undefined) return null;
       // The name's extension picks most viewers; their code starts loading
       // while the shell looks at the file.
       const ext = extensionOf(first);
       const guess = viewerFor({ ext, isText: false });
-      if (guess) preloadViewer(guess.Component);
+      if (guess) void preloadViewer(guess.Component);
       guess?.prefetch?.(first, ext);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
-      stat.then(prepareShown, () => {});
+      return stat.then(
+        (doc) => prepareShown(doc).then(() => doc),
+        () => null,
+      );
     },
-    () => {},
+    () => null,
   );
+}
+
+/**
+ * The program's first file once its viewer can show it at its first render,
+ * or null when there is none or it takes longer than limit ms; once. The
+ * frame that mounts with it shows it at once and does not ask again.
+ */
+export function firstDocument(limit: number): Promise<DocumentInfo | null> {
+  const answer = ready;
+  ready = null;
+  if (!answer) return Promise.resolve(null);
+  return new Promise((resolve) => {
+    let over = false;
+    const timer = setTimeout(() => {
+      over = true;
+      resolve(null);
+    }, limit);
+    void answer.then((doc) => {
+      if (over) return;
+      clearTimeout(timer);
+      if (doc) stats.delete(doc.path);
+      resolve(doc);
+    });
+  });
 }
 
 /** The early take, once; null when there was none or it was handed out. */

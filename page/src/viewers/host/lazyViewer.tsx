@@ -42,11 +42,18 @@ export function lazyViewer(load: Load): ComponentType<ViewerProps> {
     const Viewer = state.viewer;
     return Viewer ? <Viewer {...props} /> : <LoadingMessage />;
   }
-  LazyViewer.preload = () => void start().catch(() => {});
+  LazyViewer.preload = () =>
+    start().then(
+      () => {},
+      () => {},
+    );
   return LazyViewer;
 }
 
-/** Starts loading a lazily loaded viewer's code, if it is one and not in yet. */
-export function preloadViewer(component: ComponentType<ViewerProps>): void {
-  (component as { preload?: () => void }).preload?.();
+/**
+ * Starts loading a lazily loaded viewer's code, if it is one and not in yet;
+ * settles once the code is in or failed to load.
+ */
+export function preloadViewer(component: ComponentType<ViewerProps>): Promise<void> {
+  return (component as { preload?: () => Promise<void> }).preload?.() ?? Promise.resolve();
 }

@@ -48,27 +48,49 @@ export async function readTextHead(path: string, bytes = 64 * 1024): Promise<str
   return end === -1 ? "" : head.slice(0, end + 1);
 }
 
-// Texts asked for before their viewer mounted, by path and modification time.
-const early = new Map<string, Promise<string>>();
+// Texts asked for before their viewer mounted, by path and modification
+// time, with the text itself once it is in.
+interface EarlyText {
+  text: Promise<string>;
+  settled: Promise<void>;
+  value?: string;
+}
+const early = new Map<string, EarlyText>();
 const earlyKey = (doc: Doc) => `${doc.modified}:${doc.path}`;
 
-/** Starts reading the document's text before its viewer mounts; the viewer's first read takes it. */
-export function prefetchDocumentText(doc: Doc): void {
+/**
+ * Starts reading the document's text before its viewer mounts; the viewer's
+ * first read takes it. Answers a promise that settles once the text is in
+ * or the read failed.
+ */
+export function prefetchDocumentText(doc: Doc): Promise<void> {
   const key = earlyKey(doc);
-  if (early.has(key)) return;
+  const asked = early.get(key);
+  if (asked) return asked.settled;
   const text = readText(doc.path);
-  text.catch(() => undefined);
-  early.set(key, text);
+  const entry: EarlyText = {
+    text,
+    settled: text.then(
+      (value) => void (entry.value = value),
+      () => undefined,
+    ),
+  };
+  early.set(key, entry);
+  return entry.settled;
 }
 
-/** The document's text, read by the shell. */
+/** The document's text, read by the shell; ready at once when an early read is already in. */
 export function useDocumentText(doc: Doc): Loaded<string> {
-  return useLoader(doc, (path) => {
-    const key = earlyKey({ path, modified: doc.modified });
-    const asked = early.get(key);
-    early.delete(key);
-    return asked ?? readText(path);
-  });
+  return useLoader(
+    doc,
+    (path) => {
+      const key = earlyKey({ path, modified: doc.modified });
+      const asked = early.get(key);
+      early.delete(key);
+      return asked?.text ?? readText(path);
+    },
+    () => early.get(earlyKey(doc))?.value,
+  );
 }
 
 /** The document's bytes, over the shell's local-file scheme. */

@@ -41,6 +41,18 @@ describe("useDocumentText", () => {
     await waitFor(() => expect(changed.result.current).toEqual({ state: "ready", value: "text 4" }));
   });
 
+  it("is ready at its first render when the early text is already in", async () => {
+    fake.answer("read_text", async () => "early");
+    prefetchDocumentText(doc(7));
+    await act(async () => {});
+    const seen: unknown[] = [];
+    renderHook(() => seen.push(useDocumentText(doc(7))));
+    expect(seen[0]).toEqual({ state: "ready", value: "early" });
+    await act(async () => {});
+    expect(seen.at(-1)).toEqual({ state: "ready", value: "early" });
+    expect(fake.callsOf("read_text")).toHaveLength(1);
+  });
+
   it("asks read_text for the path and drops a result overtaken by a newer version", async () => {
     const answers = [deferred<string>(), deferred<string>()];
     let n = 0;

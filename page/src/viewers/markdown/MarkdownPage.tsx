@@ -87,6 +87,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
       insertion.current = undefined;
     };
   }, [rendered, folder, path]);
+  useFailedPictures(content, key);
   useNearViewColouring(content, key, listeners);
   useHeadingOutline(content, key && stage.startsWith(`${key} `) ? stage : "", onOutline);
   useCheckedPictures(content, key, listeners);
@@ -152,7 +153,8 @@ function refusal(error: unknown): Rendered {
  * does not render. A long body's opening is parsed on the page, the whole in
  * the worker into parts, cleaned as they go in; until the opening is there
  * the page shows the document as it was before a change, or the loading
- * message.
+ * message. The first body's opening is parsed while the page first renders,
+ * so it goes in with the first commit.
  */
 function useRenderedMarkdown(body: string, folder: string, path: string): Rendered {
   const offPage = parsesOffPage(body);
@@ -160,20 +162,27 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     () => (offPage ? undefined : rendering(() => renderMarkdown(body, folder))),
     [offPage, body, folder],
   );
-  const [late, setLate] = useState<{ path: string; rendered: Rendered }>();
-  const shownPath = useRef<string>(undefined);
+  // The first body's opening, parsed at the first render; the effect goes on from it.
+  const [first] = useState(() => (offPage ? firstOpening(body, path) : undefined));
+  const [late, setLate] = useState(first?.late);
+  const shownPath = useRef(first?.path);
   useEffect(() => {
     if (!offPage) return;
     let current = true;
-    const key = String(++renders);
     const done = (rendered: Rendered) => {
       if (current) setLate({ path, rendered });
     };
-    // The opening is parsed here, so it shows without waiting for the worker;
-    // a document shown again after a change waits for the whole.
-    const opening = shownPath.current === path ? undefined : openingBounded(body);
-    shownPath.current = path;
-    if (opening !== undefined) done({ parts: [opening], key, complete: false });
+    let key: string;
+    if (first?.body === body && first.path === path) {
+      key = first.key;
+    } else {
+      key = String(++renders);
+      // The opening is parsed here, so it shows without waiting for the worker;
+      // a document shown again after a change waits for the whole.
+      const opening = shownPath.current === path ? undefined : openingBounded(body);
+      shownPath.current = path;
+      if (opening !== undefined) done({ parts: [opening], key, complete: false });
+    }
     parseOffPage(body).then(
       (parts) => done({ parts, key, complete: true }),
       (error: unknown) => done(refusal(error)),
@@ -181,8 +190,22 @@ function useRenderedMarkdown(body: string, folder: string, path: string): Render
     return () => {
       current = false;
     };
-  }, [offPage, body, path]);
+  }, [offPage, body, path, first]);
   return onPage ?? (late?.path === path ? late.rendered : LOADING);
+}
+
+interface FirstOpening {
+  body: string;
+  path: string;
+  key: string;
+  late?: { path: string; rendered: Rendered };
+}
+
+function firstOpening(body: string, path: string): FirstOpening {
+  const key = String(++renders);
+  const opening = openingBounded(body);
+  const late = opening === undefined ? undefined : { path, rendered: { parts: [opening], key, complete: false } };
+  return { body, path, key, late };
 }
 
 /** Colours the code blocks of the content, and of each part that goes in, as they come near the view. */
@@ -205,6 +228,24 @@ function useNearViewColouring(
       colouring.stop();
     };
   }, [content, key, scheme, listeners]);
+}
+
+/**
+ * Marks the pictures of the content that fail to load. WebKit lays a picture
+ * that fails out again only when its box is rebuilt; until then it keeps the
+ * size it had while loading, a square as wide as the column. The mark's
+ * display rebuilds it, sized to its alt text.
+ */
+function useFailedPictures(content: RefObject<HTMLElement | null>, key: string) {
+  useLayoutEffect(() => {
+    const root = content.current;
+    if (!root || !key) return;
+    const failed = (event: Event) => {
+      if (event.target instanceof HTMLImageElement) event.target.classList.add("failed-picture");
+    };
+    root.addEventListener("error", failed, true);
+    return () => root.removeEventListener("error", failed, true);
+  }, [content, key]);
 }
 
 /** Shows the checked SVG pictures of the content, and of each part that goes in. */

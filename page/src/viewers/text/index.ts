@@ -7,6 +7,7 @@ export const viewer: ViewerDescriptor = {
   extensions: ["txt", "text", "log", "srt", "vtt"],
   layout: "reading",
   Component: lazyViewer(() => import("./TextViewer")),
-  // The text is read while the viewer's code loads.
-  prepare: prefetchDocumentText,
+  // The text is read while the viewer's code loads; a long one shows its
+  // head first, so the frame waits for none.
+  prepare: (doc) => void prefetchDocumentText(doc),
 };
