@@ -5,10 +5,11 @@ import path from 'node:path';
 import { alive, sleep, waitFor } from './harness.js';
 import { geometry, visibleWindows, waitForWindow, xdotool } from './x11.js';
 
-// The focused pane's visible text ('' when there is none).
+// The focused pane's visible text ('' when there is none); the documents it
+// keeps hidden are clipped, not unrendered, so they are left out by hand.
 export function paneText(k) {
   return k.script(`const p = document.querySelector('.pane.active .page');
-    return p ? p.innerText : '';`);
+    return p ? [...p.children].filter((c) => !c.classList.contains('kept-hidden')).map((c) => c.innerText).join('\\n') : '';`);
 }
 
 // The banner's text, or null without a banner.
