@@ -10,10 +10,11 @@ const INPUT = ["pointermove", "pointerdown", "keydown", "focusin", "wheel"] as c
 export function useKeptInert(pageRef: RefObject<HTMLElement | null>, shown: unknown): void {
   useEffect(() => {
     const page = pageRef.current;
-    if (!page) return;
+    const win = page?.ownerDocument.defaultView;
+    if (!page || !win) return;
     const stop = () => {
       clearTimeout(timer);
-      for (const name of INPUT) window.removeEventListener(name, apply, true);
+      for (const name of INPUT) win.removeEventListener(name, apply, true);
     };
     const apply = (event?: Event) => {
       stop();
@@ -26,7 +27,7 @@ export function useKeptInert(pageRef: RefObject<HTMLElement | null>, shown: unkn
       if (target instanceof Element && target.closest(".kept-hidden")) page.focus();
     };
     const timer = setTimeout(() => apply(), REST_MS);
-    for (const name of INPUT) window.addEventListener(name, apply, { capture: true, passive: true });
+    for (const name of INPUT) win.addEventListener(name, apply, { capture: true, passive: true });
     return stop;
   }, [pageRef, shown]);
 }
