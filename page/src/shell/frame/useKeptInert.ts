@@ -14,7 +14,7 @@ export function useKeptInert(pageRef: RefObject<HTMLElement | null>, shown: unkn
     if (!page || !win) return;
     const stop = () => {
       clearTimeout(timer);
-      for (const name of INPUT) win.removeEventListener(name, apply, true);
+      for (const name of INPUT) win.removeEventListener?.(name, apply, true);
     };
     const apply = (event?: Event) => {
       stop();
@@ -26,7 +26,8 @@ export function useKeptInert(pageRef: RefObject<HTMLElement | null>, shown: unkn
       const target = event?.type === "focusin" ? event.target : null;
       if (target instanceof Element && target.closest(".kept-hidden")) page.focus();
     };
-    const timer = setTimeout(() => apply(), REST_MS);
+    // A page torn down without unmounting (a closing window) is left alone.
+    const timer = setTimeout(() => page.isConnected && apply(), REST_MS);
     for (const name of INPUT) win.addEventListener(name, apply, { capture: true, passive: true });
     return stop;
   }, [pageRef, shown]);
