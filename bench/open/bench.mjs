@@ -175,18 +175,26 @@ function treeCpuMs(pid) {
 
 // Waits until the tree has used under a tenth of a core for 2 s (at most
 // 120 s) and answers the epoch ms at which it last used more.
-async function cpuIdle(pid) {
-  const PERIOD = 250;
-  let last = treeCpuMs(pid);
-  let busyAt = Date.now();
+// `watch`, when given, is a cpuWatch started earlier: its busy periods count.
+async function cpuIdle(pid, watch = cpuWatch(pid)) {
   const end = Date.now() + 120000;
-  while (Date.now() < end && Date.now() - busyAt < 2000) {
-    await sleep(PERIOD);
+  while (Date.now() < end && Date.now() - watch.busyAt < 2000) await sleep(CPU_PERIOD);
+  watch.stop();
+  return watch.busyAt;
+}
+
+// Samples the tree's CPU every CPU_PERIOD ms from now on; busyAt is the end
+// of the last period in which it used over a tenth of a core.
+const CPU_PERIOD = 250;
+function cpuWatch(pid) {
+  let last = treeCpuMs(pid);
+  const watch = { busyAt: Date.now(), stop: () => clearInterval(timer) };
+  const timer = setInterval(() => {
     const now = treeCpuMs(pid);
-    if (now - last > PERIOD / 10) busyAt = Date.now();
+    if (now - last > CPU_PERIOD / 10) watch.busyAt = Date.now();
     last = now;
-  }
-  return busyAt;
+  }, CPU_PERIOD);
+  return watch;
 }
 
 const median = (xs) => {
@@ -867,6 +875,7 @@ async function screenRun(argv, { idle: wantIdle = false } = {}) {
   let proc = null;
   let pss = NaN;
   let idle = NaN;
+  let watch = null;
   try {
     while (!out.includes('ready')) {
       if (watcher.exitCode !== null) throw new Error('the screen watcher did not start');
@@ -874,6 +883,8 @@ async function screenRun(argv, { idle: wantIdle = false } = {}) {
     }
     const start = Date.now();
     proc = spawn(argv[0], argv.slice(1), { env: screenEnv(home), cwd: home.files, stdio: 'ignore' });
+    // From the spawn, so work that ends while the screen is still held counts where it ended.
+    watch = wantIdle ? cpuWatch(proc.pid) : null;
     // Sampled until the screen holds still: the peak.
     while (!/^painted /m.test(out) && watcher.exitCode === null) {
       pss = Math.max(Number.isFinite(pss) ? pss : 0, treePssKiB(proc.pid));
@@ -885,11 +896,12 @@ async function screenRun(argv, { idle: wantIdle = false } = {}) {
     const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+) text (-?[\d.]+)/m);
     if (!m) throw new Error('the screen watcher gave no answer');
     const at = (x) => (Number(x) > 0 ? Number(x) - start : NaN);
-    const quiet = wantIdle ? (await cpuIdle(proc.pid)) - start : NaN;
+    const quiet = watch ? (await cpuIdle(proc.pid, watch)) - start : NaN;
     const quietPss = wantIdle ? treePssKiB(proc.pid) : NaN;
     return { painted: at(m[1]), shown: at(m[2]), text: at(m[3]), pss, idle, quiet, quietPss };
   } finally {
     watcher.kill('SIGKILL');
+    watch?.stop();
     if (proc) {
       for (const p of descendantsOf(proc.pid)) {
         try {
@@ -922,6 +934,8 @@ async function screenFigures() {
   fs.writeFileSync(source, pythonSource(1000000));
   const header = path.join(dir, 'channels.hpp');
   fs.writeFileSync(header, cppHeader(1000000));
+  const markdown = path.join(dir, 'handbook.md');
+  fs.writeFileSync(markdown, markdownDocument(300000));
   const bare = path.join(tools, 'bare');
   const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const cases = [
@@ -931,6 +945,8 @@ async function screenFigures() {
     { label: '40 MB log, first screen', args: [log.file], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', log.file] },
     { label: '1 MB Python, first screen', args: [source], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', source] },
     { label: '1 MB C++ header', args: [header], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', header], idle: true },
+    // No desktop peer renders Markdown; the first screen of text is its figure.
+    { label: '300 KB Markdown', args: [markdown], peer: '–', peerArgv: null, text: true },
   ];
   if (only) cases.splice(0, cases.length, ...cases.filter((c) => only.test(c.label)));
   for (const c of cases) {
@@ -950,7 +966,7 @@ async function screenFigures() {
     console.log('|---|---|---|---|---|---|---|---|---|');
     for (const c of cases) {
       const [ks, ps] = [pick(c.k, 'shown'), pick(c.p, 'shown')];
-      const peer = c.peerArgv ? c.peer : `${c.peer} (not installed)`;
+      const peer = c.peerArgv || c.peer === '–' ? c.peer : `${c.peer} (not installed)`;
       console.log(`| ${c.label} | ${sec(ks)} | ${peer} | ${sec(ps)} | ${ratio(ks, ps)} | ${sec(pick(c.k, 'painted'))} | ` +
         `${sec(pick(c.p, 'painted'))} | ${pss(c.k)} | ${pss(c.p)} |`);
       if (base) {
@@ -967,6 +983,10 @@ async function screenFigures() {
         : 'n/a';
       console.log(`${c.label}: kelvara ${line(c.k)}; ${c.peer} ${line(c.p)}`);
       if (base) console.log(`${c.label}: KELVARA_BASE ${line(c.b)}`);
+    }
+    for (const c of cases.filter((c) => c.text)) {
+      const line = (rs) => (rs.length ? `first screen of text ${sec(pick(rs, 'text'))}, held ${sec(pick(rs, 'shown'))}` : 'n/a');
+      console.log(`${c.label}: kelvara ${line(c.k)}${base ? `; KELVARA_BASE ${line(c.b)}` : ''}`);
     }
   };
   for (let round = 0; round <= RUNS; round++) {

@@ -2,7 +2,7 @@
  * into 8x8-pixel cells (mean colour) and, once the screen has held still for
  * STABLE_MS (or at TIMEOUT_MS), prints one line of epoch milliseconds:
  *   painted <first frame unlike the first grab> shown <first frame like the
- *   final one> text <first frame with half the final one's detail> final
+ *   final one> text <first frame with half the final one's detail, in its places> final
  *   <the frame the screen held>
  * "like" allows a few changed cells (a blinking caret); a screen without
  * detail (an empty window) does not count as held or shown. Prints "ready" on
@@ -94,13 +94,27 @@ static int unlike(const unsigned char *a, const unsigned char *b) {
 
 /* Cells unlike their right-hand neighbour, both painted over the empty
  * screen `base`: an empty window has none. */
+static int detailed(const unsigned char *a, const unsigned char *base, size_t i) {
+  return unlike(a + i, base + i) && unlike(a + i + 3, base + i + 3) && unlike(a + i, a + i + 3);
+}
+
 static int detail(const unsigned char *a, const unsigned char *base) {
+  int n = 0;
+  for (int y = 0; y < ch; y++)
+    for (int x = 0; x + 1 < cw; x++)
+      if (detailed(a, base, ((size_t)y * cw + x) * 3)) n++;
+  return n;
+}
+
+/* Cells with detail in both a and b: the same text in the same places,
+ * whatever its colour; another screen's detail (a placeholder) mostly falls
+ * elsewhere. */
+static int shared_detail(const unsigned char *a, const unsigned char *b, const unsigned char *base) {
   int n = 0;
   for (int y = 0; y < ch; y++)
     for (int x = 0; x + 1 < cw; x++) {
       size_t i = ((size_t)y * cw + x) * 3;
-      if (unlike(a + i, base + i) && unlike(a + i + 3, base + i + 3) && unlike(a + i, a + i + 3))
-        n++;
+      if (detailed(a, base, i) && detailed(b, base, i)) n++;
     }
   return n;
 }
@@ -148,12 +162,13 @@ int main(int argc, char **argv) {
     if (changed(frames[i], final) <= FEW_CELLS && changed(frames[i], frames[0]) > FEW_CELLS &&
         detail(frames[i], frames[0]) > FEW_CELLS)
       shown = times[i];
-  /* The first frame with half the detail of the held one: text on screen, coloured or not. */
+  /* The first frame with half the detail of the held one in the same places:
+   * its text on screen, coloured or not. */
   double text = -1;
   const int final_detail = detail(final, frames[0]);
   for (size_t i = 1; i < n && text < 0; i++)
     if (changed(frames[i], frames[0]) > FEW_CELLS &&
-        2 * detail(frames[i], frames[0]) >= final_detail)
+        2 * shared_detail(frames[i], final, frames[0]) >= final_detail)
       text = times[i];
   if (getenv("SCREEN_DEBUG"))
     for (size_t i = 1; i < n; i++)
