@@ -18,6 +18,7 @@ import { clearBannerSetBefore, dismissBanner, noBanner, setBanner, type BannerSt
 import { upsertDocument, type FrameState } from "./shell/frame/documents";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { HeaderTools } from "./shell/frame/HeaderTools";
+import { useToolbarSlot } from "./shell/frame/useToolbarSlot";
 import { shownName } from "./shell/frame/fileName";
 import { earlyStat, prepareShown } from "./shell/frame/earlyOpen";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
@@ -119,7 +120,7 @@ export function App({ first = null }: AppProps) {
   const [defaultsSheet, setDefaultsSheet] = useState<"welcome" | "list" | null>(null);
   const [statsFor, statsSink, keepStats] = useStatsLines();
   const [drag, setDrag] = useState<string[] | null>(null);
-  const [headerToolbar, setHeaderToolbar] = useState<HTMLElement | null>(null);
+  const headerToolbar = useToolbarSlot();
   const [sidebarShown, setSidebarShown] = useSetting(sidebarKey.name, sidebarKey.fallback, sidebarKey.check);
   const frameNow = useCallback(() => frameRef.current, []);
   const { arrangement, arrange, latest: arrangementNow, close: closeDocs } = useArrangement(frameNow, update);
@@ -339,7 +340,7 @@ export function App({ first = null }: AppProps) {
             <HeaderTools
               reserve={120}
               dragRegion
-              slotRef={split ? undefined : setHeaderToolbar}
+              slot={split ? undefined : headerToolbar}
               zoom={
                 !split &&
                 currentViewer && (

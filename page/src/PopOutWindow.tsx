@@ -8,6 +8,7 @@ import { IconButton } from "./shell/kit";
 import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { fileName, shownName } from "./shell/frame/fileName";
 import { HeaderTools } from "./shell/frame/HeaderTools";
+import { useToolbarSlot } from "./shell/frame/useToolbarSlot";
 import { Pane } from "./shell/frame/Pane";
 import { popOutZoomKey } from "./shell/frame/popOutKeys";
 import { ZoomButtons } from "./shell/frame/ZoomButtons";
@@ -35,7 +36,7 @@ export function PopOutWindow() {
   // This window's own zoom: it starts at the stored one and is never stored.
   const [zoom, setZoom] = useState(() => readSetting(zoomKey.name, zoomKey.fallback, zoomKey.check));
   const [onTop, setOnTop] = useState(false);
-  const [toolbar, setToolbar] = useState<HTMLElement | null>(null);
+  const toolbar = useToolbarSlot();
 
   useEffect(() => {
     if (path === null) return;
@@ -110,12 +111,7 @@ export function PopOutWindow() {
             {doc ? <bdi>{shownName(doc.name)}</bdi> : "Kelvara"}
           </span>
         </div>
-        <HeaderTools
-          reserve={120}
-          dragRegion
-          slotRef={setToolbar}
-          zoom={doc && <ZoomButtons zoom={zoom} onZoom={setZoom} />}
-        >
+        <HeaderTools reserve={120} dragRegion slot={toolbar} zoom={doc && <ZoomButtons zoom={zoom} onZoom={setZoom} />}>
           <IconButton
             label={onTop ? "Stop Keeping on Top" : "Keep on Top"}
             icon={onTop ? PinOff : Pin}

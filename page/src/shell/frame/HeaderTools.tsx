@@ -8,8 +8,8 @@ import { fitHeader, itemsWidth, type HeaderFit } from "./headerFit";
 import "./headertools.css";
 
 interface HeaderToolsProps {
-  /** Receives the viewer-toolbar slot; without it the area has no slot. */
-  slotRef?: (slot: HTMLElement | null) => void;
+  /** The viewer-toolbar slot it shows (see useToolbarSlot); without it the area has no slot. */
+  slot?: HTMLElement;
   /** The zoom buttons (and their divider), or nothing. */
   zoom?: ReactNode;
   reserve: number;
@@ -22,9 +22,10 @@ interface HeaderToolsProps {
 const TITLES = ".headerbar-title, .pane-title";
 const px = (value: string) => parseFloat(value) || 0;
 
-export function HeaderTools({ slotRef, zoom, reserve, dragRegion = false, children }: HeaderToolsProps) {
+export function HeaderTools({ slot, zoom, reserve, dragRegion = false, children }: HeaderToolsProps) {
   const endRef = useRef<HTMLDivElement>(null);
-  const slotEl = useRef<HTMLDivElement | null>(null);
+  const slotEl = useRef<HTMLElement | null>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
   const moreRef = useRef<HTMLButtonElement>(null);
   const zoomRef = useRef<HTMLDivElement>(null);
   const fixedRef = useRef<HTMLDivElement>(null);
@@ -54,11 +55,23 @@ export function HeaderTools({ slotRef, zoom, reserve, dragRegion = false, childr
       room,
       toolbar: slotEl.current?.offsetWidth ?? 0,
       zoom: zoomRef.current?.offsetWidth ?? 0,
-      more: slotRef ? (moreRef.current?.offsetWidth ?? 0) : 0,
+      more: slot ? (moreRef.current?.offsetWidth ?? 0) : 0,
       gap: px(getComputedStyle(end).columnGap),
     });
     setFit((old) => (old.fold === next.fold && old.zoom === next.zoom ? old : next));
-  }, [reserve, slotRef]);
+  }, [reserve, slot]);
+
+  // The slot goes in before the first measure.
+  useLayoutEffect(() => {
+    const panel = panelRef.current;
+    if (!slot || !panel) return;
+    panel.appendChild(slot);
+    slotEl.current = slot;
+    return () => {
+      slot.remove();
+      slotEl.current = null;
+    };
+  }, [slot]);
 
   // Every render may change a width (a new title, other buttons); the observer
   // catches window resizes and the viewer's own changes to its toolbar.
@@ -91,18 +104,10 @@ export function HeaderTools({ slotRef, zoom, reserve, dragRegion = false, childr
     };
   }, [shownOpen]);
 
-  const setSlot = useCallback(
-    (slot: HTMLDivElement | null) => {
-      slotEl.current = slot;
-      slotRef?.(slot);
-    },
-    [slotRef],
-  );
-
   const moreClass = ["header-more", fit.fold ? "folded" : "", shownOpen ? "open" : ""].filter(Boolean).join(" ");
   return (
     <div className="headerbar-end" data-drag-region={dragRegion || undefined} ref={endRef}>
-      {slotRef && (
+      {slot && (
         <div className={moreClass}>
           <IconButton
             ref={moreRef}
@@ -116,13 +121,12 @@ export function HeaderTools({ slotRef, zoom, reserve, dragRegion = false, childr
           />
           {/* A press inside the panel must not move the window. */}
           <div
+            ref={panelRef}
             className="header-more-panel"
             role={fit.fold ? "group" : undefined}
             aria-label={fit.fold ? "More Tools" : undefined}
             onMouseDown={(event) => event.stopPropagation()}
-          >
-            <div className="viewer-toolbar" ref={setSlot} />
-          </div>
+          />
         </div>
       )}
       {zoom && (

@@ -13,6 +13,7 @@ import { nextKept, noneKept } from "./keptDocuments";
 import { UnsupportedPage } from "./UnsupportedPage";
 import { useChangeWatch } from "./useChangeWatch";
 import { useKeptInert } from "./useKeptInert";
+import { useToolbarSlot } from "./useToolbarSlot";
 import { useScrollMemory } from "./useScrollMemory";
 import { ZoomButtons } from "./ZoomButtons";
 import "./pane.css";
@@ -47,7 +48,7 @@ export function Pane(props: PaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const pageRef = useRef<HTMLDivElement>(null);
   const innerRef = useRef<HTMLDivElement>(null);
-  const [ownToolbar, setOwnToolbar] = useState<HTMLElement | null>(null);
+  const ownToolbar = useToolbarSlot();
   const latest = useRef(props);
   latest.current = props;
   // Recently shown documents stay mounted, hidden, so switching back is instant.
@@ -154,11 +155,7 @@ export function Pane(props: PaneProps) {
           <span className="pane-title" title={doc ? shownName(doc.path) : undefined}>
             {doc ? <bdi>{shownName(doc.name)}</bdi> : "No document"}
           </span>
-          <HeaderTools
-            reserve={72}
-            slotRef={setOwnToolbar}
-            zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}
-          >
+          <HeaderTools reserve={72} slot={ownToolbar} zoom={viewer && <ZoomButtons zoom={zoom} onZoom={onZoom} />}>
             {doc && props.onPopOut && (
               <IconButton label="Pop Out" icon={PictureInPicture2} onClick={() => props.onPopOut?.(doc.path)} />
             )}
