@@ -81,9 +81,11 @@ const OFFER_DELAY_MS = 1500;
 interface AppProps {
   /** The program's first file, shown from the first render on. */
   first?: DocumentInfo | null;
+  /** The usage-statistics status asked for before the mount, and what it was when the frame mounted. */
+  telemetry?: { asked: Promise<TelemetryStatus | null>; status: TelemetryStatus | null };
 }
 
-export function App({ first = null }: AppProps) {
+export function App({ first = null, telemetry: early }: AppProps) {
   const appearance = useAppearance();
 
   // The documents and panes change together, so both live in one state whose
@@ -110,9 +112,13 @@ export function App({ first = null }: AppProps) {
   }, []);
   const reportError = useCallback((text: string) => changeBanner((b) => setBanner(b, text)), [changeBanner]);
 
-  const [telemetry, setTelemetry] = useState<TelemetryStatus | null>(null);
+  // Known at the mount, the notice is in the first frame instead of pushing the page down after it.
+  const [telemetry, setTelemetry] = useState<TelemetryStatus | null>(early?.status ?? null);
+  const earlyTelemetry = useRef(early?.asked);
   useEffect(() => {
-    void startTelemetry().then(setTelemetry);
+    const asked = earlyTelemetry.current ?? startTelemetry();
+    earlyTelemetry.current = undefined;
+    void asked.then(setTelemetry);
   }, []);
 
   const [recent, setRecent] = useSetting(recentKey.name, recentKey.fallback, recentKey.check);

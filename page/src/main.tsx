@@ -11,8 +11,9 @@ import { markPlatform } from "./boot/platformMark";
 import { CommitMark, traceMark } from "./boot/traceMarks";
 import { firstDocument, startEarlyOpen } from "./shell/frame/earlyOpen";
 import { listenForViolations } from "./boot/violations";
+import { within } from "./boot/within";
 import { PopOutWindow } from "./PopOutWindow";
-import { ErrorBoundary, installErrorHooks } from "./reports";
+import { ErrorBoundary, installErrorHooks, startTelemetry } from "./reports";
 import { windowLabel } from "./shell/bridge";
 import { inShell, splitTitleBar } from "./settings";
 
@@ -21,15 +22,21 @@ if (inShell) listenForViolations();
 installErrorHooks();
 const popOut = chooseFrame(inShell, windowLabel()) === "pop-out";
 if (!popOut) startEarlyOpen();
+const telemetryAsked = popOut ? null : startTelemetry();
 // The program's first file, when it comes quickly, is in the first frame.
 const FIRST_DOCUMENT_WAIT_MS = 250;
 
-void Promise.all([waitForFont(document.fonts), firstDocument(FIRST_DOCUMENT_WAIT_MS)]).then(([, first]) => {
+void Promise.all([
+  waitForFont(document.fonts),
+  firstDocument(FIRST_DOCUMENT_WAIT_MS),
+  telemetryAsked && within(telemetryAsked, FIRST_DOCUMENT_WAIT_MS),
+]).then(([, first, status]) => {
   traceMark("font wait over");
+  const telemetry = telemetryAsked ? { asked: telemetryAsked, status: status ?? null } : undefined;
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary>
-        {popOut ? <PopOutWindow /> : <App first={first} />}
+        {popOut ? <PopOutWindow /> : <App first={first} telemetry={telemetry} />}
         <CommitMark />
       </ErrorBoundary>
     </StrictMode>,

@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { StrictMode } from "react";
+import { StrictMode, useLayoutEffect } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 import type { DocumentInfo } from "../../viewers/types";
@@ -70,6 +70,27 @@ describe("the frame's mount work", () => {
     expect(screen.getByRole("alert")).toHaveTextContent(`bad.txt: ${MISSING}`);
     expect(screen.getByRole("heading", { name: "Can't show this yet" })).toBeInTheDocument();
     expect(document.querySelector(".title")).toHaveTextContent("ok.bin");
+  });
+  it("shows the usage-stats notice known before the mount in its first render, asking the shell no second time", async () => {
+    const status = { available: true, on: false, notice_seen: false, existing: true };
+    let renderedWith: boolean | null = null;
+    // Its layout effect runs at the first commit, before anything the frame's effects set.
+    function Probe() {
+      useLayoutEffect(() => {
+        renderedWith ??= document.querySelector(".banner") !== null;
+      }, []);
+      return null;
+    }
+    render(
+      <>
+        <App telemetry={{ asked: Promise.resolve(status), status }} />
+        <Probe />
+      </>,
+    );
+    expect(renderedWith).toBe(true);
+    await settle();
+    expect(screen.getByRole("status")).toHaveTextContent("Help improve Kelvara");
+    expect(fake.callsOf("telemetry_start")).toEqual([]);
   });
 });
 
