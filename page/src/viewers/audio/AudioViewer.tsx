@@ -1,6 +1,13 @@
 import { Music } from "lucide-react";
 import { useState } from "react";
-import { durationLine, mediaUrl, useMediaPlace, useViewerStats, ViewerMessage, type ViewerProps } from "../host";
+import {
+  durationLine,
+  useMediaPlace,
+  useViewerStats,
+  versionedMediaUrl,
+  ViewerMessage,
+  type ViewerProps,
+} from "../host";
 import "./audio.css";
 
 /** The file name without its last extension. */
@@ -12,7 +19,7 @@ export function audioTitle(name: string): string {
 /** A sound with the engine's own controls, resumed where it was left. */
 export default function AudioViewer({ doc, zoom }: ViewerProps) {
   // Media play only over the loopback responder, never the custom scheme.
-  const src = `${mediaUrl(doc.path)}?v=${doc.modified}`;
+  const src = versionedMediaUrl(doc);
   const { ref, duration } = useMediaPlace<HTMLAudioElement>(doc, src);
   const [failed, setFailed] = useState<string | null>(null);
   const kind = doc.ext.toUpperCase();

@@ -11,6 +11,7 @@ export {
   type RangeSource,
 } from "../loaders";
 export { assetUrl, fittedPictureUrl, mediaUrl } from "../../shell/bridge";
+export { versionedAssetUrl, versionedMediaUrl } from "./versionedUrl";
 export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";
 export { formatSize, formatCount } from "../format";
 export { useViewState, purgeViewState } from "../viewState";

@@ -16,6 +16,7 @@ export { focusDocument, moveInMenu, restoreFocus } from "./focus";
 export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./ContentsMenu";
 export { openReport, type ReportProblem } from "./report";
 export { lazyViewer, preloadViewer } from "./lazyViewer";
+export { EarlySlot } from "./earlySlot";
 export { useSelectAll } from "./useSelectAll";
 export { focusInField } from "./selectAll";
 export * from "./document";

@@ -1,13 +1,12 @@
 import { useEffect, useState } from "react";
-import { assetUrl, LoadingMessage, ViewerMessage, type ViewerProps } from "../host";
+import { LoadingMessage, versionedAssetUrl, ViewerMessage, type ViewerProps } from "../host";
 import { PictureView } from "./PictureView";
 
 type Decoded = { key: string } & ({ url: string } | { error: string });
 
 /** A Photoshop document, read and decoded off the page into an ordinary picture. */
 export function PsdPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">) {
-  // The query makes a change on disk read afresh.
-  const source = `${assetUrl(doc.path)}?v=${doc.modified}`;
+  const source = versionedAssetUrl(doc);
   const [decoded, setDecoded] = useState<Decoded | null>(null);
 
   useEffect(() => {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { assetUrl, guardSvg, LoadingMessage, MAX_SVG_BYTES, ViewerMessage, type ViewerProps } from "../host";
+import { guardSvg, LoadingMessage, MAX_SVG_BYTES, versionedAssetUrl, ViewerMessage, type ViewerProps } from "../host";
 import { svgRefusalMessage } from "./formats";
 import { PictureView } from "./PictureView";
 
@@ -7,8 +7,7 @@ type Checked = { key: string } & ({ url: string } | { message: string });
 
 /** An SVG, shown only once it has been checked off the page. */
 export function SvgPicture({ doc, zoom }: Pick<ViewerProps, "doc" | "zoom">) {
-  // The query makes a change on disk load afresh instead of from a cache.
-  const source = `${assetUrl(doc.path)}?v=${doc.modified}`;
+  const source = versionedAssetUrl(doc);
   const tooLarge = doc.size > MAX_SVG_BYTES;
   const [checked, setChecked] = useState<Checked | null>(null);
 

@@ -2,51 +2,43 @@
 // facts: reading it and parsing it in the worker go on while the frame is
 // still being built, instead of after the viewer mounts. Its first bytes are
 // read on its name alone, while the shell looks at the file.
-import { assetUrl } from "../host/document";
+import { assetUrl, versionedAssetUrl } from "../host/document";
 import type { DocumentInfo } from "../host";
+import { EarlySlot } from "../host/earlySlot";
 import type { PdfLoad } from "./engine";
 import { readHead, type Head } from "./ranges";
 
 // An early open nobody takes is closed after this long.
 const KEEP_MS = 10_000;
 
-let early: { url: string; load: Promise<PdfLoad>; timer: ReturnType<typeof setTimeout> } | null = null;
+const early = new EarlySlot<Promise<PdfLoad>>(KEEP_MS);
 // The first file's head, read on its name alone while the shell looks at it.
-let named: { path: string; head: Promise<Head>; timer: ReturnType<typeof setTimeout> } | null = null;
+const named = new EarlySlot<Promise<Head>>(KEEP_MS);
 
 /** The address the viewer reads a version of the document from. */
 export function documentUrl(doc: Pick<DocumentInfo, "path" | "modified">): string {
-  return `${assetUrl(doc.path)}?v=${doc.modified}`;
+  return versionedAssetUrl(doc);
 }
 
-function dropEarly(): void {
-  if (!early) return;
-  clearTimeout(early.timer);
-  void early.load.then(
-    (load) => load.destroy(),
+function close(load: Promise<PdfLoad>): void {
+  void load.then(
+    (opened) => opened.destroy(),
     () => undefined,
   );
-  early = null;
-}
-
-function dropNamed(): void {
-  if (named) clearTimeout(named.timer);
-  named = null;
 }
 
 /** Starts reading the head of the file at path, before its facts are known. */
 export function readEarly(path: string): void {
-  dropNamed();
+  named.drop();
   const head = readHead(assetUrl(path));
   head.catch(() => undefined);
-  named = { path, head, timer: setTimeout(dropNamed, KEEP_MS) };
+  named.hold(path, head);
 }
 
 /** The head read on the document's name, read again when its length is not the one the facts give. */
 function takeNamed(doc: Pick<DocumentInfo, "path" | "size">, url: string): Promise<Head> | null {
-  if (!named || named.path !== doc.path) return null;
-  const { head } = named;
-  dropNamed();
+  const head = named.take(doc.path);
+  if (!head) return null;
   return head.then(
     (read) => (read.length === doc.size ? read : readHead(url)),
     () => readHead(url),
@@ -57,8 +49,8 @@ function takeNamed(doc: Pick<DocumentInfo, "path" | "size">, url: string): Promi
 export function openEarly(doc: Pick<DocumentInfo, "path" | "modified" | "size">): void {
   const url = documentUrl(doc);
   // Asked again for the first file, once it is opened.
-  if (early?.url === url) return;
-  dropEarly();
+  if (early.holds(url)) return;
+  early.drop();
   // The first bytes are read while pdf.js itself may still be loading.
   const head = takeNamed(doc, url) ?? readHead(url);
   head.catch(() => undefined);
@@ -68,14 +60,10 @@ export function openEarly(doc: Pick<DocumentInfo, "path" | "modified" | "size">)
     return opening;
   });
   load.catch(() => undefined);
-  early = { url, load, timer: setTimeout(dropEarly, KEEP_MS) };
+  early.hold(url, load, close);
 }
 
 /** The early open of url, once; null when there is none. */
 export function takeEarly(url: string): Promise<PdfLoad> | null {
-  if (!early || early.url !== url) return null;
-  clearTimeout(early.timer);
-  const { load } = early;
-  early = null;
-  return load;
+  return early.take(url);
 }

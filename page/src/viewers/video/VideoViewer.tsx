@@ -2,9 +2,9 @@ import { useLayoutEffect, useRef, useState } from "react";
 import {
   durationLine,
   LoadingMessage,
-  mediaUrl,
   useMediaPlace,
   useViewerStats,
+  versionedMediaUrl,
   ViewerMessage,
   type ViewerProps,
 } from "../host";
@@ -14,7 +14,7 @@ import "./video.css";
 /** A video with the engine's own controls, fitted to the pane and resumed where it was left. */
 export default function VideoViewer({ doc, zoom }: ViewerProps) {
   // Media play only over the loopback responder, never the custom scheme.
-  const src = `${mediaUrl(doc.path)}?v=${doc.modified}`;
+  const src = versionedMediaUrl(doc);
   const { ref, duration, ready } = useMediaPlace<HTMLVideoElement>(doc, src);
   const [natural, setNatural] = useState<(Size & { src: string }) | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
