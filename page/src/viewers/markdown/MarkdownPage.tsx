@@ -9,6 +9,7 @@ import { parseOffPage, parsesOffPage } from "./offPage";
 import { MarkdownRefused, NOT_RENDERED, openingBounded } from "../host/markdown/parse";
 import { insertParts, type Insertion } from "./parts";
 import { cleanMarkdown, renderMarkdown } from "../host/markdown/render";
+import { watchFailedPictures } from "../host/markdown/failedPictures";
 import { heldSvgPictures, showCheckedSvgPictures } from "../host/markdown/svgPictures";
 import "../host/markdown/markdown.css";
 
@@ -87,7 +88,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
       insertion.current = undefined;
     };
   }, [rendered, folder, path]);
-  useFailedPictures(content, key);
+  useFailedPictures(content, key, listeners);
   useNearViewColouring(content, key, listeners);
   useHeadingOutline(content, key && stage.startsWith(`${key} `) ? stage : "", onOutline);
   useCheckedPictures(content, key, listeners);
@@ -230,22 +231,19 @@ function useNearViewColouring(
   }, [content, key, scheme, listeners]);
 }
 
-/**
- * Marks the pictures of the content that fail to load. WebKit lays a picture
- * that fails out again only when its box is rebuilt; until then it keeps the
- * size it had while loading, a square as wide as the column. The mark's
- * display rebuilds it, sized to its alt text.
- */
-function useFailedPictures(content: RefObject<HTMLElement | null>, key: string) {
+/** Marks the pictures of the content, and of each part that goes in, that fail to load. */
+function useFailedPictures(content: RefObject<HTMLElement | null>, key: string, listeners: RefObject<PartListeners>) {
   useLayoutEffect(() => {
     const root = content.current;
     if (!root || !key) return;
-    const failed = (event: Event) => {
-      if (event.target instanceof HTMLImageElement) event.target.classList.add("failed-picture");
+    const watch = watchFailedPictures(root);
+    const heard = listeners.current;
+    heard.add(watch.look);
+    return () => {
+      heard.delete(watch.look);
+      watch.stop();
     };
-    root.addEventListener("error", failed, true);
-    return () => root.removeEventListener("error", failed, true);
-  }, [content, key]);
+  }, [content, key, listeners]);
 }
 
 /** Shows the checked SVG pictures of the content, and of each part that goes in. */

@@ -50,4 +50,20 @@ describe("the Markdown viewer", () => {
     expect(screen.queryByText("Front matter")).toBeNull();
     slot.remove();
   });
+
+  it("marks a picture that failed before its first frame, and one that fails later", async () => {
+    fake.answer("read_text", "# Pictures\n\n![early](gone/a.png) and ![late](gone/b.png)\n");
+    const pictures = { ...doc, path: "/n/pictures.md", name: "pictures.md" };
+    render(<MarkdownViewer doc={pictures} zoom={1} onOpenPath={() => {}} />);
+    const early = await screen.findByAltText("early");
+    const late = screen.getByAltText("late");
+    // Settled as failed by the frame after it went in, before any error came.
+    Object.defineProperty(early, "complete", { value: true });
+    Object.defineProperty(early, "naturalWidth", { value: 0 });
+    Object.defineProperty(late, "complete", { value: false });
+    await vi.waitFor(() => expect(early).toHaveClass("failed-picture"));
+    expect(late).not.toHaveClass("failed-picture");
+    late.dispatchEvent(new Event("error"));
+    expect(late).toHaveClass("failed-picture");
+  });
 });

@@ -69,4 +69,15 @@ describe("notebook links and outline", () => {
     ]);
     expect(onOpenPath).toHaveBeenCalledWith("/nb/other.ipynb");
   });
+
+  it("marks a Markdown cell's picture that failed before its first frame", async () => {
+    const text = JSON.stringify({ cells: [md("![gone](gone.png)")] });
+    const view = render(
+      <NotebookPage text={text} path={doc.path} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />,
+    );
+    const img = view.getByAltText("gone");
+    Object.defineProperty(img, "complete", { value: true });
+    Object.defineProperty(img, "naturalWidth", { value: 0 });
+    await vi.waitFor(() => expect(img).toHaveClass("failed-picture"));
+  });
 });

@@ -13,6 +13,7 @@ import {
   ViewerToolbar,
 } from "../host";
 import { useCodeBlockColouring } from "../host/colour";
+import { watchFailedPictures } from "../host/markdown/failedPictures";
 import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { findAnchor, scrollToElement } from "../host/markdown/outline";
@@ -67,8 +68,12 @@ export function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PagePro
     const root = block.current;
     if (!root || !notebook) return;
     root.replaceChildren(document.importNode(notebook.tree, true));
+    const pictures = watchFailedPictures(root);
     onOutline(notebookOutline(root));
-    return () => onOutline(null);
+    return () => {
+      pictures.stop();
+      onOutline(null);
+    };
   }, [notebook, onOutline]);
   useCodeBlockColouring(block, key);
 
