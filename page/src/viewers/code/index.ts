@@ -1,6 +1,6 @@
 import { FileCode } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import type { ViewerDescriptor } from "../host";
+import { prefetchQuickText, type ViewerDescriptor } from "../host";
 import { codeExtensions } from "../host/colour/languages";
 import { prepareEarly } from "./early";
 
@@ -12,5 +12,10 @@ export const viewer: ViewerDescriptor = {
   width: "wide",
   icon: FileCode,
   Component: lazyViewer(() => import("./CodeViewer")),
-  prepare: prepareEarly,
+  // The colours and the text are made ready while the viewer's code loads;
+  // the frame may wait for a text that comes quickly, so the source is in its first frame.
+  prepare: (doc) => {
+    prepareEarly(doc);
+    return prefetchQuickText(doc);
+  },
 };

@@ -83,6 +83,16 @@ describe("the code viewer's early prepare", () => {
     const prepares = (FakeWorker.colour?.posted ?? []).slice(before).filter((m) => m.type === "prepare");
     expect(prepares).toEqual(asked ? [{ type: "prepare", language: "cpp", scheme: "light" }] : []);
   });
+
+  it("reads a short source's text so the viewer shows it at its first render; a long one is not waited for", async () => {
+    fake.answer("read_text", "int early = 1;\n");
+    const doc = { path: "/early.hpp", name: "early.hpp", ext: "hpp", size: 15, modified: 3, isText: true };
+    await viewer.prepare!(doc);
+    const { default: CodeViewer } = await import("./CodeViewer");
+    render(<CodeViewer doc={doc} zoom={1} onOpenPath={() => {}} />);
+    expect(document.querySelector(".code-view")).toHaveTextContent("int early = 1;");
+    expect(viewer.prepare!({ ...doc, path: "/long.hpp", size: 5_000_000 })).toBeUndefined();
+  });
 });
 
 describe("colouring in the code view", () => {

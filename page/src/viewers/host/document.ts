@@ -7,6 +7,7 @@ export {
   readBytesHead,
   readUrlBytes,
   prefetchDocumentText,
+  prefetchQuickText,
   type Loaded,
   type RangeSource,
 } from "../loaders";

@@ -79,6 +79,19 @@ export function prefetchDocumentText(doc: Doc): Promise<void> {
   return entry.settled;
 }
 
+// Texts up to this size are read quickly enough for the first frame to wait for.
+const QUICK_TEXT_BYTES = 4 * 1024 * 1024;
+
+/**
+ * Starts reading the document's text before its viewer mounts (see
+ * prefetchDocumentText); answers the read's settling for a text short enough
+ * to wait for, so the frame may show it in its first frame.
+ */
+export function prefetchQuickText(doc: Doc & Pick<DocumentInfo, "size">): Promise<void> | undefined {
+  const read = prefetchDocumentText(doc);
+  return doc.size <= QUICK_TEXT_BYTES ? read : undefined;
+}
+
 /** The document's text, read by the shell; ready at once when an early read is already in. */
 export function useDocumentText(doc: Doc): Loaded<string> {
   return useLoader(

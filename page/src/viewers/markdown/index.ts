@@ -1,9 +1,6 @@
 import { Hash } from "lucide-react";
 import { lazyViewer } from "../host/lazyViewer";
-import { prefetchDocumentText, type ViewerDescriptor } from "../host";
-
-/** Texts up to this size are read quickly enough to wait for. */
-const QUICK_TEXT_BYTES = 4 * 1024 * 1024;
+import { prefetchQuickText, type ViewerDescriptor } from "../host";
 
 export const viewer: ViewerDescriptor = {
   id: "markdown",
@@ -14,8 +11,5 @@ export const viewer: ViewerDescriptor = {
   Component: lazyViewer(() => import("./MarkdownViewer")),
   // The text is read while the viewer's code loads; the frame may wait for
   // one that comes quickly, so its opening is in the first frame.
-  prepare: (doc) => {
-    const text = prefetchDocumentText(doc);
-    return doc.size <= QUICK_TEXT_BYTES ? text : undefined;
-  },
+  prepare: prefetchQuickText,
 };
