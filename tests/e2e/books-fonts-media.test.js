@@ -226,7 +226,10 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     }, 'the sound\'s metadata', { timeout: 30000 });
     assert.match(loaded.src, /^http:\/\/127\.0\.0\.1:\d+\//);
     assert.ok(Math.abs(loaded.duration - 65.04) < 0.2, `duration ${loaded.duration}`);
-    assert.equal(await k.script(`return document.querySelector('.pane.active .doc-shown .audio-kind').textContent`), 'MP3 · 1:05');
+    // The kind line takes the duration at the viewer's next render after the metadata.
+    const kind = () => k.script(`return document.querySelector('.pane.active .doc-shown .audio-kind').textContent`);
+    await waitFor(async () => (await kind()) === 'MP3 · 1:05', 'the kind line with the duration', { timeout: 5000 })
+      .catch(async () => assert.equal(await kind(), 'MP3 · 1:05'));
     assert.equal(await k.script(`return document.querySelector('.pane.active .doc-shown .audio-title').textContent`), 'song.final');
 
     await k.script(`const a = document.querySelector('.pane.active .doc-shown audio'); a.muted = true; a.play();`);
