@@ -172,6 +172,48 @@ describe("a JPEG fitted by the shell", () => {
   });
 
   it.each([
+    ["fetched and decoded", new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } })],
+    ["not to be had", new Response("", { status: 415 })],
+  ])("the frame may wait for a JPEG's early picture until it is %s", async (_, response) => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => response),
+    );
+    let decoded!: () => void;
+    const decode = vi.fn(() => new Promise<void>((resolve) => (decoded = resolve)));
+    vi.stubGlobal(
+      "Image",
+      class extends Image {
+        decode = decode;
+      },
+    );
+    let settled = false;
+    void viewer.prepare!(docOf("wait.jpg"))!.then(() => (settled = true));
+    expect(viewer.prepare!(docOf("wait.png"))).toBeUndefined();
+    await waitFor(() => expect(decode.mock.calls.length > 0 || settled).toBe(true));
+    expect(settled).toBe(!response.ok);
+    if (response.ok) decoded();
+    await waitFor(() => expect(settled).toBe(true));
+  });
+
+  it("shows a picture decoded before it mounts at its first render, and lets it go when it unmounts", async () => {
+    const fetch = vi.fn(async () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } }));
+    vi.stubGlobal("fetch", fetch);
+    vi.spyOn(HTMLImageElement.prototype, "naturalWidth", "get").mockReturnValue(1368);
+    vi.spyOn(HTMLImageElement.prototype, "naturalHeight", "get").mockReturnValue(1026);
+    await viewer.prepare!(docOf("first.jpg"));
+    const { unmount } = show(docOf("first.jpg"));
+    expect(screen.queryByText("Loading")).toBeNull();
+    expect(all().map((img) => [img.getAttribute("src"), img.style.width, img.hidden])).toEqual([
+      ["blob:kelvara/fitted", "1000px", false],
+    ]);
+    expect(lines).toEqual(["4000 × 3000 pixels"]);
+    expect(fetch).toHaveBeenCalledTimes(1);
+    unmount();
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/fitted");
+  });
+
+  it.each([
     ["the shell has no fitted picture", new Response("", { status: 415 })],
     ["the answer has no size", new Response("JPEG")],
   ])("shows the file's picture when %s", async (_, response) => {
