@@ -171,16 +171,21 @@ describe("a JPEG fitted by the shell", () => {
     expect(all().map((img) => img.style.width)).toEqual(["1000px"]);
   });
 
+  const fitted = () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } });
+
   it.each([
-    ["fetched and decoded", new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } })],
-    ["not to be had", new Response("", { status: 415 })],
-  ])("the frame may wait for a JPEG's early picture until it is %s", async (_, response) => {
+    ["is decoded", fitted(), "decoded"],
+    ["cannot be decoded", fitted(), "broken"],
+    ["is not to be had", new Response("", { status: 415 }), null],
+  ])("the frame may wait for a JPEG's early picture until it %s", async (_, response, end) => {
     vi.stubGlobal(
       "fetch",
       vi.fn(async () => response),
     );
-    let decoded!: () => void;
-    const decode = vi.fn(() => new Promise<void>((resolve) => (decoded = resolve)));
+    let finish!: (ok: boolean) => void;
+    const decode = vi.fn(
+      () => new Promise<void>((resolve, reject) => (finish = (ok) => (ok ? resolve() : reject(new Error("bad"))))),
+    );
     vi.stubGlobal(
       "Image",
       class extends Image {
@@ -188,16 +193,16 @@ describe("a JPEG fitted by the shell", () => {
       },
     );
     let settled = false;
-    void viewer.prepare!(docOf("wait.jpg"))!.then(() => (settled = true));
+    void viewer.prepare!(docOf(`wait-${end}.jpg`))!.then(() => (settled = true));
     expect(viewer.prepare!(docOf("wait.png"))).toBeUndefined();
     await waitFor(() => expect(decode.mock.calls.length > 0 || settled).toBe(true));
-    expect(settled).toBe(!response.ok);
-    if (response.ok) decoded();
+    expect(settled).toBe(end === null);
+    if (end) finish(end === "decoded");
     await waitFor(() => expect(settled).toBe(true));
   });
 
   it("shows a picture decoded before it mounts at its first render, and lets it go when it unmounts", async () => {
-    const fetch = vi.fn(async () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } }));
+    const fetch = vi.fn(async () => fitted());
     vi.stubGlobal("fetch", fetch);
     vi.spyOn(HTMLImageElement.prototype, "naturalWidth", "get").mockReturnValue(1368);
     vi.spyOn(HTMLImageElement.prototype, "naturalHeight", "get").mockReturnValue(1026);
