@@ -214,6 +214,8 @@ describe("a JPEG fitted by the shell", () => {
     ]);
     expect(lines).toEqual(["4000 × 3000 pixels"]);
     expect(fetch).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("radio", { name: "Actual size" }));
+    expect(all()[1].getAttribute("src")).toBe("asset://localhost/%2Fhome%2Fann%2Fpics%2Ffirst.jpg?v=7");
     unmount();
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/fitted");
   });
