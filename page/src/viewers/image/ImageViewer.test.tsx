@@ -171,6 +171,55 @@ describe("a JPEG fitted by the shell", () => {
     expect(all().map((img) => img.style.width)).toEqual(["1000px"]);
   });
 
+  const fitted = () => new Response("JPEG", { headers: { "X-Picture-Size": "4000x3000" } });
+
+  it.each([
+    ["is decoded", fitted(), "decoded"],
+    ["cannot be decoded", fitted(), "broken"],
+    ["is not to be had", new Response("", { status: 415 }), null],
+  ])("the frame may wait for a JPEG's early picture until it %s", async (_, response, end) => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => response),
+    );
+    let finish!: (ok: boolean) => void;
+    const decode = vi.fn(
+      () => new Promise<void>((resolve, reject) => (finish = (ok) => (ok ? resolve() : reject(new Error("bad"))))),
+    );
+    vi.stubGlobal(
+      "Image",
+      class extends Image {
+        decode = decode;
+      },
+    );
+    let settled = false;
+    void viewer.prepare!(docOf(`wait-${end}.jpg`))!.then(() => (settled = true));
+    expect(viewer.prepare!(docOf("wait.png"))).toBeUndefined();
+    await waitFor(() => expect(decode.mock.calls.length > 0 || settled).toBe(true));
+    expect(settled).toBe(end === null);
+    if (end) finish(end === "decoded");
+    await waitFor(() => expect(settled).toBe(true));
+  });
+
+  it("shows a picture decoded before it mounts at its first render, and lets it go when it unmounts", async () => {
+    const fetch = vi.fn(async () => fitted());
+    vi.stubGlobal("fetch", fetch);
+    vi.spyOn(HTMLImageElement.prototype, "naturalWidth", "get").mockReturnValue(1368);
+    vi.spyOn(HTMLImageElement.prototype, "naturalHeight", "get").mockReturnValue(1026);
+    await viewer.prepare!(docOf("first.jpg"));
+    const { unmount } = show(docOf("first.jpg"));
+    expect(screen.queryByText("Loading")).toBeNull();
+    expect(all().map((img) => [img.getAttribute("src"), img.style.width, img.hidden])).toEqual([
+      ["blob:kelvara/fitted", "1000px", false],
+    ]);
+    expect(lines).toEqual(["4000 × 3000 pixels"]);
+    expect(fetch).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("radio", { name: "Actual size" }));
+    expect(all()[1].getAttribute("src")).toBe("asset://localhost/%2Fhome%2Fann%2Fpics%2Ffirst.jpg?v=7");
+    unmount();
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/fitted");
+  });
+
   it.each([
     ["the shell has no fitted picture", new Response("", { status: 415 })],
     ["the answer has no size", new Response("JPEG")],

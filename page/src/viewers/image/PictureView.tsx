@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
 import { type DocumentInfo, LoadingMessage, useViewerStats, useViewState, ViewerMessage, ViewerToolbar } from "../host";
-import { takeEarly } from "./early";
+import { takeDecodedEarly, takeEarly, type DecodedFit } from "./early";
 import { fetchFittedPicture, previewBox, previewSuffices } from "./fittedPreview";
 import { loadFailureMessage } from "./formats";
 import {
@@ -89,7 +89,12 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
   const [loaded, setLoaded] = useState<{ src: string; w: number; h: number } | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
   const [measured, setBox] = useState<Box | null>(null);
-  const [preview, setPreview] = useState<Preview | null>(null);
+  // A fitted picture already decoded before the mount is shown from the first render.
+  const [inHand] = useState<DecodedFit | null>(() => (fitFirst && mode === "fit" ? takeDecodedEarly(doc.path) : null));
+  const firstPicture = useRef(inHand);
+  const [preview, setPreview] = useState<Preview | null>(() =>
+    inHand ? { src, state: "ready", url: inHand.url, full: inHand.full, w: inHand.w, h: inHand.h } : null,
+  );
   const [fullFor, setFullFor] = useState<string | null>(null);
   const [fullReady, setFullReady] = useState<string | null>(null);
   const [panning, setPanning] = useState(false);
@@ -112,8 +117,10 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
         ? { w: loaded.w, h: loaded.h, known: loaded.w > 0 && svgKnown === true }
         : null;
   const size = natural && natural.w > 0 ? natural : natural && { w: 300, h: 150, known: false };
+  const measuredYet = measured !== null;
   const scale = pictureScale(mode, zoom, size, box);
-  const shown = size ? shownSize(size, scale) : null;
+  // Nothing is sized before the view is measured, which is before the first paint.
+  const shown = size && measuredYet ? shownSize(size, scale) : null;
   const pannable = shown ? isPannable(shown, box) : false;
   // The file's picture is decoded only when the fitted one would blur.
   const needFull = fitFirst
@@ -125,11 +132,13 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
     if (needFull && fullFor !== src) setFullFor(src);
   }, [needFull, fullFor, src]);
 
-  const measuredYet = measured !== null;
   useEffect(() => {
     if (!fitFirst || !measuredYet) return;
     const { box, mode, ratio } = asking.current;
-    const early = takeEarly(doc.path);
+    // The picture taken at the first render is this effect's on its first run only.
+    const first = firstPicture.current;
+    firstPicture.current = null;
+    const early = first ? Promise.resolve(first) : takeEarly(doc.path);
     const ask = mode === "fit" ? previewBox(box, ratio) : null;
     if (!ask) {
       early?.then(
@@ -139,6 +148,7 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
       setPreview({ src, state: "none" });
       return;
     }
+    if (first) return () => URL.revokeObjectURL(first.url);
     let live = true;
     let url: string | null = null;
     setPreview({ src, state: "asked" });
@@ -244,7 +254,7 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
           <ViewerMessage message={loadFailureMessage(doc.ext)} />
         ) : (
           <>
-            {!shown && <LoadingMessage />}
+            {!shown && !(ready && !measuredYet) && <LoadingMessage />}
             <div className="image-stage">
               {ready && !fullShown && (
                 <img
@@ -256,6 +266,7 @@ export function PictureView({ doc, zoom, src, fitFirst = false }: PictureViewPro
                   style={shown ? { width: shown.w, height: shown.h } : undefined}
                   onLoad={(event) => {
                     const img = event.currentTarget;
+                    if (img.naturalWidth === ready.w && img.naturalHeight === ready.h) return;
                     setPreview({ ...ready, w: img.naturalWidth, h: img.naturalHeight });
                   }}
                   onError={() => setPreview({ src, state: "none" })}

@@ -11,6 +11,7 @@ export const viewer: ViewerDescriptor = {
   layout: "full",
   icon: Image,
   Component: lazyViewer(() => import("./ImageViewer")),
+  // The frame may wait for a large JPEG's fitted picture, so it is in the first frame.
   prepare: (doc) => fitEarly(doc.path, doc.ext),
   prefetch: fitEarly,
 };
