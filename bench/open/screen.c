@@ -109,7 +109,8 @@ static int detail(const unsigned char *a, const unsigned char *base) {
 /* Cells with detail in both a and b: the same text in the same places,
  * whatever its colour; another screen's detail (a placeholder) mostly falls
  * elsewhere. */
-static int shared_detail(const unsigned char *a, const unsigned char *b, const unsigned char *base) {
+static int shared_detail(const unsigned char *a, const unsigned char *b,
+                         const unsigned char *base) {
   int n = 0;
   for (int y = 0; y < ch; y++)
     for (int x = 0; x + 1 < cw; x++) {
