@@ -11,9 +11,8 @@ import { markPlatform } from "./boot/platformMark";
 import { CommitMark, traceMark } from "./boot/traceMarks";
 import { firstDocument, startEarlyOpen } from "./shell/frame/earlyOpen";
 import { listenForViolations } from "./boot/violations";
-import { within } from "./boot/within";
 import { PopOutWindow } from "./PopOutWindow";
-import { ErrorBoundary, installErrorHooks, startTelemetry } from "./reports";
+import { ErrorBoundary, installErrorHooks, startTelemetry, type TelemetryStatus } from "./reports";
 import { windowLabel } from "./shell/bridge";
 import { inShell, splitTitleBar } from "./settings";
 
@@ -22,17 +21,17 @@ if (inShell) listenForViolations();
 installErrorHooks();
 const popOut = chooseFrame(inShell, windowLabel()) === "pop-out";
 if (!popOut) startEarlyOpen();
+// The usage-stats status, when it is in by the mount, is in the first frame;
+// the mount does not wait for it.
 const telemetryAsked = popOut ? null : startTelemetry();
+let telemetryStatus: TelemetryStatus | null = null;
+telemetryAsked?.then((status) => void (telemetryStatus = status));
 // The program's first file, when it comes quickly, is in the first frame.
 const FIRST_DOCUMENT_WAIT_MS = 250;
 
-void Promise.all([
-  waitForFont(document.fonts),
-  firstDocument(FIRST_DOCUMENT_WAIT_MS),
-  telemetryAsked && within(telemetryAsked, FIRST_DOCUMENT_WAIT_MS),
-]).then(([, first, status]) => {
+void Promise.all([waitForFont(document.fonts), firstDocument(FIRST_DOCUMENT_WAIT_MS)]).then(([, first]) => {
   traceMark("font wait over");
-  const telemetry = telemetryAsked ? { asked: telemetryAsked, status: status ?? null } : undefined;
+  const telemetry = telemetryAsked ? { asked: telemetryAsked, status: telemetryStatus } : undefined;
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary>

@@ -39,6 +39,11 @@ const bannerText = (k) => k.script(`return document.querySelector('.update-banne
 // The update row is the menu's last; it shows its outcome until the next check.
 async function checkFromMenu(k) {
   const lastRow = `const rows = [...document.querySelectorAll('.footer-menu button.row')]; const row = rows[rows.length - 1];`;
+  // The frame may still be waiting for its first render's answers.
+  await waitFor(
+    () => k.script(`return !!document.querySelector('.footer-menu, .sidebar-footer button.footer-block')`),
+    'the sidebar footer',
+  );
   await k.script(`if (!document.querySelector('.footer-menu')) document.querySelector('.sidebar-footer button.footer-block').click(); return 1;`);
   await waitFor(() => k.script(`${lastRow} if (!row || row.disabled) return false; row.click(); return true;`), 'the update row');
   return waitFor(
