@@ -13,6 +13,11 @@ export class EarlySlot<T> {
     return this.held?.key === key;
   }
 
+  /** The value held for key, left held; null when there is none. */
+  peek(key: string): T | null {
+    return this.held?.key === key ? this.held.value : null;
+  }
+
   /** Holds value for key, letting go of the one held before. */
   hold(key: string, value: T, release?: (value: T) => void): void {
     this.drop();

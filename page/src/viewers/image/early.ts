@@ -21,8 +21,6 @@ interface Early {
 
 // An early picture nobody takes is let go after this long.
 const early = new EarlySlot<Early>(10_000);
-// The one held, when early holds one.
-let current: Early | null = null;
 
 /** The address the viewer shows a version of the picture file from. */
 export function pictureSrc(doc: Pick<DocumentInfo, "path" | "modified">): string {
@@ -53,7 +51,8 @@ async function decode(held: Early): Promise<void> {
  */
 export function fitEarly(path: string, ext: string): Promise<void> | undefined {
   if (!previewedExtensions.has(ext)) return;
-  if (early.holds(path) && current) return current.settled;
+  const asked = early.peek(path);
+  if (asked) return asked.settled;
   early.drop();
   const room = {
     w: Math.max(window.innerWidth, window.screen?.availWidth ?? 0),
@@ -64,7 +63,6 @@ export function fitEarly(path: string, ext: string): Promise<void> | undefined {
   const got = fetchFittedPicture(path, box);
   const held: Early = { got, settled: Promise.resolve() };
   held.settled = decode(held).catch(() => undefined);
-  current = held;
   early.hold(path, held, revoke);
   return held.settled;
 }
@@ -78,8 +76,8 @@ export function takeEarly(path: string): Promise<FittedPicture> | null {
 
 /** The early picture of the file at path when it is already decoded, once; null when it is not (yet). */
 export function takeDecodedEarly(path: string): DecodedFit | null {
-  if (!early.holds(path) || !current?.value) return null;
-  const { value } = current;
+  const value = early.peek(path)?.value;
+  if (!value) return null;
   takeEarly(path);
   return value;
 }
