@@ -1,4 +1,4 @@
-import { fireEvent, render, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DocumentInfo } from "../types";
 import { MarkdownPage } from "./MarkdownPage";
@@ -9,6 +9,8 @@ import { renderMarkdown } from "../host/markdown/render";
 
 // A worker that parses as the real one does, or one that fails to run.
 const posted: unknown[] = [];
+// The ids the stand-in worker has answered.
+const answered: number[] = [];
 function workerThat(outcome: "answers" | "fails") {
   return class {
     onmessage: ((event: MessageEvent) => void) | null = null;
@@ -20,6 +22,7 @@ function workerThat(outcome: "answers" | "fails") {
           this.onerror?.(new Event("error"));
           return;
         }
+        answered.push(data.id);
         try {
           this.onmessage?.({ data: { id: data.id, parts: partsBounded(data.text) } } as MessageEvent);
         } catch (error) {
@@ -34,6 +37,7 @@ function workerThat(outcome: "answers" | "fails") {
 afterEach(() => {
   vi.unstubAllGlobals();
   posted.length = 0;
+  answered.length = 0;
 });
 
 const doc: DocumentInfo = { path: "/n/long.md", name: "long.md", ext: "md", size: 1, modified: 1, isText: true };
@@ -99,6 +103,9 @@ describe("a long document", () => {
     vi.stubGlobal("cancelAnimationFrame", () => {});
     const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
     const link = await view.findByRole("link", { name: "end" });
+    // The whole is parsed, and its rest waits for frames that never come.
+    await waitFor(() => expect(answered).toHaveLength(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     const body = view.container.querySelector(".markdown-body")!;
     expect(body.querySelector("#part-1-1")).toBeNull();
     fireEvent.click(link);
