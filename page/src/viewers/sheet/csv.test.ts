@@ -39,6 +39,13 @@ describe("detectDelimiter", () => {
     ["CR-only lines close too", Array(7000).fill("ab;cd;ef").join("\r"), "csv", ";"],
     ["separators inside quotes do not count", lines('"a,b,c";d', 4), "csv", ";"],
     ["the unfinished last line of the whole text counts", "a|b|c", "csv", "|"],
+    [
+      "comment lines with commas do not outvote a tab file's tabs",
+      "# a, b, c, d, e\n#\n# f, g \"h\n".repeat(10) + "AD\t+4230+00131\tEurope/Andorra\nAE,OM,RE\t+2518+05518\tAsia/Dubai\n",
+      "tab",
+      "\t",
+    ],
+    ["comment lines do not count in other files either", "# a;b;c;d\n".repeat(20) + lines("a,b", 2), "csv", ","],
   ])("%s", (_, text, ext, expected) => {
     expect(detectDelimiter(text, ext)).toBe(expected);
   });

@@ -5,12 +5,16 @@ import { TableBuilder, type SheetTable } from "../host/sheet/table";
 const LF = 10;
 const CR = 13;
 const QUOTE = 34;
+const HASH = 35;
 const SAMPLE = 65536;
 const SAMPLE_LINES = 50;
 
-/** The delimiter the text most likely uses. */
+/** The delimiter the text most likely uses: lines that begin with "#" are
+ * comments and do not count, and a tab file that has tabs outside them is read
+ * with tabs. */
 export function detectDelimiter(text: string, ext: string): string {
-  const candidates = ext === "tsv" || ext === "tab" ? ["\t", ",", ";", "|"] : [",", ";", "\t", "|"];
+  const tabFile = ext === "tsv" || ext === "tab";
+  const candidates = tabFile ? ["\t", ",", ";", "|"] : [",", ";", "\t", "|"];
   const codes = candidates.map((c) => c.charCodeAt(0));
   const lines: number[][] = [];
   let counts = [0, 0, 0, 0];
@@ -18,6 +22,13 @@ export function detectDelimiter(text: string, ext: string): string {
   const end = Math.min(text.length, SAMPLE);
   for (let i = 0; i < end && lines.length < SAMPLE_LINES; i++) {
     const ch = text.charCodeAt(i);
+    const lineStart = i === 0 || (!quoted && (text.charCodeAt(i - 1) === LF || text.charCodeAt(i - 1) === CR));
+    if (lineStart && ch === HASH) {
+      while (i + 1 < end && text.charCodeAt(i + 1) !== LF && text.charCodeAt(i + 1) !== CR) i++;
+      if (text.charCodeAt(i + 1) === CR && text.charCodeAt(i + 2) === LF) i++;
+      i++;
+      continue;
+    }
     if (ch === QUOTE) quoted = !quoted;
     else if (quoted) continue;
     // A lone CR closes a line too, as the parser reads it.
@@ -30,6 +41,7 @@ export function detectDelimiter(text: string, ext: string): string {
     }
   }
   if (end === text.length && lines.length < SAMPLE_LINES && counts.some((n) => n > 0)) lines.push(counts);
+  if (tabFile && lines.some((line) => line[0] > 0)) return "\t";
   let choice = candidates[0] === "\t" ? "\t" : ",";
   let best = 0;
   candidates.forEach((candidate, j) => {
