@@ -198,7 +198,8 @@ class Channel : public Base<T> {
         langs: [import("@shikijs/langs/cpp")],
         engine,
       });
-      const { tokens } = highlighter.codeToTokens(header, { lang: "cpp", theme: "github-dark" });
+      // No time limit on either side: a busy machine would stop one of them early.
+      const { tokens } = highlighter.codeToTokens(header, { lang: "cpp", theme: "github-dark", tokenizeTimeLimit: 0 });
       highlighter.dispose();
       return tokens.map((line) => line.map(({ content, color, fontStyle }) => ({ content, color, fontStyle })));
     };
