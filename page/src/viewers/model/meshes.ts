@@ -4,6 +4,7 @@ import { BufferAttribute, type BufferGeometry } from "three";
 import { OBJLoader } from "three/addons/loaders/OBJLoader.js";
 import { PLYLoader } from "three/addons/loaders/PLYLoader.js";
 import { STLLoader } from "three/addons/loaders/STLLoader.js";
+import { checkMeshCounts } from "./bounds";
 
 type NumberArray = Float32Array | Uint32Array | Uint16Array | Uint8Array | Int8Array | Int16Array | Int32Array;
 
@@ -50,6 +51,7 @@ function toData(geometry: BufferGeometry): MeshData {
 
 /** The meshes of an STL, PLY or OBJ file; a PLY without faces is a point cloud and has none. */
 export function parseMeshes(bytes: ArrayBuffer, ext: string): MeshData[] {
+  checkMeshCounts(bytes, ext);
   if (ext === "stl") return [toData(new STLLoader().parse(bytes))];
   if (ext === "ply") {
     const geometry = new PLYLoader().parse(bytes);

@@ -11,6 +11,7 @@ import {
 } from "three";
 import { GLTFLoader } from "three/addons/loaders/GLTFLoader.js";
 import { dirname, oneShot } from "../host";
+import { checkGltf } from "./bounds";
 import { parseMeshes, type MeshData, type MeshReply } from "./meshes";
 import { modelResourceUrl } from "./urls";
 
@@ -42,6 +43,7 @@ function loadGltf(bytes: ArrayBuffer, path: string): Promise<Object3D> {
   const manager = new LoadingManager();
   manager.setURLModifier((address) => modelResourceUrl(folder, address));
   return new Promise((resolve, reject) => {
+    checkGltf(bytes);
     new GLTFLoader(manager).parse(
       bytes,
       "",
