@@ -5,6 +5,7 @@ import { tableBuffers, type SheetTable } from "../viewers/host/sheet/table";
 import { rangedBytes, rangeSource } from "../viewers/loaders/rangedBytes";
 import { readWorkbook, type WorkbookLibrary } from "../viewers/sheet/book";
 import { workbookHead } from "../viewers/sheet/bookHead";
+import { boundOdsRepeats } from "../viewers/sheet/odsRepeats";
 import type { HeadedReply, SheetRequest } from "../viewers/sheet/request";
 
 // The library loads while the first ranges are read. Its code pages, long
@@ -62,7 +63,8 @@ scope.onmessage = async ({ data }) => {
   let reply: HeadedReply;
   try {
     if (!zipped(bytes)) await codePages();
-    reply = { sheets: readWorkbook(await library, bytes) };
+    const read = data.ext === "ods" && zipped(bytes) ? boundOdsRepeats(new Uint8Array(bytes)) : bytes;
+    reply = { sheets: readWorkbook(await library, read) };
   } catch (e) {
     scope.postMessage({ error: e instanceof Error ? e.message : String(e) }, []);
     return;

@@ -1,5 +1,6 @@
 // Workbooks to sheets through the workbook library, read in the book worker.
 import { TableBuilder, type SheetTable } from "../host/sheet/table";
+import { SHEET_LIMITS } from "./odsRepeats";
 
 interface Cell {
   t?: string;
@@ -20,7 +21,14 @@ export interface WorkbookLibrary {
   read(data: Uint8Array | ArrayBuffer, options: Record<string, unknown>): Workbook;
 }
 
-export const READ_OPTIONS = { type: "array", dense: true, cellStyles: false, cellFormula: false, cellHTML: false };
+export const READ_OPTIONS = {
+  type: "array",
+  dense: true,
+  cellStyles: false,
+  cellFormula: false,
+  cellHTML: false,
+  sheetRows: SHEET_LIMITS.rows,
+};
 
 function cellTextOf(cell: Cell): string {
   if (cell.w !== undefined) return cell.w;

@@ -41,7 +41,8 @@ describe("detectDelimiter", () => {
     ["the unfinished last line of the whole text counts", "a|b|c", "csv", "|"],
     [
       "comment lines with commas do not outvote a tab file's tabs",
-      "# a, b, c, d, e\n#\n# f, g \"h\n".repeat(10) + "AD\t+4230+00131\tEurope/Andorra\nAE,OM,RE\t+2518+05518\tAsia/Dubai\n",
+      '# a, b, c, d, e\n#\n# f, g "h\n'.repeat(10) +
+        "AD\t+4230+00131\tEurope/Andorra\nAE,OM,RE\t+2518+05518\tAsia/Dubai\n",
       "tab",
       "\t",
     ],
