@@ -129,6 +129,26 @@ describe("renderNotebook", () => {
     expect(renderNotebook(nb([], metadata), "/").kernel).toBe(kernel);
   });
 
+  it("builds the cells and outputs within its limits and counts the rest", () => {
+    const stream = (i: number) => ({ output_type: "stream", name: "stdout", text: `line ${i}` });
+    const many = nb([
+      code([0, 1, 2].map(stream)),
+      code([3, 4].map(stream)),
+      code([5].map(stream)),
+      { cell_type: "markdown", source: "# last" },
+    ]);
+    const rendered = renderNotebook(many, "/nb", { cells: 3, outputs: 4 });
+    const root = document.createElement("div");
+    root.append(rendered.tree);
+    expect(rendered.cells).toBe(4);
+    expect(texts(root, ".notebook-text")).toEqual(["line 0", "line 1", "line 2", "line 3"]);
+    expect(texts(root, ".notebook-more")).toEqual([
+      "1 more output is not shown.",
+      "1 more output is not shown.",
+      "1 more cell is not shown.",
+    ]);
+  });
+
   it("throws on text that is not JSON", () => {
     expect(() => renderNotebook("{", "/")).toThrow();
   });

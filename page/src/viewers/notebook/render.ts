@@ -45,6 +45,8 @@ function listOf(value: Json): Json[] {
 class Builder {
   readonly doc = document.implementation.createHTMLDocument("");
 
+  constructor(public outputsLeft: number) {}
+
   el(tag: string, className: string, text?: string): HTMLElement {
     const node = this.doc.createElement(tag);
     if (className) node.className = className;
@@ -60,8 +62,11 @@ class Builder {
   }
 }
 
+/** The most cells, and outputs in all, a notebook shows: building more holds the page too long. */
+export const NOTEBOOK_LIMITS = { cells: 2000, outputs: 2000 };
+
 /** Renders a notebook's text; throws on invalid JSON. */
-export function renderNotebook(text: string, folder: string): RenderedNotebook {
+export function renderNotebook(text: string, folder: string, limits = NOTEBOOK_LIMITS): RenderedNotebook {
   const notebook: Json = JSON.parse(text);
   const root = isObject(notebook) ? notebook : {};
   const cells = Array.isArray(root.cells)
@@ -75,10 +80,18 @@ export function renderNotebook(text: string, folder: string): RenderedNotebook {
   ).toLowerCase();
   const kernel = typeof spec.display_name === "string" && spec.display_name ? spec.display_name : language;
 
-  const b = new Builder();
+  const b = new Builder(limits.outputs);
   const tree = b.doc.createDocumentFragment();
-  for (const cell of cells) tree.append(renderCell(b, isObject(cell) ? cell : {}, language, folder));
+  const shown = Math.min(cells.length, limits.cells);
+  for (let i = 0; i < shown; i++) tree.append(renderCell(b, isObject(cells[i]) ? cells[i] : {}, language, folder));
+  if (shown < cells.length) tree.append(b.el("p", "notebook-more", notShown(cells.length - shown, "cell")));
   return { tree, cells: cells.length, kernel };
+}
+
+/** The viewer's sentence for what it leaves out. */
+function notShown(count: number, what: string): string {
+  const n = count.toLocaleString("en-US");
+  return count === 1 ? `1 more ${what} is not shown.` : `${n} more ${what}s are not shown.`;
 }
 
 function renderCell(b: Builder, cell: JsonObject, language: string, folder: string): Node {
@@ -102,9 +115,15 @@ function renderCell(b: Builder, cell: JsonObject, language: string, folder: stri
   input.append(b.el("span", "notebook-prompt", `In [${shown}]:`), pre);
   section.append(input);
 
-  const outputs = listOf(cell.outputs)
+  // Outputs are built while the notebook's budget lasts; the rest are counted.
+  const given = listOf(cell.outputs);
+  const built = Math.min(given.length, b.outputsLeft);
+  b.outputsLeft -= built;
+  const outputs = given
+    .slice(0, built)
     .map((output) => renderOutput(b, isObject(output) ? output : {}, folder))
     .filter((node): node is Node => node !== null);
+  if (built < given.length) outputs.push(b.el("p", "notebook-more", notShown(given.length - built, "output")));
   if (outputs.length > 0) {
     const row = b.el("div", "notebook-row");
     const numbered = typeof count === "number" && Number.isFinite(count) && count !== 0;
