@@ -31,7 +31,7 @@ export interface AsyncBytes {
 }
 /** The part of hyparquet (with its compressors) this reader uses. */
 export interface ParquetLibrary {
-  parquetMetadataAsync(file: AsyncBytes): Promise<{ num_rows: bigint | number }>;
+  parquetMetadataAsync(file: AsyncBytes): Promise<{ num_rows: bigint | number; schema?: SchemaElement[] }>;
   parquetSchema(metadata: unknown): { children: Array<{ element: { name: string } }> };
   parquetReadObjects(options: {
     file: AsyncBytes;
@@ -103,10 +103,33 @@ export async function openSqlite(sql: () => Promise<SqlLibrary>, bytes: ArrayBuf
   }
 }
 
+interface SchemaElement {
+  num_children?: number;
+}
+
+/** How deep a Parquet schema's columns may nest; the library builds the tree by recursion. */
+export const MAX_SCHEMA_DEPTH = 100;
+
+/** Throws the viewer's sentence for a flat schema list that nests past the bound. */
+export function checkSchemaDepth(schema: SchemaElement[], most = MAX_SCHEMA_DEPTH): void {
+  // Children still to come at each open level.
+  const open: number[] = [];
+  for (const element of schema) {
+    while (open.length > 0 && open[open.length - 1] === 0) open.pop();
+    if (open.length > 0) open[open.length - 1]--;
+    const children = element.num_children ?? 0;
+    if (children > 0) {
+      open.push(children);
+      if (open.length > most) throw new Error(`Its columns nest more than ${most} levels deep.`);
+    }
+  }
+}
+
 /** Opens a Parquet file by its metadata; rows are read from file when asked. */
 export async function openParquet(parquet: () => Promise<ParquetLibrary>, file: AsyncBytes): Promise<DataSource> {
   const lib = await parquet();
   const metadata = await lib.parquetMetadataAsync(file);
+  checkSchemaDepth(metadata.schema ?? []);
   const columns = lib.parquetSchema(metadata).children.map((c) => c.element.name);
   return {
     kind: "Parquet file",
