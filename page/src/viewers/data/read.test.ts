@@ -112,3 +112,24 @@ it.each([
   const { valueCell } = await import("./read");
   expect(valueCell(value)).toEqual(expected);
 });
+
+describe("checkSchemaDepth", () => {
+  const chain = (depth: number) => [...Array.from({ length: depth }, () => ({ num_children: 1 })), {}];
+  it.each([
+    ["a flat schema", [{ num_children: 2 }, {}, {}], 1, true],
+    [
+      "groups side by side at one depth",
+      [{ num_children: 2 }, { num_children: 1 }, {}, { num_children: 1 }, {}],
+      2,
+      true,
+    ],
+    ["a chain at the bound", chain(3), 3, true],
+    ["a chain past the bound", chain(4), 3, false],
+    ["a chain of 100,000", chain(100_000), 100, false],
+  ])("%s", async (_, schema, most, ok) => {
+    const { checkSchemaDepth } = await import("./read");
+    const check = () => checkSchemaDepth(schema, most);
+    if (ok) expect(check).not.toThrow();
+    else expect(check).toThrow(`Its columns nest more than ${most} levels deep.`);
+  });
+});
