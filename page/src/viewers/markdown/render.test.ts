@@ -115,3 +115,23 @@ describe("renderMarkdown", () => {
     expect(box.querySelector("pre > code")?.className).toBe("language-ts");
   });
 });
+
+describe("text direction", () => {
+  it("lets each block take its direction from its own text, and keeps the author's", () => {
+    const box = rendered('# عنوان\n\nשלום.\n\n- a\n\n> b\n\n| c |\n|---|\n| d |\n\n<p dir="ltr">e</p>\n\n    code\n');
+    const dirs = [...box.querySelectorAll("h1, p, li, blockquote, th, td, pre")].map(
+      (el) => `${el.localName}:${el.getAttribute("dir")}`,
+    );
+    expect(dirs).toEqual([
+      "h1:auto",
+      "p:auto",
+      "li:auto",
+      "blockquote:auto",
+      "p:auto",
+      "th:auto",
+      "td:auto",
+      "p:ltr",
+      "pre:null",
+    ]);
+  });
+});
