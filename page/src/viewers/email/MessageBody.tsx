@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { cleanMessageHtml, opener } from "../host";
+import { placeAutoDirection } from "../host/direction";
 import { mapContentIds } from "./contentIds";
 import { followLink } from "./links";
 import { bareContentId, type Attachment } from "./message";
@@ -10,7 +11,7 @@ const BODY_STYLE = `
 .mail-body { color: #1d1d1f; background: #fff; padding: 20px; font: 15px/1.5 system-ui, sans-serif; overflow-wrap: anywhere; }
 .mail-body img { max-width: 100%; height: auto; }
 .mail-held { display: inline-block; min-width: 24px; min-height: 24px; background: rgba(127, 127, 127, 0.15); }
-.mail-text { white-space: pre-wrap; font: inherit; margin: 0; }
+.mail-text { white-space: pre-wrap; font: inherit; margin: 0; unicode-bidi: plaintext; text-align: start; }
 a { color: #0b63d1; }
 `;
 
@@ -48,7 +49,10 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
     if (html !== undefined) {
       const cleaned = cleanMessageHtml(html, {
         remote,
-        prepare: (root) => mapContentIds(root, parts),
+        prepare: (root) => {
+          mapContentIds(root, parts);
+          placeAutoDirection(root);
+        },
         holdPicture: (img) => img.classList.add("mail-held"),
       });
       body.append(cleaned.root);

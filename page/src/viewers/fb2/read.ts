@@ -107,6 +107,7 @@ class Reader {
       case "title": {
         const heading = this.doc.createElement(`h${Math.min(6, depth + 1)}`);
         heading.id = element.id || `fb2-heading-${this.headings++}`;
+        heading.setAttribute("dir", "auto");
         const lines = childrenOf(element, "p");
         if (lines.length === 0) this.inline(element, heading);
         lines.forEach((line, i) => {
@@ -121,6 +122,7 @@ class Reader {
       case "text-author": {
         const className = name === "subtitle" || name === "text-author" ? `fb2-${name}` : undefined;
         const paragraph = this.made(element, "p", className);
+        paragraph.setAttribute("dir", "auto");
         this.inline(element, paragraph);
         return paragraph;
       }

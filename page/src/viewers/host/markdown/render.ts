@@ -1,12 +1,11 @@
 // Markdown to cleaned HTML: GitHub-flavoured marked, heading anchors, local
 // pictures resolved beside the document, then the shared HTML cleaning.
 import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "..";
+import { placeAutoDirection } from "../direction";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
 import { holdSvgPictures } from "./svgPictures";
 
 const headings = "h1, h2, h3, h4, h5, h6";
-/** Blocks whose direction follows their own text: Arabic or Hebrew reads right to left. */
-const textBlocks = `p, li, ${headings}, blockquote, dt, dd, th, td, figcaption, summary`;
 
 /** Tags and attributes that could restyle, cover or act inside the program. */
 const forbiddenTags = ["style", "form", "button", "select", "textarea", "dialog"];
@@ -35,7 +34,7 @@ export function cleanMarkdown(html: string, folder: string, options: RenderOptio
     prepare: (body) => {
       placeHeadingIds(body);
       keepOnlyTaskBoxes(body);
-      placeDirections(body);
+      placeAutoDirection(body);
       if (localPictures && folder) resolvePictures(body, folder);
       holdSvgPictures(body);
     },
@@ -50,11 +49,6 @@ function placeHeadingIds(body: DocumentFragment): void {
     el.removeAttribute(SLUG);
     if (el.matches(headings)) el.id = id;
   }
-}
-
-// A direction the author gave stays.
-function placeDirections(body: DocumentFragment): void {
-  for (const el of body.querySelectorAll(textBlocks)) if (!el.hasAttribute("dir")) el.setAttribute("dir", "auto");
 }
 
 // The check boxes marked writes for task lists stay, as boxes nobody can tick.
