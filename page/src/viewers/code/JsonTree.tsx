@@ -1,7 +1,7 @@
 import { ChevronRight } from "lucide-react";
 import { useState } from "react";
 import { Icon } from "../../shell/kit";
-import { childrenOf, JsonNumber, moreLabel } from "./json";
+import { childCount, childrenOf, JsonNumber, moreLabel } from "./json";
 
 /** Children shown at once, and added by each press of the more button. */
 const TREE_PAGE = 200;
@@ -62,8 +62,8 @@ function Node({ name, value, depth }: { name?: string | number; value: unknown; 
     );
   }
   const array = Array.isArray(value);
-  const children = childrenOf(value);
-  const count = children.length;
+  // Only the shown children are taken: an array of a million items is not copied on each render.
+  const count = childCount(value);
   const [opening, closing] = array ? ["[", "]"] : ["{", "}"];
   const noun = array ? "item" : "key";
   return (
@@ -91,7 +91,7 @@ function Node({ name, value, depth }: { name?: string | number; value: unknown; 
       {open && count > 0 && (
         <>
           <div className="code-json-children">
-            {children.slice(0, shown).map(([key, child]) => (
+            {childrenOf(value, shown).map(([key, child]) => (
               <Node key={key} name={key} value={child} depth={depth + 1} />
             ))}
             {shown < count && (

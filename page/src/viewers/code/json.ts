@@ -42,9 +42,8 @@ export function parseJson(text: string): JsonParse {
   if (last?.text === text) return last.result;
   let result: JsonParse;
   try {
-    let value = JSON.parse(text);
     // Engines that offer each value's source text let long integers keep their digits.
-    if (hasLongInteger(text)) value = JSON.parse(text, keepSource as never);
+    const value: unknown = hasLongInteger(text) ? JSON.parse(text, keepSource as never) : JSON.parse(text);
     result = { ok: true, value };
   } catch (error) {
     result = { ok: false, message: (error as Error).message };
@@ -53,9 +52,16 @@ export function parseJson(text: string): JsonParse {
   return result;
 }
 
-/** Children of an array or object, in order, as [name, value] pairs. */
-export function childrenOf(value: object): [string | number, unknown][] {
-  return Array.isArray(value) ? value.map((item, i) => [i, item]) : Object.entries(value);
+/** How many children an array or object has. */
+export function childCount(value: object): number {
+  return Array.isArray(value) ? value.length : Object.keys(value).length;
+}
+
+/** The first `most` children of an array or object, in order, as [name, value] pairs. */
+export function childrenOf(value: object, most = Infinity): [string | number, unknown][] {
+  if (Array.isArray(value)) return value.slice(0, most).map((item, i) => [i, item]);
+  const keys = Object.keys(value).slice(0, most);
+  return keys.map((key) => [key, (value as Record<string, unknown>)[key]]);
 }
 
 /** The label of the "more" button: k = min(page, r) of the r children not shown. */
