@@ -63,7 +63,7 @@ class Builder {
 }
 
 /** The most cells, and outputs in all, a notebook shows: building more holds the page too long. */
-export const NOTEBOOK_LIMITS = { cells: 2000, outputs: 2000 };
+export const NOTEBOOK_LIMITS = { cells: 1000, outputs: 1000 };
 
 /** Renders a notebook's text; throws on invalid JSON. */
 export function renderNotebook(text: string, folder: string, limits = NOTEBOOK_LIMITS): RenderedNotebook {
