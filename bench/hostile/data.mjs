@@ -65,9 +65,9 @@ const CASES = [
 ];
 
 async function measure(label, file) {
-  const home = newHome('kelvara-bench-hostile');
-  const k = await launch({ home });
+  let k;
   try {
+    k = await launch({ home: newHome('kelvara-bench-hostile') });
     await k.script('return 1');
     let peak = webProcessRss(k.pid);
     let stop = false;
@@ -102,7 +102,7 @@ async function measure(label, file) {
   } catch (error) {
     console.log(`${label.padEnd(24)} could not be measured: ${error.message}`);
   } finally {
-    await k.close().catch(() => undefined);
+    await k?.close().catch(() => undefined);
   }
 }
 
