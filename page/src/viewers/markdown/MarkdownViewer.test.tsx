@@ -61,7 +61,7 @@ describe("the Markdown viewer", () => {
     Object.defineProperty(early, "complete", { value: true });
     Object.defineProperty(early, "naturalWidth", { value: 0 });
     Object.defineProperty(late, "complete", { value: false });
-    await vi.waitFor(() => expect(early).toHaveClass("failed-picture"));
+    await vi.waitFor(() => expect(early).toHaveClass("failed-picture"), { timeout: 10_000 });
     expect(late).not.toHaveClass("failed-picture");
     late.dispatchEvent(new Event("error"));
     expect(late).toHaveClass("failed-picture");

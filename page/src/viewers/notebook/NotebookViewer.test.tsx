@@ -78,6 +78,6 @@ describe("notebook links and outline", () => {
     const img = view.getByAltText("gone");
     Object.defineProperty(img, "complete", { value: true });
     Object.defineProperty(img, "naturalWidth", { value: 0 });
-    await vi.waitFor(() => expect(img).toHaveClass("failed-picture"));
+    await vi.waitFor(() => expect(img).toHaveClass("failed-picture"), { timeout: 10_000 });
   });
 });

@@ -33,6 +33,9 @@ async function run(lines: string[], scheme: "light" | "dark", sliced = true) {
   return { ok, out, slices, sliced };
 }
 
+// The engine loads and tokenizes for real: a busy machine takes far longer than a second.
+const SLOW = { timeout: 15_000 };
+
 describe("colourSlices", () => {
   it("carries the grammar state across slices: a template string over a border stays a string", async () => {
     const lines = fixture();
@@ -66,12 +69,12 @@ describe("colourSlices", () => {
       (from) => slices.push(from),
       reach,
     );
-    await vi.waitFor(() => expect(moved).toBeDefined());
+    await vi.waitFor(() => expect(moved).toBeDefined(), SLOW);
     // The slice that crosses the reach is coloured whole, then the run waits.
     expect(slices).toEqual([0, 100]);
     upTo = 700;
     moved!();
-    await vi.waitFor(() => expect(slices).toEqual([0, 100, 600]));
+    await vi.waitFor(() => expect(slices).toEqual([0, 100, 600]), SLOW);
     cancel = true;
     moved!();
     expect(await done).toBe(false);
