@@ -201,8 +201,11 @@ describe('data documents past their bounds', T, () => {
         const range = document.createRange();
         range.setStart(text, from);
         range.setEnd(text, to);
-        const r = range.getBoundingClientRect();
-        return { left: Math.round(r.left - box.left), right: Math.round(box.right - r.right) };
+        // Rectangles of the characters only: an empty one may stand at the line before's end.
+        const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+        const left = Math.min(...rects.map((r) => r.left));
+        const right = Math.max(...rects.map((r) => r.right));
+        return { left: Math.round(left - box.left), right: Math.round(box.right - right) };
       };
       const value = text.data;
       const ends = [];
