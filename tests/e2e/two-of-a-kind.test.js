@@ -43,9 +43,16 @@ for out in sys.argv[1:]:
       await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Join"]\').click()');
     await waitFor(() => k.script('return document.querySelectorAll(".pane-bar").length === 0'), 'one pane');
     await showDocument(k, first);
-    await showDocument(k, second);
     await k.script('document.querySelector(\'.headerbar-end button[aria-label^="Split"]\').click()');
     await waitFor(() => k.script('return document.querySelectorAll(".pane-bar").length === 2'), 'two pane bars');
+    // The second pane takes the keyboard, then the second document.
+    await k.driver.findElement({ css: '#pane-1 .pane-title' }).click();
+    await waitFor(() => k.script(`const row = document.querySelector('.doc-row .row[title="' + arguments[0] + '"]');
+      if (row) row.click();
+      return document.querySelector('#pane-1 .pane-title')?.textContent === arguments[1];`, second, path.basename(second)),
+    'the second document beside');
+    await waitFor(() => k.script(`return document.querySelector('#pane-0 .pane-title')?.textContent === arguments[0]`, path.basename(first)),
+      'the first document in the first pane');
   };
   const expectChecked = (want, what) => waitFor(async () => JSON.stringify(await k.script(checked)) === JSON.stringify(want), what,
     { timeout: 30000 }).catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await k.script(checked))}`));
