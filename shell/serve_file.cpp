@@ -237,11 +237,11 @@ HttpAnswer serve_file(const FileRequest& request) {
     return answer;
   } else {
     // Cut to the answer's limit, in request order.
-    std::uint64_t budget = kMaxRangeAnswer;
+    std::uint64_t budget = request.max_range_answer;
     std::vector<ByteRange> kept;
     for (ByteRange r : *ranges) {
       if (budget == 0) break;
-      r.last = std::min(r.last, r.first + budget - 1);
+      if (r.last - r.first >= budget) r.last = r.first + budget - 1;
       budget -= r.last - r.first + 1;
       kept.push_back(r);
     }

@@ -19,6 +19,10 @@ struct FileRequest {
   std::string raw_path;              // as received, percent-encoded, leading "/"
   std::optional<std::string> range;  // the Range header
   bool cors = true;                  // false for the media responder
+  // The most one answer to a Range request holds. The media responder streams
+  // whole ranges: its player takes the end of a shorter answer for the end of
+  // the file.
+  std::uint64_t max_range_answer = kMaxRangeAnswer;
   std::vector<std::string> scope = {"**"};
 };
 

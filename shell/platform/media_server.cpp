@@ -121,6 +121,7 @@ void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable
   if (const char* range = soup_message_headers_get_one(request_headers, "Range"))
     file.range = range;
   file.cors = false;
+  file.max_range_answer = UINT64_MAX;
 
   g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
                      g_object_set_data(G_OBJECT(m), "kelvara-gone", GINT_TO_POINTER(1));

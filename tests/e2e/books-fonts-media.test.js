@@ -92,6 +92,20 @@ const rgb = { red: [255, 0, 0], lime: [0, 255, 0], yellow: [255, 255, 0], cyan: 
 const audio = `const a = document.querySelector('.pane.active .doc-shown audio.audio-player');
   return a && { ready: a.readyState, time: a.currentTime, paused: a.paused, src: a.currentSrc, duration: a.duration };`;
 
+// Formats whose length the engine finds only from the end of the file, or
+// from its size: name, the source, the codec, the length shown (the engine
+// estimates an ADTS stream's from its size) and what is still wrong.
+const OGG_PUSH = "the engine's Ogg demuxer, fed over HTTP, loses its seek to the last page";
+const mediaKinds = [
+  ['tone.aac', 'sine=frequency=300:duration=12', ['-c:a', 'aac', '-f', 'adts'], /0:1[12]/],
+  ['tone.opus', 'sine=frequency=300:duration=7', ['-c:a', 'libopus'], /0:07/, OGG_PUSH],
+  ['tone.ogg', 'sine=frequency=300:duration=7', ['-c:a', 'libvorbis'], /0:07/, OGG_PUSH],
+  ['bars.ogv', 'testsrc=size=160x90:rate=15:duration=11', ['-c:v', 'libtheora', '-q:v', '3'], /0:11/, OGG_PUSH],
+];
+
+const media = `const m = document.querySelector('.pane.active .doc-shown audio, .pane.active .doc-shown video');
+  return m && { ready: m.readyState, time: m.currentTime, paused: m.paused, duration: m.duration, seeking: m.seeking };`;
+
 describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
   let k;
   const files = {};
@@ -116,8 +130,11 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     files.voice = path.join(dir, 'voice.webm');
     execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'sine=frequency=300:duration=5',
       '-c:a', 'libopus', files.voice], { timeout: 60000 });
+    for (const [name, input, codec] of mediaKinds)
+      execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', input, ...codec, path.join(dir, name)], { timeout: 60000 });
     k = await launch({ home, args: [files.comic, files.song, files.font, files.note, files.cyr, files.unknown, files.pages,
-      files.clip, files.voice] });
+      files.clip, files.voice, ...mediaKinds.map(([name]) => path.join(dir, name))] });
+    files.dir = dir;
   }, H);
   after(async () => {
     await k?.close();
@@ -267,4 +284,35 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     }, 'the reopened sound', { timeout: 30000 });
     assert.equal(fresh.time, 0);
   });
+
+  for (const [name, , , length, todo] of mediaKinds) {
+    test(`${name} shows its length, seeks forward and resumes there`, { todo }, async () => {
+      const file = path.join(files.dir, name);
+      await showDocument(k, file);
+      await waitFor(async () => length.test((await statusText(k)) ?? ''), `${length} in the status bar`, { timeout: 30000 })
+        .catch(async (e) => assert.fail(`${e.message}: ${await statusText(k)} ${JSON.stringify(await k.script(media))}`));
+      const target = 5;
+      await k.script(`const m = document.querySelector('.pane.active .doc-shown audio, .pane.active .doc-shown video');
+        m.muted = true; m.currentTime = arguments[0];`, target);
+      // The place holds once the seek is done, rather than snapping back.
+      const landed = await waitFor(async () => {
+        const m = await k.script(media);
+        if (m.seeking) return false;
+        await sleep(500);
+        const n = await k.script(media);
+        return !n.seeking && Math.abs(n.time - target) < 1 && n;
+      }, `the seek to ${target} s`, { timeout: 20000 })
+        .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await k.script(media))}`));
+      assert.ok(landed.paused);
+
+      await showDocument(k, files.note);
+      await waitFor(async () => (await k.script(media)) === null, 'the sound to leave the pane');
+      await showDocument(k, file);
+      await waitFor(async () => {
+        const m = await k.script(media);
+        return m?.ready >= 1 && !m.seeking && Math.abs(m.time - landed.time) < 0.5;
+      }, `the place ${landed.time} to come back`, { timeout: 30000 })
+        .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await k.script(media))}`));
+    });
+  }
 });

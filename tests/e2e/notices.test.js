@@ -100,9 +100,14 @@ describe("site notices", T, () => {
           await k.script(`const d = document.querySelector('section.whats-new');
         const body = d.querySelector('.whats-new-body');
         const attrs = [...body.querySelectorAll('*')].flatMap((e) => e.getAttributeNames());
+        const r = d.getBoundingClientRect();
         return { meta: d.querySelector('.whats-new-meta').textContent, title: d.querySelector('h2').textContent,
+          off: [r.x + r.width / 2 - innerWidth / 2, r.y + r.height / 2 - innerHeight / 2].map(Math.round),
           scripts: body.querySelectorAll('script').length, on: attrs.filter((a) => a.startsWith('on')).length,
           bad: /javascript:|data:/.test(body.innerHTML), href: body.querySelector('a[href]')?.getAttribute('href') }`);
+        // Centred in the window.
+        assert.ok(seen.off.every((d) => Math.abs(d) <= 2), `off centre by ${seen.off}`);
+        delete seen.off;
         assert.deepEqual(seen, {
           meta: "What's new · May 1, 2025",
           title: `${version}: Sharper pages`,
@@ -189,7 +194,9 @@ describe("site notices", T, () => {
         const bar = await waitFor(
           () =>
             k.script(`const b = document.querySelector('section.announce-bar[aria-label=Announcement]');
-            return b && { text: b.textContent, afterHeader: b.previousElementSibling?.matches('header.headerbar') ?? false }`),
+            const next = b?.nextElementSibling;
+            return b && { text: b.textContent, afterHeader: b.previousElementSibling?.matches('header.headerbar') ?? false,
+              gap: next ? Math.round(next.getBoundingClientRect().top - b.getBoundingClientRect().bottom) : 0 }`),
           "the announcement bar",
         );
         assert.match(
@@ -197,6 +204,7 @@ describe("site notices", T, () => {
           /Spring news.*Faster pages.*Read.*Remind me later/,
         );
         assert.equal(bar.afterHeader, true);
+        assert.equal(bar.gap, 0, "no strip under the bar");
         await k.script(
           `document.querySelector('.announce-bar button[aria-label=Dismiss]').click(); return 1;`,
         );

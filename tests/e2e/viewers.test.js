@@ -75,6 +75,7 @@ describe('viewers', T, () => {
     files.jpeg = path.join(dir, 'turned.jpg');
     turnedJpeg(files.jpeg);
     files.md = writeText(dir, 'README.md', hostileReadme(beacon.port));
+    files.notes = writeText(dir, 'notes.md', '# Harbour notes\n\nBoats *leave* at dawn.\n\n- north pier\n- south pier\n');
     files.ts = writeText(dir, 'app.ts', `// A small module.
 export interface Point { x: number; y: number }
 export function add(a: Point, b: Point): Point {
@@ -82,7 +83,7 @@ export function add(a: Point, b: Point): Point {
   return { x: a.x + b.x, y: a.y + b.y };
 }
 `);
-    k = await launch({ home, args: [files.pdf, files.psd, files.jpeg, files.md, files.ts] });
+    k = await launch({ home, args: [files.pdf, files.psd, files.jpeg, files.md, files.notes, files.ts] });
   }, H);
   after(async () => {
     await k?.close();
@@ -200,6 +201,19 @@ export function add(a: Point, b: Point): Point {
     await sleep(3000);
     assert.deepEqual(await k.script(outsideStyle), outside);
     assert.equal(beacon.hits.length, 0, `${beacon.hits.length} connections reached the loopback listener`);
+  });
+
+  test('Ctrl+A then Ctrl+C in the Markdown preview copies the document alone', async () => {
+    await show(files.notes);
+    await waitFor(() => k.script(`return !!document.querySelector('.pane.active .doc-shown .markdown-body li')`), 'the preview');
+    await k.script(`document.querySelector('.pane.active .doc-shown .markdown-body').click()`);
+    await k.driver.actions().keyDown(Key.CONTROL).sendKeys('a').sendKeys('c').keyUp(Key.CONTROL).perform();
+    const words = (text) => text.split(/\s+/).filter(Boolean).join(' ');
+    await waitFor(() => {
+      const out = run('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' });
+      return typeof out === 'string' && words(out) === 'Harbour notes Boats leave at dawn. north pier south pier';
+    }, 'the preview\'s text alone from xclip', { timeout: 15000, interval: 500 })
+      .catch(async (e) => assert.fail(`${e.message}: ${await k.script('return getSelection().toString()')}`));
   });
 
   test('a source file shows coloured', async () => {

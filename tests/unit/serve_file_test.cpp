@@ -116,6 +116,23 @@ TEST_F(ServeFile, Ranges) {
   }
 }
 
+TEST_F(ServeFile, WholeRangesWhenTheCapIsLifted) {
+  FileRequest r;
+  r.method = "GET";
+  r.raw_path = encode(root_ + "/big.bin");
+  r.max_range_answer = UINT64_MAX;
+  for (const char* range : {"bytes=0-", "bytes=1-", "bytes=-3000000"}) {
+    SCOPED_TRACE(range);
+    r.range = range;
+    HttpAnswer a = serve_file(r);
+    EXPECT_EQ(a.status, 206);
+    std::uint64_t first = range[6] == '1' ? 1 : 0;
+    EXPECT_EQ(*a.header("Content-Range"), "bytes " + std::to_string(first) + "-2999999/3000000");
+    EXPECT_EQ(*a.header("Content-Length"), std::to_string(3000000 - first));
+    EXPECT_TRUE(read_all(a) == big_.substr(first));
+  }
+}
+
 TEST_F(ServeFile, SeveralRangesAreMultipartWithinTheCap) {
   HttpAnswer a = get("big.bin", "bytes=0-1, 5-6");
   EXPECT_EQ(a.status, 206);

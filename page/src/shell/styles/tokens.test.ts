@@ -89,6 +89,14 @@ const tokens = [
   "--adw-popover-bg",
   "--adw-radius",
   "--adw-radius-lg",
+  "--announce-sale-bg",
+  "--announce-sale-fg",
+  "--announce-sale-action-bg",
+  "--announce-sale-action-fg",
+  "--announce-last-day-bg",
+  "--announce-last-day-fg",
+  "--announce-last-day-action-bg",
+  "--announce-last-day-action-fg",
 ];
 const styles = ["gnome", "mac", "windows"];
 const schemes = ["light", "dim", "dark"];

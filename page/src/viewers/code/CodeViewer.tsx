@@ -1,5 +1,5 @@
 import { TextWrap } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useId, useState } from "react";
 import { IconButton } from "../../shell/kit";
 import {
   formatCount,
@@ -88,6 +88,7 @@ function ViewChoice({
   onChoose: (view: JsonView) => void;
 }) {
   const invalid = parsed?.ok === false ? parsed.message : undefined;
+  const group = useId();
   return (
     <div className="segmented code-view-choice" role="radiogroup" aria-label="View">
       <label
@@ -97,7 +98,7 @@ function ViewChoice({
       >
         <input
           type="radio"
-          name="code-json-view"
+          name={group}
           checked={view === "tree"}
           disabled={parsed?.ok !== true}
           onChange={() => onChoose("tree")}
@@ -105,7 +106,7 @@ function ViewChoice({
         Tree
       </label>
       <label>
-        <input type="radio" name="code-json-view" checked={view === "text"} onChange={() => onChoose("text")} />
+        <input type="radio" name={group} checked={view === "text"} onChange={() => onChoose("text")} />
         Text
       </label>
     </div>

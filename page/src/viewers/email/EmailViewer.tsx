@@ -1,5 +1,5 @@
 import { ImageOff, Paperclip } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../shell/kit";
 import {
   LoadingMessage,
@@ -8,6 +8,7 @@ import {
   formatSize,
   savePart,
   useDocumentBytes,
+  useSelectWithin,
   useViewState,
   useViewerStats,
   type DocumentInfo,
@@ -65,6 +66,8 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
   const [problem, setProblem] = useState<string | null>(null);
   const listed = useMemo(() => listedAttachments(email), [email]);
   const onHeld = useCallback((count: number) => setHeld(count), []);
+  const view = useRef<HTMLDivElement>(null);
+  useSelectWithin(view);
   useViewerStats(doc, [listed.length > 0 && formatCount(listed.length, "attachment")]);
 
   async function open(attachment: Attachment) {
@@ -83,7 +86,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
     ["Date", dateLine(email.date)],
   ];
   return (
-    <div className="mail-view">
+    <div ref={view} className="mail-view">
       <header className="mail-head">
         <h2>{email.subject || "(No subject)"}</h2>
         <dl>

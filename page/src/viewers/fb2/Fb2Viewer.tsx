@@ -8,6 +8,7 @@ import {
   opener,
   type Outline,
   useDocumentBytes,
+  useSelectWithin,
   useViewerStats,
   ViewerMessage,
   type ViewerProps,
@@ -47,6 +48,7 @@ function Fb2Book({ doc, bytes }: { doc: DocumentInfo; bytes: ArrayBuffer }) {
 
 function Fb2Page({ doc, book }: { doc: DocumentInfo; book: Book }) {
   const block = useRef<HTMLDivElement>(null);
+  useSelectWithin(block);
   const content = useRef<HTMLDivElement>(null);
   const [placed, setPlaced] = useState<Book | null>(null);
   useViewerStats(doc, [formatCount(book.words, "word")]);

@@ -18,6 +18,7 @@ export { openReport, type ReportProblem } from "./report";
 export { lazyViewer, preloadViewer } from "./lazyViewer";
 export { EarlySlot } from "./earlySlot";
 export { useSelectAll } from "./useSelectAll";
+export { useSelectWithin } from "./useSelectWithin";
 export { focusInField } from "./selectAll";
 export * from "./document";
 export * from "./shell";

@@ -1,5 +1,5 @@
-import { describe, expect, it, vi } from "vitest";
-import { durationLine, followPlace, formatDuration } from "./media";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { DURATION_POLL_MS, durationLine, followPlace, formatDuration } from "./media";
 
 describe("formatDuration", () => {
   it.each([
@@ -82,5 +82,37 @@ describe("followPlace", () => {
     detach();
     media.fire("pause", { currentTime: 3 });
     expect(save).not.toHaveBeenCalled();
+  });
+
+  describe("a duration the engine learns late", () => {
+    afterEach(() => vi.useRealTimers());
+
+    it.each([
+      ["an event that follows it", (media: FakeMedia) => media.fire("progress")],
+      ["the next poll, without any event", () => vi.advanceTimersByTime(DURATION_POLL_MS)],
+    ])("is read at %s, and the saved place restored then", (_, after) => {
+      vi.useFakeTimers();
+      const { media, durations, save } = follow(8, NaN);
+      media.fire("loadedmetadata");
+      expect(media.currentTime).toBe(0);
+      media.duration = 12;
+      after(media);
+      expect(durations.map(durationLine)).toEqual([null, "0:12"]);
+      expect(media.currentTime).toBe(8);
+      media.fire("seeked", { currentTime: 7.9 });
+      expect(save).not.toHaveBeenCalled();
+    });
+
+    it("is not read before the metadata, nor after detaching", () => {
+      vi.useFakeTimers();
+      const { media, durations, detach } = follow(8, 12);
+      vi.advanceTimersByTime(DURATION_POLL_MS);
+      expect(durations).toEqual([]);
+      media.fire("loadedmetadata");
+      detach();
+      media.duration = 20;
+      vi.advanceTimersByTime(3 * DURATION_POLL_MS);
+      expect(durations).toEqual([12]);
+    });
   });
 });

@@ -27,37 +27,66 @@ export interface PlaceMemory {
   onMetadata?(): void;
 }
 
+/** How often the duration is read again: some engines learn it late and say nothing. */
+export const DURATION_POLL_MS = 1000;
+
 /**
- * Restores the saved place once the metadata is in, and saves the place on
- * pause, after a seek of the user's, and every 2 s of playback. The restore's
- * own seek saves nothing: some formats land before the target, and saving
- * that would move the place back on every return. Returns the detach.
+ * Restores the saved place once the metadata and a finite duration are in,
+ * and saves the place on pause, after a seek of the user's, and every 2 s of
+ * playback. The restore's own seek saves nothing: some formats land before
+ * the target, and saving that would move the place back on every return.
+ * The duration is read again at every event that may follow a late one, and
+ * every second, since the engine does not always announce it. Returns the
+ * detach.
  */
 export function followPlace(media: MediaLike, memory: PlaceMemory): () => void {
   let restoring = false;
+  let metadata = false;
+  let restored = false;
+  let known: number | undefined;
+  const restore = () => {
+    if (restored || !metadata || !Number.isFinite(media.duration)) return;
+    restored = true;
+    const saved = memory.saved();
+    if (saved > 0 && saved < media.duration) {
+      restoring = true;
+      media.currentTime = saved;
+    }
+  };
+  const readDuration = () => {
+    const duration = media.duration;
+    if (metadata) restore();
+    if (!metadata || Object.is(duration, known)) return;
+    known = duration;
+    memory.onDuration?.(duration);
+  };
   const listeners: Record<string, () => void> = {
     loadedmetadata: () => {
-      const saved = memory.saved();
-      if (saved > 0 && saved < media.duration) {
-        restoring = true;
-        media.currentTime = saved;
-      }
-      memory.onDuration?.(media.duration);
+      metadata = true;
+      restore();
+      readDuration();
       memory.onMetadata?.();
     },
-    durationchange: () => memory.onDuration?.(media.duration),
+    durationchange: readDuration,
+    loadeddata: readDuration,
+    progress: readDuration,
+    canplay: readDuration,
     seeked: () => {
+      readDuration();
       if (restoring) restoring = false;
       else memory.save(media.currentTime);
     },
     pause: () => memory.save(media.currentTime),
     timeupdate: () => {
+      readDuration();
       if (!media.paused && !restoring && Math.abs(media.currentTime - memory.saved()) > 2)
         memory.save(media.currentTime);
     },
   };
   for (const [name, listener] of Object.entries(listeners)) media.addEventListener(name, listener);
+  const poll = setInterval(readDuration, DURATION_POLL_MS);
   return () => {
+    clearInterval(poll);
     for (const [name, listener] of Object.entries(listeners)) media.removeEventListener(name, listener);
   };
 }

@@ -1,5 +1,13 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
-import { dirname, type DocumentInfo, LoadingMessage, type Outline, type OutlineItem, ViewerMessage } from "../host";
+import {
+  dirname,
+  type DocumentInfo,
+  LoadingMessage,
+  type Outline,
+  type OutlineItem,
+  useSelectWithin,
+  ViewerMessage,
+} from "../host";
 import { NearViewColouring, useColourScheme } from "../host/colour";
 import { splitFrontMatter } from "./frontMatter";
 import { followLink } from "../host/markdown/follow";
@@ -30,6 +38,8 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
   const { front, body } = useMemo(() => splitFrontMatter(text), [text]);
   const rendered = useRenderedMarkdown(body, folder, path);
   const content = useRef<HTMLDivElement>(null);
+  const page = useRef<HTMLDivElement>(null);
+  useSelectWithin(page);
   const key = "key" in rendered ? rendered.key : "";
   const listeners = useRef<PartListeners>(new Set());
   const insertion = useRef<Insertion>(undefined);
@@ -110,7 +120,7 @@ export function MarkdownPage({ text, doc, onOpenPath, onOutline }: MarkdownPageP
   if (failed?.key === key) return <ViewerMessage message={failed.refused} />;
   if (!("key" in rendered)) return <LoadingMessage />;
   return (
-    <div className="markdown" onClick={onLink} onAuxClick={onLink}>
+    <div ref={page} className="markdown" onClick={onLink} onAuxClick={onLink}>
       {front !== undefined && (
         <details className="front-matter">
           <summary>Front matter</summary>

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useId, useState } from "react";
 import {
   ContentsMenu,
   formatCount,
@@ -20,6 +20,7 @@ export default function MarkdownViewer({ doc, onOpenPath }: ViewerProps) {
   useViewerStats(doc, [counts && formatCount(counts.words, "word")]);
   const [source, setSource] = useViewState(doc, "source", false);
   const [outline, setOutline] = useState<Outline<string> | null>(null);
+  const group = useId();
 
   return (
     <>
@@ -27,11 +28,11 @@ export default function MarkdownViewer({ doc, onOpenPath }: ViewerProps) {
         {!source && outline && <ContentsMenu outline={outline} />}
         <div className="segmented" role="radiogroup" aria-label="View">
           <label>
-            <input type="radio" name="markdown-view" checked={!source} onChange={() => setSource(false)} />
+            <input type="radio" name={group} checked={!source} onChange={() => setSource(false)} />
             Preview
           </label>
           <label>
-            <input type="radio" name="markdown-view" checked={source} onChange={() => setSource(true)} />
+            <input type="radio" name={group} checked={source} onChange={() => setSource(true)} />
             Source
           </label>
         </div>

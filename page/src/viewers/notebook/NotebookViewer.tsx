@@ -7,6 +7,7 @@ import {
   type Outline,
   type OutlineItem,
   useDocumentText,
+  useSelectWithin,
   useViewerStats,
   ViewerMessage,
   type ViewerProps,
@@ -60,6 +61,7 @@ export function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PagePro
   const folder = dirname(path);
   const rendered = useMemo(() => render(text, folder), [text, folder]);
   const block = useRef<HTMLDivElement>(null);
+  useSelectWithin(block);
   const key = "notebook" in rendered ? String(rendered.key) : "";
   const notebook = "notebook" in rendered ? rendered.notebook : undefined;
   useViewerStats(doc, [notebook && formatCount(notebook.cells, "cell"), notebook?.kernel]);

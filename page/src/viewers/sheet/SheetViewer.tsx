@@ -1,3 +1,4 @@
+import { useId } from "react";
 import { formatCount, LoadedView, useViewerStats, useViewState, ViewerMessage, type ViewerProps } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
 import type { WorkerFactory } from "./startSheetWorker";
@@ -21,6 +22,7 @@ function Sheets({
   zoom: number;
   onPick: (i: number) => void;
 }) {
+  const group = useId();
   if (sheets.length === 0) return <ViewerMessage message="This workbook has no sheets." />;
   return (
     <div className="sheet">
@@ -30,7 +32,7 @@ function Sheets({
           <div className="segmented" role="radiogroup" aria-label="Sheets">
             {sheets.map((sheet, i) => (
               <label key={i} title={sheet.name}>
-                <input type="radio" name="sheet" checked={i === index} onChange={() => onPick(i)} />
+                <input type="radio" name={group} checked={i === index} onChange={() => onPick(i)} />
                 <span>{sheet.name}</span>
               </label>
             ))}

@@ -9,6 +9,7 @@ import { opener } from "../../../shell/bridge";
 import { LoadingMessage } from "../messages";
 import { ViewerMessage } from "../ViewerMessage";
 import { useViewerStats } from "../useViewerStats";
+import { useSelectWithin } from "../useSelectWithin";
 import { useTextCounts } from "../text/useTextCounts";
 import { hoistFontFaces } from "./fonts";
 import { pagedLinkAction } from "./links";
@@ -51,6 +52,7 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
   const loaded = useDocumentBytes(doc);
   const desk = useRef<HTMLDivElement>(null);
   const pages = useRef<HTMLDivElement>(null);
+  useSelectWithin(pages);
   const [state, setState] = useState<State>({ state: "loading" });
   const [saved, setSaved] = useViewState(doc, "scroll", 0);
   const offset = useRef(saved);
