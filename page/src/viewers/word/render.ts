@@ -3,6 +3,7 @@
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
+import { fillPageDefaults } from "./pageDefaults";
 
 const options = {
   className: "docx",
@@ -23,5 +24,6 @@ export function boundedPackage(bytes: Uint8Array, limit = UNPACK_LIMIT): Uint8Ar
 export async function renderDocx(bytes: ArrayBuffer): Promise<Node[]> {
   const docx = await import("docx-preview");
   const parsed = await docx.parseAsync(boundedPackage(new Uint8Array(bytes)), options);
+  fillPageDefaults(parsed);
   return docx.renderDocument(parsed, options);
 }

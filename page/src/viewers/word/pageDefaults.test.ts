@@ -1,0 +1,59 @@
+import { zipSync } from "fflate";
+import { describe, expect, it } from "vitest";
+import { renderDocx } from "./render";
+
+const enc = new TextEncoder();
+const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+
+function docx(body: string): ArrayBuffer {
+  const files = {
+    "[Content_Types].xml": enc.encode(
+      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
+    ),
+    "_rels/.rels": enc.encode(
+      '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+    ),
+    "word/document.xml": enc.encode(`<?xml version="1.0"?><w:document ${W}><w:body>${body}</w:body></w:document>`),
+  };
+  return zipSync(files).buffer as ArrayBuffer;
+}
+
+const para = '<w:p><w:r><w:t>Text</w:t></w:r></w:p>';
+
+async function sections(body: string) {
+  const nodes = await renderDocx(docx(body));
+  const holder = document.createElement("div");
+  holder.append(...nodes);
+  return [...holder.querySelectorAll<HTMLElement>("section.docx")].map((s) => ({
+    width: s.style.width,
+    height: s.style.minHeight,
+    left: s.style.paddingLeft,
+    top: s.style.paddingTop,
+  }));
+}
+
+const letter = { width: "612pt", height: "792pt", left: "72pt", top: "72pt" };
+
+describe("Word page defaults", () => {
+  it.each([
+    ["an empty sectPr", `${para}<w:sectPr/>`, [letter]],
+    ["no sectPr", para, [letter]],
+    [
+      "a size without margins",
+      `${para}<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>`,
+      [{ ...letter, width: "595.3pt", height: "841.9pt" }],
+    ],
+    [
+      "margins without a size",
+      `${para}<w:sectPr><w:pgMar w:top="720" w:right="720" w:bottom="720" w:left="2880"/></w:sectPr>`,
+      [{ ...letter, left: "144pt", top: "36pt" }],
+    ],
+    [
+      "a bare section ending in a paragraph before a full one",
+      `<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>One</w:t></w:r></w:p>${para}<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800"/></w:sectPr>`,
+      [letter, { ...letter, left: "90pt" }],
+    ],
+  ])("%s", async (_, body, expected) => {
+    expect(await sections(body)).toEqual(expected);
+  });
+});
