@@ -172,6 +172,7 @@ class Reader {
         if (isElement(child, "text", "p") || isElement(child, "text", "h")) out.push(this.paragraph(child));
         else if (isElement(child, "text", "list")) out.push(this.list(child, list));
         else if (isElement(child, "table", "table")) out.push(this.table(child));
+        else if (isElement(child, "text", "section") && attr(child, "text", "display") === "none") continue;
         else if (isElement(child, "text", "index-body") || isElement(child, "text", "section")) {
           const div = this.el("div");
           div.append(...this.blocks(child, list));
@@ -323,19 +324,34 @@ class Reader {
 
   table(source: Element): HTMLElement {
     const table = this.el("table");
+    const props = this.scope.props("table", attr(source, "table", "style-name"), "table-properties");
+    const align = props["align"];
+    const width = validLength(props["width"]);
+    const relative = /^\d+(\.\d+)?%$/.test(props["rel-width"] ?? "") ? props["rel-width"] : undefined;
+    // "margins" fills the space between the page's margins; other alignments keep the given width.
+    if (align === "margins") table.style.setProperty("width", "100%");
+    else if (relative || width) table.style.setProperty("width", (relative ?? width)!);
+    if (align === "center") table.style.setProperty("margin", "0 auto");
+    else if (align === "right") table.style.setProperty("margin-left", "auto");
+    const margin = validLength(props["margin-left"]);
+    if (align === "left" && margin) table.style.setProperty("margin-left", margin);
     const columns = this.el("colgroup");
+    const cols: { width?: string; share?: number }[] = [];
     for (const column of childElements(source, "table", "table-column")) {
-      const width = validLength(
-        this.scope.props("table-column", attr(column, "table", "style-name"), "table-column-properties")[
-          "column-width"
-        ],
-      );
-      for (let i = repeat(attr(column, "table", "number-columns-repeated")); i > 0; i--) {
-        const col = this.el("col");
-        if (width) col.style.setProperty("width", width);
-        columns.append(col);
-      }
+      const colProps = this.scope.props("table-column", attr(column, "table", "style-name"), "table-column-properties");
+      const share = parseFloat(/^(\d+(?:\.\d+)?)\*$/.exec(colProps["rel-column-width"] ?? "")?.[1] ?? "");
+      const entry = { width: validLength(colProps["column-width"]), share: share > 0 ? share : undefined };
+      for (let i = repeat(attr(column, "table", "number-columns-repeated")); i > 0; i--) cols.push(entry);
     }
+    // Relative widths share the table's width when every column has one.
+    const total = cols.every((c) => c.share) ? cols.reduce((sum, c) => sum + c.share!, 0) : 0;
+    for (const entry of cols) {
+      const col = this.el("col");
+      const share = total > 0 ? `${((entry.share! / total) * 100).toFixed(3)}%` : entry.width;
+      if (share) col.style.setProperty("width", share);
+      columns.append(col);
+    }
+    if (total > 0 || width || align === "margins") table.style.setProperty("table-layout", "fixed");
     if (columns.hasChildNodes()) table.append(columns);
     const body = this.el("tbody");
     let cells = 0;

@@ -18,7 +18,7 @@ function docx(body: string): ArrayBuffer {
   return zipSync(files).buffer as ArrayBuffer;
 }
 
-const para = '<w:p><w:r><w:t>Text</w:t></w:r></w:p>';
+const para = "<w:p><w:r><w:t>Text</w:t></w:r></w:p>";
 
 async function sections(body: string) {
   const nodes = await renderDocx(docx(body));
