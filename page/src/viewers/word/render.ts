@@ -3,6 +3,7 @@
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
+import { strengthenCharacterStyles } from "./characterStyles";
 import { fillPageDefaults } from "./pageDefaults";
 
 const options = {
@@ -25,5 +26,7 @@ export async function renderDocx(bytes: ArrayBuffer): Promise<Node[]> {
   const docx = await import("docx-preview");
   const parsed = await docx.parseAsync(boundedPackage(new Uint8Array(bytes)), options);
   fillPageDefaults(parsed);
-  return docx.renderDocument(parsed, options);
+  const nodes = await docx.renderDocument(parsed, options);
+  strengthenCharacterStyles(nodes, parsed);
+  return nodes;
 }

@@ -5,8 +5,8 @@ import { renderDocx } from "./render";
 const enc = new TextEncoder();
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 
-function docx(body: string): ArrayBuffer {
-  const files = {
+function docx(body: string, styles?: string): ArrayBuffer {
+  const files: Record<string, Uint8Array> = {
     "[Content_Types].xml": enc.encode(
       '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
     ),
@@ -15,6 +15,12 @@ function docx(body: string): ArrayBuffer {
     ),
     "word/document.xml": enc.encode(`<?xml version="1.0"?><w:document ${W}><w:body>${body}</w:body></w:document>`),
   };
+  if (styles) {
+    files["word/styles.xml"] = enc.encode(`<?xml version="1.0"?><w:styles ${W}>${styles}</w:styles>`);
+    files["word/_rels/document.xml.rels"] = enc.encode(
+      '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>',
+    );
+  }
   return zipSync(files).buffer as ArrayBuffer;
 }
 
@@ -55,5 +61,29 @@ describe("Word page defaults", () => {
     ],
   ])("%s", async (_, body, expected) => {
     expect(await sections(body)).toEqual(expected);
+  });
+});
+
+describe("Word character styles", () => {
+  it("keep their colour inside a paragraph style whose runs are black", async () => {
+    const styles =
+      '<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:rPr><w:color w:val="auto"/><w:sz w:val="32"/></w:rPr></w:style>' +
+      '<w:style w:type="character" w:styleId="StrongEmphasis"><w:name w:val="Strong Emphasis"/><w:rPr><w:b/><w:color w:val="0000FF"/></w:rPr></w:style>';
+    const body =
+      '<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:rPr><w:rStyle w:val="StrongEmphasis"/></w:rPr><w:t>Blue</w:t></w:r><w:r><w:t>Black</w:t></w:r><w:r><w:rPr><w:rStyle w:val="StrongEmphasis"/><w:color w:val="FF0000"/></w:rPr><w:t>Red</w:t></w:r></w:p>';
+    const nodes = await renderDocx(docx(body, styles));
+    const holder = document.createElement("div");
+    holder.append(...nodes);
+    document.body.append(holder);
+    try {
+      const colours = [...holder.querySelectorAll("p span")].map((s) => [s.textContent, getComputedStyle(s).color]);
+      expect(colours).toEqual([
+        ["Blue", "rgb(0, 0, 255)"],
+        ["Black", "rgb(0, 0, 0)"],
+        ["Red", "rgb(255, 0, 0)"],
+      ]);
+    } finally {
+      holder.remove();
+    }
   });
 });
