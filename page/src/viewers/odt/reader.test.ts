@@ -167,6 +167,21 @@ describe("readOdt", () => {
     expect(root.lastElementChild!.textContent).toContain("NOTE");
   });
 
+  it("builds a long text up to the paragraph limit and says so", () => {
+    const body = Array.from({ length: 9 }, (_, i) => `<text:p>P${i}</text:p>`).join("");
+    const cut = readOdt(
+      pkg(`<text:h>Head</text:h><text:list><text:list-item>${body}</text:list-item></text:list>${body}`),
+      {
+        paragraphs: 4,
+      },
+    );
+    const root = document.createElement("div");
+    root.innerHTML = renderOdtHtml(cut.body);
+    expect(cut.cut).toBe(true);
+    expect([...root.querySelectorAll("p, h1")].map((p) => p.textContent)).toEqual(["Head", "P0", "P1", "P2"]);
+    expect(readOdt(pkg(body), { paragraphs: 9 }).cut).toBe(false);
+  });
+
   it("refuses a package over the limit and one without content", () => {
     expect(() => readOdt(pkg("<text:p>x</text:p>"), { limit: 100 })).toThrow(/unpacks to more than/);
     expect(() => readOdt(zipSync({ mimetype: enc.encode("x") }))).toThrow("There is no content.xml in this file.");

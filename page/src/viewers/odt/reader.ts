@@ -12,6 +12,7 @@ import {
   type PropertyMap,
 } from "../host/odf";
 import { base64OfBytes } from "../host/base64";
+import { PAGED_PARAGRAPH_LIMIT } from "../host/paged/rest";
 import { applyOdtParagraph, applyOdtText, validLength } from "./properties";
 
 export interface PageLayout {
@@ -28,6 +29,8 @@ export interface OdtDocument {
   header: Node[];
   body: Node[];
   footer: Node[];
+  /** Whether paragraphs past the limit were left out. */
+  cut: boolean;
 }
 
 /** Most copies one repeat attribute makes. */
@@ -139,10 +142,13 @@ class Reader {
   readonly doc = document.implementation.createHTMLDocument("");
   private readonly notes: HTMLElement[] = [];
   private depth = 0;
+  private paragraphs = 0;
+  cut = false;
 
   constructor(
     private readonly files: ReadonlyMap<string, Uint8Array>,
     private scope: Scope,
+    private readonly limit: number,
   ) {}
 
   withScope<T>(scope: Scope, make: () => T): T {
@@ -168,6 +174,10 @@ class Reader {
     const out: Node[] = [];
     try {
       for (const child of childElements(container)) {
+        if (this.paragraphs >= this.limit) {
+          this.cut = true;
+          break;
+        }
         if (isSkipped(child)) continue;
         if (isElement(child, "text", "p") || isElement(child, "text", "h")) out.push(this.paragraph(child));
         else if (isElement(child, "text", "list")) out.push(this.list(child, list));
@@ -192,6 +202,7 @@ class Reader {
   }
 
   paragraph(source: Element): HTMLElement {
+    this.paragraphs++;
     const heading = isElement(source, "text", "h");
     let tag = "p";
     if (heading) {
@@ -492,12 +503,12 @@ function pageLayoutOf(
 }
 
 /** Reads an OpenDocument text; throws without content.xml or past the unpack limit. */
-export function readOdt(bytes: Uint8Array, options: { limit?: number } = {}): OdtDocument {
+export function readOdt(bytes: Uint8Array, options: { limit?: number; paragraphs?: number } = {}): OdtDocument {
   const pkg = openOdf(bytes, options);
   const fonts = fontFaces([pkg.styles, pkg.content]);
   const masterScope = new Scope([pkg.styles], fonts);
   const bodyScope = new Scope([pkg.styles, pkg.content], fonts);
-  const reader = new Reader(pkg.files, bodyScope);
+  const reader = new Reader(pkg.files, bodyScope, options.paragraphs ?? PAGED_PARAGRAPH_LIMIT);
   const { layout, master } = pageLayoutOf(pkg.styles, pkg.content, bodyScope);
   const part = (name: string) => {
     const el = master && firstChild(master, "style", name);
@@ -509,7 +520,7 @@ export function readOdt(bytes: Uint8Array, options: { limit?: number } = {}): Od
   const text = pkg.content.getElementsByTagNameNS(NS.office, "text")[0];
   const body = text ? reader.blocks(text) : [];
   body.push(...reader.takeNotes());
-  return { pageLayout: layout, header, body, footer };
+  return { pageLayout: layout, header, body, footer, cut: reader.cut };
 }
 
 /** The HTML of nodes made by readOdt. */

@@ -1,5 +1,6 @@
 // Rich Text through rtf.js: one element per paragraph, put on an A4 page;
 // tables are marked before the library reads the file and gathered after.
+import { PAGED_PARAGRAPH_LIMIT, restNote } from "../host/paged/rest";
 import { gatherTables, markTables } from "./tables";
 
 function latin1(bytes: Uint8Array): string {
@@ -14,18 +15,19 @@ function bytesOf(text: string): ArrayBuffer {
   return out.buffer;
 }
 
-export async function renderRtf(bytes: ArrayBuffer): Promise<Node[]> {
+export async function renderRtf(bytes: ArrayBuffer, limit = PAGED_PARAGRAPH_LIMIT): Promise<Node[]> {
   const { RTFJS, EMFJS, WMFJS } = await import("rtf.js");
   RTFJS.loggingEnabled(false);
   EMFJS.loggingEnabled(false);
   WMFJS.loggingEnabled(false);
-  const marked = markTables(latin1(new Uint8Array(bytes)));
+  const marked = markTables(latin1(new Uint8Array(bytes)), limit);
   const elements = await new RTFJS.Document(bytesOf(marked.text), {}).render();
   const desk = document.createElement("div");
   desk.className = "rtf-desk";
   const page = document.createElement("section");
   page.className = "rtf-page";
   page.append(...gatherTables(elements, marked));
+  if (marked.cut) page.append(restNote(document, limit));
   desk.append(page);
   return [desk];
 }

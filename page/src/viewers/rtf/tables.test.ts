@@ -79,4 +79,13 @@ describe("Rich Text tables", () => {
     expect([...page.children].map((c) => c.textContent).filter(Boolean)).toEqual(["One", "Two"]);
     expect(page.querySelector("table")).toBeNull();
   });
+
+  it("builds a long file up to the paragraph limit, closing an open row", async () => {
+    const rtf = `{\\rtf1\\ansi ${"Line\\par ".repeat(6)}${row(cellDef(2000), ["cell"]).replace("}\\cell", "}\\par x\\par\\cell")}${"More\\par ".repeat(5)}}`;
+    const [desk] = await renderRtf(enc.encode(rtf).buffer as ArrayBuffer, 7);
+    const page = (desk as HTMLElement).querySelector("section")!;
+    expect(page.querySelector("table td")?.textContent).toBe("cell");
+    expect(page.textContent).not.toContain("More");
+    expect(page.lastElementChild!.textContent).toBe("Only the first 7 paragraphs of this document are shown.");
+  });
 });

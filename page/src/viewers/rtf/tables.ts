@@ -42,6 +42,8 @@ export interface MarkedRtf {
   text: string;
   rows: RowDef[];
   colours: (string | undefined)[];
+  /** Whether the text was cut after the paragraph limit. */
+  cut: boolean;
 }
 
 const borderStyles: Record<string, string> = {
@@ -76,7 +78,7 @@ const isDigit = (c: number) => c >= 48 && c <= 57;
  * Marks the table structure of an RTF text (read byte for byte as Latin-1)
  * and reads its row definitions and colour table.
  */
-export function markTables(text: string): MarkedRtf {
+export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
   const out: string[] = [];
   const rows: RowDef[] = [];
   const colours: (string | undefined)[] = [];
@@ -89,6 +91,7 @@ export function markTables(text: string): MarkedRtf {
   let colourDepth = -1;
   let rgb = [0, 0, 0];
   let rgbSet = false;
+  let count = 0;
   const insert = (at: number, end: number, value: string) => {
     out.push(text.slice(copied, at), value);
     copied = end;
@@ -198,6 +201,15 @@ export function markTables(text: string): MarkedRtf {
         cell = { right: 0, borders: {}, padding: {} };
         side = undefined;
         break;
+      case "par":
+        if (++count >= paragraphs) {
+          // The rest is left out; the open groups are closed.
+          out.push(text.slice(copied, i), inRow ? `\\par ${markText(CELL)}${markText(ROW)}` : "");
+          out.push("}".repeat(Math.max(0, depth)));
+          if (inRow) rows.push(def);
+          return { text: out.join(""), rows, colours, cut: true };
+        }
+        break;
       case "cell":
         if (inRow) insert(start, i, `\\par ${markText(CELL)}`);
         break;
@@ -222,7 +234,7 @@ export function markTables(text: string): MarkedRtf {
     }
   }
   out.push(text.slice(copied));
-  return { text: out.join(""), rows, colours };
+  return { text: out.join(""), rows, colours, cut: false };
 }
 
 /** The marks a rendered paragraph holds, taken out of its text. */

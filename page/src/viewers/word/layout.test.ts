@@ -87,3 +87,23 @@ describe("Word character styles", () => {
     }
   });
 });
+
+describe("a long Word document", () => {
+  it("is built up to the paragraph limit, with a sentence for the rest", async () => {
+    const body = Array.from({ length: 12 }, (_, i) => `<w:p><w:r><w:t>P${i}</w:t></w:r></w:p>`).join("");
+    const holder = document.createElement("div");
+    holder.append(...(await renderDocx(docx(body), 5)));
+    expect([...holder.querySelectorAll("section.docx p")].map((p) => p.textContent)).toEqual([
+      "P0",
+      "P1",
+      "P2",
+      "P3",
+      "P4",
+    ]);
+    expect(holder.querySelector(".docx-wrapper > .paged-rest")?.textContent).toBe(
+      "Only the first 5 paragraphs of this document are shown.",
+    );
+    holder.replaceChildren(...(await renderDocx(docx(body), 12)));
+    expect(holder.querySelector(".paged-rest")).toBeNull();
+  });
+});

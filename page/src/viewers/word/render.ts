@@ -3,6 +3,7 @@
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
+import { PAGED_PARAGRAPH_LIMIT, restNote } from "../host/paged/rest";
 import { strengthenCharacterStyles } from "./characterStyles";
 import { fillPageDefaults } from "./pageDefaults";
 
@@ -22,11 +23,25 @@ export function boundedPackage(bytes: Uint8Array, limit = UNPACK_LIMIT): Uint8Ar
   return zipSync(Object.fromEntries(files), { level: 0 });
 }
 
-export async function renderDocx(bytes: ArrayBuffer): Promise<Node[]> {
+/** Keeps the first limit body elements of a parsed document; answers whether any were left out. */
+export function capBody(parsed: unknown, limit: number): boolean {
+  const body = (parsed as { documentPart?: { body?: { children?: unknown[] } } }).documentPart?.body;
+  if (!body?.children || body.children.length <= limit) return false;
+  body.children = body.children.slice(0, limit);
+  return true;
+}
+
+export async function renderDocx(bytes: ArrayBuffer, limit = PAGED_PARAGRAPH_LIMIT): Promise<Node[]> {
   const docx = await import("docx-preview");
   const parsed = await docx.parseAsync(boundedPackage(new Uint8Array(bytes)), options);
   fillPageDefaults(parsed);
+  const cut = capBody(parsed, limit);
   const nodes = await docx.renderDocument(parsed, options);
   strengthenCharacterStyles(nodes, parsed);
+  if (cut) {
+    const wrapper = nodes.find((n): n is Element => n instanceof Element && n.classList.contains("docx-wrapper"));
+    if (wrapper) wrapper.append(restNote(document, limit));
+    else nodes.push(restNote(document, limit));
+  }
   return nodes;
 }
