@@ -75,7 +75,9 @@ describe("Rich Text tables", () => {
   });
 
   it("leaves a file without tables as the library draws it", async () => {
-    const page = await shown("{\\rtf1\\ansi One\\par Two\\par }");
+    const page = await shown(
+      "{\\rtf1\\ansi{\\stylesheet{\\s1\\intbl\\cellx100 Table Contents;}}{\\*\\x\\trowd\\cell\\row}One\\par Two\\par }",
+    );
     expect([...page.children].map((c) => c.textContent).filter(Boolean)).toEqual(["One", "Two"]);
     expect(page.querySelector("table")).toBeNull();
   });

@@ -71,6 +71,9 @@ const padSides: Record<string, "top" | "right" | "bottom" | "left"> = {
   clpadl: "left",
 };
 
+/** Header tables whose words describe styles, fonts and lists, not the text. */
+const headerTables = new Set(["fonttbl", "stylesheet", "info", "listtable", "listoverridetable", "revtbl"]);
+
 const isLetter = (c: number) => (c >= 97 && c <= 122) || (c >= 65 && c <= 90);
 const isDigit = (c: number) => c >= 48 && c <= 57;
 
@@ -92,6 +95,8 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
   let rgb = [0, 0, 0];
   let rgbSet = false;
   let count = 0;
+  // The group depth of a header table or ignorable destination being passed over, or -1.
+  let skipDepth = -1;
   const insert = (at: number, end: number, value: string) => {
     out.push(text.slice(copied, at), value);
     copied = end;
@@ -105,6 +110,7 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
     }
     if (c === 125) {
       if (depth === colourDepth) colourDepth = -1;
+      if (depth === skipDepth) skipDepth = -1;
       depth--;
       i++;
       continue;
@@ -123,6 +129,7 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
     const start = i;
     i++;
     if (!isLetter(text.charCodeAt(i))) {
+      if (text[i] === "*" && skipDepth < 0) skipDepth = depth;
       i += text[i] === "'" ? 3 : 1;
       continue;
     }
@@ -140,6 +147,8 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
       continue;
     }
     const n = param ?? 0;
+    if (skipDepth < 0 && headerTables.has(word)) skipDepth = depth;
+    if (skipDepth >= 0 && word !== "red" && word !== "green" && word !== "blue") continue;
     switch (word) {
       case "colortbl":
         colourDepth = depth;
