@@ -109,7 +109,7 @@ describe('office pages', T, () => {
       slowest = Math.max(slowest, Date.now() - start);
     }
     console.log(`the page answered within ${slowest} ms while the long document was built`);
-    assert.equal(note, 'Only the first 10,000 paragraphs of this document are shown.');
+    assert.match(note ?? '', /^Only the first 5,?000 paragraphs of this document are shown\.$/);
     assert.ok(slowest < 5000, `the page took ${slowest} ms to answer`);
   });
 });

@@ -2,8 +2,8 @@
 // that stands for the rest.
 import { formatCount } from "../../format";
 
-/** The most paragraphs a paged document is built with: laid out in well under a second. */
-export const PAGED_PARAGRAPH_LIMIT = 10_000;
+/** The most paragraphs a paged document is built with, some hundred and fifty pages: built and laid out in about a second. */
+export const PAGED_PARAGRAPH_LIMIT = 5_000;
 
 /** The sentence under the last paragraph built when there are more. */
 export function restNote(doc: Document = document, limit = PAGED_PARAGRAPH_LIMIT): HTMLElement {
