@@ -41,10 +41,14 @@ describe("previewOf", () => {
     expect(read(bytes, ext)).toBe(`This ${app} file could not be read. Save it again in ${app} to show it here.`);
   });
 
-  it("refuses a preview declared over the unpack limit", () => {
-    expect(read(declaring(zip(["preview.jpg"]), 2 ** 31), "key")).toBe(
-      "This Keynote file could not be read. It unpacks to more than 1 GB.",
+  it("refuses a preview declared over its limit and inflates only the one shown", () => {
+    const large = "This Keynote file's preview picture unpacks to more than 32 MB, too large to show.";
+    expect(read(declaring(zip(["preview.jpg"]), 2 ** 31), "key")).toBe(large);
+    expect(read(declaring(zip(["preview.jpg"]), 33 * 2 ** 20), "key")).toBe(large);
+    // A lesser preview declared huge is never inflated when a better one is there.
+    expect(read(declaring(zip(["preview.jpg", "preview-micro.jpg"]), 2 ** 31), "key")).toBe("preview.jpg");
+    expect(() => previewOf(zip(["preview.jpg"]), "Pages", 4)).toThrow(
+      "This Pages file's preview picture unpacks to more than 0 MB, too large to show.",
     );
-    expect(() => previewOf(zip(["preview.jpg"]), "Pages", 4)).toThrow("It unpacks to more than 1 GB.");
   });
 });

@@ -105,6 +105,30 @@ describe("readOdt", () => {
     expect(rows[1].querySelector("td > table td")?.textContent).toBe("in");
   });
 
+  it.each([
+    ["margins", 'style:width="17cm" table:align="margins"', { width: "100%", margin: "" }],
+    ["center", 'style:width="8cm" table:align="center"', { width: "8cm", margin: "0px auto" }],
+    ["a relative width", 'style:width="8cm" style:rel-width="50%" table:align="left"', { width: "50%", margin: "" }],
+  ])("tables take their width and relative column widths: %s", (_, tableProps, expected) => {
+    const automatic = `<style:style style:name="T" style:family="table"><style:table-properties ${tableProps}/></style:style><style:style style:name="T.A" style:family="table-column"><style:table-column-properties style:column-width="4cm" style:rel-column-width="1000*"/></style:style><style:style style:name="T.B" style:family="table-column"><style:table-column-properties style:column-width="13cm" style:rel-column-width="3000*"/></style:style>`;
+    const { root } = html(
+      '<table:table table:style-name="T"><table:table-column table:style-name="T.A"/><table:table-column table:style-name="T.B" table:number-columns-repeated="2"/><table:table-row><table:table-cell><text:p>Name</text:p></table:table-cell><table:table-cell/><table:table-cell/></table:table-row></table:table>',
+      { automatic },
+    );
+    const table = root.querySelector("table")!;
+    expect({ width: table.style.width, margin: table.style.margin }).toEqual(expected);
+    expect(table.style.tableLayout).toBe("fixed");
+    expect([...table.querySelectorAll("col")].map((c) => c.style.width)).toEqual(["14.286%", "42.857%", "42.857%"]);
+  });
+
+  it("leaves out hidden sections and keeps shown ones", () => {
+    const { root } = html(
+      '<text:section text:name="A" text:display="none"><text:p>HIDDEN</text:p></text:section><text:section text:name="B" text:display="true"><text:p>Shown</text:p></text:section>',
+    );
+    expect(root.textContent).toBe("Shown");
+    expect(root.children).toHaveLength(1);
+  });
+
   it("shows package pictures as data addresses and nothing from outside", () => {
     const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]);
     const { root } = html(
@@ -141,6 +165,21 @@ describe("readOdt", () => {
     expect(root.querySelector("p")!.textContent).toBe("Before1 after.");
     expect(root.lastElementChild!.className).toBe("odt-notes");
     expect(root.lastElementChild!.textContent).toContain("NOTE");
+  });
+
+  it("builds a long text up to the paragraph limit and says so", () => {
+    const body = Array.from({ length: 9 }, (_, i) => `<text:p>P${i}</text:p>`).join("");
+    const cut = readOdt(
+      pkg(`<text:h>Head</text:h><text:list><text:list-item>${body}</text:list-item></text:list>${body}`),
+      {
+        paragraphs: 4,
+      },
+    );
+    const root = document.createElement("div");
+    root.innerHTML = renderOdtHtml(cut.body);
+    expect(cut.cut).toBe(true);
+    expect([...root.querySelectorAll("p, h1")].map((p) => p.textContent)).toEqual(["Head", "P0", "P1", "P2"]);
+    expect(readOdt(pkg(body), { paragraphs: 9 }).cut).toBe(false);
   });
 
   it("refuses a package over the limit and one without content", () => {

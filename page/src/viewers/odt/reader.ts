@@ -12,6 +12,7 @@ import {
   type PropertyMap,
 } from "../host/odf";
 import { base64OfBytes } from "../host/base64";
+import { PAGED_PARAGRAPH_LIMIT } from "../host/paged/rest";
 import { applyOdtParagraph, applyOdtText, validLength } from "./properties";
 
 export interface PageLayout {
@@ -28,6 +29,8 @@ export interface OdtDocument {
   header: Node[];
   body: Node[];
   footer: Node[];
+  /** Whether paragraphs past the limit were left out. */
+  cut: boolean;
 }
 
 /** Most copies one repeat attribute makes. */
@@ -139,10 +142,13 @@ class Reader {
   readonly doc = document.implementation.createHTMLDocument("");
   private readonly notes: HTMLElement[] = [];
   private depth = 0;
+  private paragraphs = 0;
+  cut = false;
 
   constructor(
     private readonly files: ReadonlyMap<string, Uint8Array>,
     private scope: Scope,
+    private readonly limit: number,
   ) {}
 
   withScope<T>(scope: Scope, make: () => T): T {
@@ -168,10 +174,15 @@ class Reader {
     const out: Node[] = [];
     try {
       for (const child of childElements(container)) {
+        if (this.paragraphs >= this.limit) {
+          this.cut = true;
+          break;
+        }
         if (isSkipped(child)) continue;
         if (isElement(child, "text", "p") || isElement(child, "text", "h")) out.push(this.paragraph(child));
         else if (isElement(child, "text", "list")) out.push(this.list(child, list));
         else if (isElement(child, "table", "table")) out.push(this.table(child));
+        else if (isElement(child, "text", "section") && attr(child, "text", "display") === "none") continue;
         else if (isElement(child, "text", "index-body") || isElement(child, "text", "section")) {
           const div = this.el("div");
           div.append(...this.blocks(child, list));
@@ -191,6 +202,7 @@ class Reader {
   }
 
   paragraph(source: Element): HTMLElement {
+    this.paragraphs++;
     const heading = isElement(source, "text", "h");
     let tag = "p";
     if (heading) {
@@ -323,19 +335,34 @@ class Reader {
 
   table(source: Element): HTMLElement {
     const table = this.el("table");
+    const props = this.scope.props("table", attr(source, "table", "style-name"), "table-properties");
+    const align = props["align"];
+    const width = validLength(props["width"]);
+    const relative = /^\d+(\.\d+)?%$/.test(props["rel-width"] ?? "") ? props["rel-width"] : undefined;
+    // "margins" fills the space between the page's margins; other alignments keep the given width.
+    if (align === "margins") table.style.setProperty("width", "100%");
+    else if (relative || width) table.style.setProperty("width", (relative ?? width)!);
+    if (align === "center") table.style.setProperty("margin", "0 auto");
+    else if (align === "right") table.style.setProperty("margin-left", "auto");
+    const margin = validLength(props["margin-left"]);
+    if (align === "left" && margin) table.style.setProperty("margin-left", margin);
     const columns = this.el("colgroup");
+    const cols: { width?: string; share?: number }[] = [];
     for (const column of childElements(source, "table", "table-column")) {
-      const width = validLength(
-        this.scope.props("table-column", attr(column, "table", "style-name"), "table-column-properties")[
-          "column-width"
-        ],
-      );
-      for (let i = repeat(attr(column, "table", "number-columns-repeated")); i > 0; i--) {
-        const col = this.el("col");
-        if (width) col.style.setProperty("width", width);
-        columns.append(col);
-      }
+      const colProps = this.scope.props("table-column", attr(column, "table", "style-name"), "table-column-properties");
+      const share = parseFloat(/^(\d+(?:\.\d+)?)\*$/.exec(colProps["rel-column-width"] ?? "")?.[1] ?? "");
+      const entry = { width: validLength(colProps["column-width"]), share: share > 0 ? share : undefined };
+      for (let i = repeat(attr(column, "table", "number-columns-repeated")); i > 0; i--) cols.push(entry);
     }
+    // Relative widths share the table's width when every column has one.
+    const total = cols.every((c) => c.share) ? cols.reduce((sum, c) => sum + c.share!, 0) : 0;
+    for (const entry of cols) {
+      const col = this.el("col");
+      const share = total > 0 ? `${((entry.share! / total) * 100).toFixed(3)}%` : entry.width;
+      if (share) col.style.setProperty("width", share);
+      columns.append(col);
+    }
+    if (total > 0 || width || align === "margins") table.style.setProperty("table-layout", "fixed");
     if (columns.hasChildNodes()) table.append(columns);
     const body = this.el("tbody");
     let cells = 0;
@@ -476,12 +503,12 @@ function pageLayoutOf(
 }
 
 /** Reads an OpenDocument text; throws without content.xml or past the unpack limit. */
-export function readOdt(bytes: Uint8Array, options: { limit?: number } = {}): OdtDocument {
+export function readOdt(bytes: Uint8Array, options: { limit?: number; paragraphs?: number } = {}): OdtDocument {
   const pkg = openOdf(bytes, options);
   const fonts = fontFaces([pkg.styles, pkg.content]);
   const masterScope = new Scope([pkg.styles], fonts);
   const bodyScope = new Scope([pkg.styles, pkg.content], fonts);
-  const reader = new Reader(pkg.files, bodyScope);
+  const reader = new Reader(pkg.files, bodyScope, options.paragraphs ?? PAGED_PARAGRAPH_LIMIT);
   const { layout, master } = pageLayoutOf(pkg.styles, pkg.content, bodyScope);
   const part = (name: string) => {
     const el = master && firstChild(master, "style", name);
@@ -493,7 +520,7 @@ export function readOdt(bytes: Uint8Array, options: { limit?: number } = {}): Od
   const text = pkg.content.getElementsByTagNameNS(NS.office, "text")[0];
   const body = text ? reader.blocks(text) : [];
   body.push(...reader.takeNotes());
-  return { pageLayout: layout, header, body, footer };
+  return { pageLayout: layout, header, body, footer, cut: reader.cut };
 }
 
 /** The HTML of nodes made by readOdt. */

@@ -1,6 +1,7 @@
 // An OpenDocument text as one page: its header, body and footer at the
 // page's size and margins.
 import type { PageLayout } from "./reader";
+import { restNote } from "../host/paged/rest";
 
 export async function renderOdt(bytes: ArrayBuffer): Promise<Node[]> {
   const { readOdt, renderOdtHtml } = await import("./reader");
@@ -27,5 +28,6 @@ export async function renderOdt(bytes: ArrayBuffer): Promise<Node[]> {
   const desk = inert.createElement("div");
   desk.className = "odt-desk";
   desk.append(page);
+  if (odt.cut) page.querySelector("article")!.append(restNote(inert));
   return [desk];
 }

@@ -19,10 +19,21 @@ import {
   type OdfTextContext,
   type PropertyMap,
 } from "../host";
-import { placeSlideItem, slideBox, slideElement, slidePlaceholder, type Slide, type SlideDeck } from "./deck";
+import { drawVectorShape, isVectorShape } from "./odpVector";
+import {
+  placeSlideItem,
+  slideBox,
+  slideElement,
+  slidePlaceholder,
+  type Slide,
+  type SlideBox,
+  type SlideDeck,
+} from "./deck";
 
 interface Context extends OdfTextContext {
   pictures: PictureStore;
+  /** The package's XML documents, where gradients are named. */
+  docs: Document[];
 }
 
 const baseSizes: Record<string, number> = { title: 36, subtitle: 24, outline: 24, notes: 12 };
@@ -164,10 +175,19 @@ export function drawOdpElement(el: Element, ctx: Context): HTMLElement | null {
   else if (isElement(el, "draw", "custom-shape") || isElement(el, "draw", "rect") || isElement(el, "draw", "ellipse")) {
     body = shapeBody(el, own, ctx);
   }
+  let given: SlideBox | undefined;
+  if (isVectorShape(el)) {
+    // Shapes on masters often take their look from a presentation style.
+    const pres = ctx.styles.get("presentation", attr(el, "presentation", "style-name")).graphic;
+    const vector = drawVectorShape(el, { ...pres, ...own.graphic }, ctx.docs);
+    if (!vector) return null;
+    body = vector.el;
+    given = vector.box;
+  }
   if (!body) return null;
   body.classList.add("slide-item");
-  const width = odpLength(attr(el, "svg", "width"));
-  const height = odpLength(attr(el, "svg", "height"));
+  const width = given?.width ?? odpLength(attr(el, "svg", "width"));
+  const height = given?.height ?? odpLength(attr(el, "svg", "height"));
   const placed = transformPlacement(attr(el, "draw", "transform"));
   const degrees = Math.round(((-placed.rotate * 180) / Math.PI) * 1e6) / 1e6;
   const turn = degrees ? [`rotate(${degrees}deg)`] : [];
@@ -183,8 +203,8 @@ export function drawOdpElement(el: Element, ctx: Context): HTMLElement | null {
     if (mirror.v) turn.unshift(`translateY(${2 * cy}pt) scaleY(-1)`);
     if (mirror.h) turn.unshift(`translateX(${2 * cx}pt) scaleX(-1)`);
   } else {
-    const left = odpLength(attr(el, "svg", "x"));
-    const top = odpLength(attr(el, "svg", "y"));
+    const left = given?.left ?? odpLength(attr(el, "svg", "x"));
+    const top = given?.top ?? odpLength(attr(el, "svg", "y"));
     placeSlideItem(body, { left, top, width, height });
     if (mirror.v) turn.unshift("scaleY(-1)");
     if (mirror.h) turn.unshift("scaleX(-1)");
@@ -224,7 +244,7 @@ export function readOdp(bytes: Uint8Array, options: { limit?: number } = {}): Sl
   const pkg = openOdf(bytes, options);
   const styles = new OdpStyles([pkg.styles, pkg.content]);
   const pictures = new PictureStore(pkg.files);
-  const ctx: Context = { styles, pictures };
+  const ctx: Context = { styles, pictures, docs: [pkg.styles, pkg.content].filter((d): d is Document => !!d) };
   try {
     const { width, height } = odpSlideSize(pkg.styles);
     const masters = new Map<string, Element>();

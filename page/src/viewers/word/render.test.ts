@@ -20,7 +20,7 @@ function lyingZip(name: string, data: Uint8Array, declared: number): Uint8Array 
 describe("Word package guard", () => {
   it("hands on a member no larger than it declares", async () => {
     const zip = lyingZip("word/document.xml", new Uint8Array(1024 * 1024), 10);
-    expect(unzipSync(boundedPackage(zip))["word/document.xml"]).toHaveLength(10);
+    expect(unzipSync(boundedPackage(zip).zip)["word/document.xml"]).toHaveLength(10);
     await renderDocx(zip.buffer as ArrayBuffer);
     const handed = parseAsync.mock.calls[0] as unknown as [Uint8Array];
     expect(unzipSync(handed[0])["word/document.xml"]).toHaveLength(10);
@@ -29,6 +29,6 @@ describe("Word package guard", () => {
   it("refuses a package declaring more than the limit", () => {
     const zip = zipSync({ "word/document.xml": new Uint8Array(4096), "word/styles.xml": new Uint8Array(4096) });
     expect(() => boundedPackage(zip, 6000)).toThrow(/unpacks to more than/);
-    expect(unzipSync(boundedPackage(zip, 8192))["word/styles.xml"]).toHaveLength(4096);
+    expect(unzipSync(boundedPackage(zip, 8192).zip)["word/styles.xml"]).toHaveLength(4096);
   });
 });

@@ -2,7 +2,7 @@
 export { NS, parseXml, isElement, childElements, firstChild, descendants, attr, type Prefix } from "./xml";
 export { odpLength, odfLength } from "./length";
 export { OdpStyles, type PropertyMap, type StyleProperties } from "./styles";
-export { UNPACK_LIMIT, UnpackLimitError, unpackBounded, type UnpackOptions } from "./unpack";
+export { UNPACK_LIMIT, XML_LIMIT, UnpackLimitError, unpackBounded, type UnpackOptions } from "./unpack";
 export { openOdf, odfMemberWanted, type OdfPackage } from "./package";
 export { pictureType, PictureStore } from "./pictures";
 export {

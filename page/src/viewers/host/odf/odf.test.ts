@@ -13,6 +13,7 @@ import {
   transformPlacement,
   unpackBounded,
   UnpackLimitError,
+  XML_LIMIT,
 } from ".";
 
 const ns = [
@@ -198,6 +199,24 @@ describe("unpacking", () => {
     for (let i = 40; i < 60; i++) bad[i] = 0xff;
     expect(() => unpackBounded(bad, { limit: 1000 })).toThrow(UnpackLimitError);
     expect(unpackBounded(zip, { limit: 1000, accept: (n) => n.endsWith(".xml") }).size).toBe(1);
+  });
+
+  it("refuses a package whose XML passes the text limit; pictures are not counted in it", () => {
+    const zip = zipSync({ "content.xml": new Uint8Array(600), "Pictures/b.png": new Uint8Array(5000) }, { level: 0 });
+    expect(unpackBounded(zip, { xmlLimit: 1000 }).size).toBe(2);
+    expect(() => unpackBounded(zip, { xmlLimit: 500 })).toThrow(
+      "The text of this file unpacks to more than 0 MB, more than can be laid out here.",
+    );
+    // The default bound, from a declared size alone: nothing is inflated.
+    const view = new DataView(zip.buffer);
+    for (let at = 0; at + 4 <= zip.length; at++)
+      if (view.getUint32(at, true) === 0x02014b50 && view.getUint16(at + 28, true) === "content.xml".length) {
+        view.setUint32(at + 24, XML_LIMIT + 1, true);
+        break;
+      }
+    expect(() => openOdf(zip)).toThrow(
+      "The text of this file unpacks to more than 16 MB, more than can be laid out here.",
+    );
   });
 
   it("reads content and styles, and fails clearly without content.xml or a zip", () => {

@@ -14,6 +14,9 @@ vi.mock("../../loaders", async (original) => ({
   useDocumentBytes: () => loaded,
 }));
 
+const hoisted = vi.hoisted(() => ({ rules: "" }));
+vi.mock("./fonts", () => ({ hoistFontFaces: () => hoisted.rules }));
+
 const doc: DocumentInfo = { path: "/docs/a.docx", name: "a.docx", ext: "docx", size: 1, modified: 0, isText: false };
 
 function nodes(html: string): Node[] {
@@ -37,7 +40,22 @@ describe("PagedDocumentHost", () => {
     expect(shadowOf(view.container).textContent).toContain("B");
     expect(shadowOf(view.container).textContent).not.toContain("A");
     view.unmount();
-    expect(document.head.querySelector("[data-word-fonts]")).toBeNull();
+  });
+
+  it("puts the document's fonts in the page's head while it is shown", async () => {
+    hoisted.rules = "@font-face { font-family: Zed; src: url(data:,); }";
+    try {
+      const view = render(
+        <PagedDocumentHost doc={doc} zoom={1} onOpenPath={vi.fn()} render={async () => nodes("<p>F</p>")} />,
+      );
+      await waitFor(() => expect(shadowOf(view.container).textContent).toContain("F"));
+      const fonts = document.head.querySelectorAll("style[data-word-fonts]");
+      expect([...fonts].map((f) => f.textContent)).toEqual([hoisted.rules]);
+      view.unmount();
+      expect(document.head.querySelector("[data-word-fonts]")).toBeNull();
+    } finally {
+      hoisted.rules = "";
+    }
   });
 
   it("routes links from inside the shadow root", async () => {

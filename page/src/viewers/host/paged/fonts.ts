@@ -54,8 +54,13 @@ export function keptFontFaces(text: string, known: ReadonlySet<string>): string[
   } catch {
     return [];
   }
+  return keptFontFaceRules(Array.from(sheet.cssRules), known);
+}
+
+/** Of parsed rules, the @font-face ones that may reach the page, re-serialised. */
+export function keptFontFaceRules(rules: readonly CSSRule[], known: ReadonlySet<string>): string[] {
   const kept: string[] = [];
-  for (const rule of Array.from(sheet.cssRules)) {
+  for (const rule of rules) {
     if (!isFontFace(rule)) continue;
     const family = unquote(rule.style.getPropertyValue("font-family").trim()).toLowerCase();
     if (!family || known.has(family)) continue;

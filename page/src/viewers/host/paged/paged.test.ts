@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { pagedLinkAction } from "./links";
 import { wordText } from "./wordText";
-import { hoistFontFaces } from "./fonts";
+import { hoistFontFaces, keptFontFaceRules } from "./fonts";
 
 describe("wordText", () => {
   it.each([
@@ -36,22 +36,49 @@ describe("pagedLinkAction", () => {
   });
 });
 
-describe("hoistFontFaces", () => {
-  // The test DOM's CSSOM drops src; what reaches the page is checked in the
-  // engine. Here: what must never reach it.
+describe("font faces", () => {
+  // The test DOM's CSSOM drops src, so the filter is given rules as the engine parses them.
+  class CSSFontFaceRule {
+    constructor(
+      readonly family: string,
+      readonly src: string,
+    ) {}
+    get style() {
+      return { getPropertyValue: (name: string) => (name === "font-family" ? this.family : this.src) };
+    }
+    get cssText() {
+      return `@font-face { font-family: ${this.family}; src: ${this.src}; }`;
+    }
+  }
+  const face = (family: string, src: string) => new CSSFontFaceRule(family, src) as unknown as CSSRule;
+  const other = { cssText: "body { display: none; }" } as unknown as CSSRule;
+
   it.each([
-    ["@font-face{font-family:'Inter';src:url(data:font/ttf;base64,AA)}"],
-    ["@font-face{font-family:INTER;src:url(data:font/ttf;base64,AA)}"],
-    ["@font-face{font-family:X;}body{display:none}@font-face{font-family:Y;src:url(data:font/ttf;base64,AA)}"],
-    ["@font-face{font-family:Zed;src:url(https://127.0.0.1:8443/f.woff), url(data:font/ttf;base64,AA)}"],
-  ])("keeps no page family, remote source or other rule: %s", (text) => {
+    [
+      "an embedded family with inline sources",
+      [face('"Zed Embedded"', "url(data:font/ttf;base64,AA)")],
+      /Zed Embedded/,
+    ],
+    ["a blob source", [face("Y", 'url("blob:kelvara/1") format("truetype")')], /font-family: Y/],
+    ["the program's family, in any case", [face("INTER", "url(data:font/ttf;base64,AA)")], null],
+    ["a remote source beside an inline one", [face("Zed", "url(https://127.0.0.1:8443/f.woff), url(data:,)")], null],
+    ["no source", [face("Zed", "")], null],
+    ["another rule", [other], null],
+  ])("%s", (_, rules, kept) => {
+    const out = keptFontFaceRules(rules, new Set(["inter"])).join("\n");
+    if (kept) expect(out).toMatch(kept);
+    else expect(out).toBe("");
+  });
+
+  it("takes the font style elements out of the document and leaves the rest", () => {
     const root = document.createElement("div");
-    const style = document.createElement("style");
-    style.textContent = text;
-    root.append(style, document.createElement("p"));
-    const hoisted = hoistFontFaces(root, new Set(["inter"]));
-    expect(hoisted).not.toMatch(/inter|body|https/i);
-    expect(root.querySelector("style")).toBeNull();
+    const fonts = document.createElement("style");
+    fonts.textContent = "@font-face{font-family:X;src:url(data:font/ttf;base64,AA)}";
+    const rules = document.createElement("style");
+    rules.textContent = "p { color: red }";
+    root.append(fonts, rules, document.createElement("p"));
+    hoistFontFaces(root, new Set());
+    expect([...root.querySelectorAll("style")]).toEqual([rules]);
     expect(root.querySelector("p")).not.toBeNull();
   });
 });

@@ -30,7 +30,7 @@ export function wordText(root: ParentNode): string {
         parts.push(child.nodeValue ?? "");
       } else if (child.nodeType === Node.ELEMENT_NODE) {
         const name = (child as Element).localName;
-        if (skipped.has(name)) continue;
+        if (skipped.has(name) || (child as Element).classList.contains("paged-rest")) continue;
         const block = blocks.has(name);
         if (block) parts.push(" ");
         walk(child);
