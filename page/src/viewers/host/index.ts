@@ -28,3 +28,11 @@ export { savePart } from "./parts";
 export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
+export { parseDocumentXml, checkXml, checkXmlBytes, checkPackageXml, XmlRefused, XML_REFUSED } from "./xml";
+export {
+  heldSvgPictures,
+  holdSvgPictures,
+  isSvgAddress,
+  showCheckedSvgPictures,
+  useCheckedSvgPictures,
+} from "./svgPictures";

@@ -2,7 +2,7 @@
 // pictures resolved beside the document, then the shared HTML cleaning.
 import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "..";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
-import { holdSvgPictures } from "./svgPictures";
+import { holdSvgPictures } from "../svgPictures";
 
 const headings = "h1, h2, h3, h4, h5, h6";
 

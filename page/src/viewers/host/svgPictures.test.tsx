@@ -1,8 +1,8 @@
 import { render, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { prepareSvg } from "../../../workers/svgPrepass";
-import { renderMarkdown } from "./render";
+import { prepareSvg } from "../../workers/svgPrepass";
+import { renderMarkdown } from "./markdown/render";
 import { isSvgAddress, useCheckedSvgPictures } from "./svgPictures";
 
 const bomb = `<!DOCTYPE svg [<!ENTITY a "&b;&b;"><!ENTITY b "&a;">]><svg xmlns="http://www.w3.org/2000/svg">&a;</svg>`;
