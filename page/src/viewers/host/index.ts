@@ -30,9 +30,11 @@ export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
 export { parseDocumentXml, checkXml, checkXmlBytes, checkPackageXml, XmlRefused, XML_REFUSED } from "./xml";
 export {
+  checkSvgPicturesIn,
   heldSvgPictures,
   holdSvgPictures,
   isSvgAddress,
+  placePicture,
   showCheckedSvgPictures,
   useCheckedSvgPictures,
 } from "./svgPictures";

@@ -45,3 +45,11 @@ export function holdSvgPictures(body: ParentNode): void {
     }
   }
 }
+
+/** Gives a picture element its address; an SVG one waits for the SVG door instead of loading. */
+export function placePicture(el: Element, url: string): void {
+  const attribute = pictureAttribute(el);
+  if (!attribute) return;
+  if (isSvgAddress(url)) el.setAttribute(HELD_SVG, url);
+  else el.setAttributeNS(attribute[0], attribute[1], url);
+}

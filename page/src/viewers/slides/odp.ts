@@ -18,6 +18,7 @@ import {
   transformPlacement,
   type OdfTextContext,
   type PropertyMap,
+  placePicture,
 } from "../host";
 import { placeSlideItem, slideBox, slideElement, slidePlaceholder, type Slide, type SlideDeck } from "./deck";
 
@@ -124,7 +125,7 @@ function frameBody(
       else {
         const img = slideElement("img", "slide-picture");
         img.alt = "";
-        img.src = url;
+        placePicture(img, url);
         box.append(img);
       }
       return box;

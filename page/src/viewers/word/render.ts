@@ -2,6 +2,7 @@
 // bounded by its declared sizes, and handed on stored: the library's own
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
+import { checkPackageXml } from "../host";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
 
 const options = {
@@ -14,9 +15,13 @@ const options = {
   renderComments: false,
 } as const;
 
-/** The package re-zipped without compression, each member at most its declared size. */
+/**
+ * The package re-zipped without compression, each member at most its declared
+ * size and every XML member through the XML door.
+ */
 export function boundedPackage(bytes: Uint8Array, limit = UNPACK_LIMIT): Uint8Array {
   const files = unpackBounded(bytes, { limit });
+  checkPackageXml(files);
   return zipSync(Object.fromEntries(files), { level: 0 });
 }
 
