@@ -8,7 +8,7 @@ export { MAX_SVG_BYTES, type SvgRefusal, type SvgPrepared } from "./svgPrepass";
 /** The SVG bytes checked off the page; a copy of them goes to the worker. */
 export function checkSvgBytes(bytes: ArrayBuffer | Uint8Array): WorkerJob<SvgPrepared> {
   if (bytes.byteLength > MAX_SVG_BYTES) return { promise: Promise.resolve({ refused: "size" }), cancel() {} };
-  const copy = new Uint8Array(bytes).slice().buffer;
+  const copy = (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes)).slice().buffer;
   const worker = new Worker(new URL("./svg.worker.ts", import.meta.url), { type: "module" });
   return oneShot<SvgPrepared>(worker, copy, [copy]);
 }
