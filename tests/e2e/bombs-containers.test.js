@@ -63,8 +63,11 @@ describe('entity bombs in every encoding and container', T, () => {
       let slowest = 0;
       const answering = async () => {
         const start = Date.now();
-        await k.script('return 1');
-        slowest = Math.max(slowest, Date.now() - start);
+        try {
+          await k.script('return 1');
+        } finally {
+          slowest = Math.max(slowest, Date.now() - start);
+        }
       };
       await showDocument(k, path.join(dir, file), { timeout: 30000 });
       let seen = null;
