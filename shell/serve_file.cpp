@@ -210,7 +210,8 @@ Result<ServedFile, HttpAnswer> open_served_file(const FileRequest& request) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
       st.st_ino != before.st_ino)
     return Opened::fail(plain(403, request));
-  return Opened::ok({std::move(file), std::move(real), static_cast<std::uint64_t>(st.st_size)});
+  return Opened::ok(
+      {std::move(file), std::move(real), std::move(path), static_cast<std::uint64_t>(st.st_size)});
 }
 
 HttpAnswer serve_file(const FileRequest& request) {
@@ -221,7 +222,7 @@ HttpAnswer serve_file(const FileRequest& request) {
   const std::shared_ptr<FileHandle>& file = opened->file;
   const std::string& real = opened->real;
   const std::uint64_t size = opened->size;
-  const std::string mime(mime_for_path(real));
+  const std::string mime(mime_for_path(opened->asked));
 
   HttpAnswer answer;
   std::optional<std::vector<ByteRange>> ranges;

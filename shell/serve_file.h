@@ -33,6 +33,9 @@ HttpAnswer serve_file(const FileRequest& request);
 struct ServedFile {
   std::shared_ptr<FileHandle> file;
   std::string real;
+  // The path as asked for: the answer is typed by it, so a link named
+  // "x.png" never answers as the SVG it points to.
+  std::string asked;
   std::uint64_t size = 0;
 };
 

@@ -60,6 +60,10 @@ class ServeFile : public ::testing::Test {
     fs::create_symlink(root_ + "/.hidden/x.txt", root_ + "/into-hidden.txt");
     fs::create_symlink("../big.bin", root_ + "/.hidden/to-visible.bin");
     fs::create_directory_symlink(".hidden", root_ + "/to-hidden");
+    std::ofstream(root_ + "/picture.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    fs::create_symlink("picture.svg", root_ + "/x.png");
+    fs::create_symlink("picture.svg", root_ + "/no-extension");
+    fs::create_symlink("big.bin", root_ + "/named.svg");
     ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -195,6 +199,25 @@ TEST_F(ServeFile, ScopeAndKinds) {
   r.scope = {"**"};
   r.raw_path = encode("/dev/null");
   EXPECT_EQ(serve_file(r).status, 403);
+}
+
+// The engine parses what is typed image/svg+xml; the type comes from the name
+// asked for, never from where a link leads.
+TEST_F(ServeFile, TypedByTheNameAskedFor) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"picture.svg", "image/svg+xml"},
+      {"x.png", "image/png"},
+      {"named.svg", "image/svg+xml"},
+  };
+  for (const auto& [name, type] : cases) {
+    HttpAnswer a = get(name);
+    ASSERT_EQ(a.status, 200) << name;
+    EXPECT_EQ(*a.header("Content-Type"), type) << name;
+    EXPECT_EQ(*get(name, "bytes=0-3").header("Content-Type"), type) << name;
+  }
+  HttpAnswer bare = get("no-extension");
+  ASSERT_EQ(bare.status, 200);
+  EXPECT_NE(*bare.header("Content-Type"), "image/svg+xml");
 }
 
 // A FIFO's blocked writer wakes the moment anyone opens the FIFO for reading,

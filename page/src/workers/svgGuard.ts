@@ -1,19 +1,36 @@
 // The one way an SVG from a document reaches the web view: read with a size
-// limit, checked in a worker, then handed over as a blob.
+// limit (or handed over as bytes), checked in a worker, then shown from a blob.
 import { oneShot, type WorkerJob } from "./oneShot";
 import { MAX_SVG_BYTES, type SvgPrepared, type SvgRefusal } from "./svgPrepass";
 
 export { MAX_SVG_BYTES, type SvgRefusal, type SvgPrepared } from "./svgPrepass";
 
-/** The SVG bytes checked off the page; the bytes are handed over to the worker. */
-function prepareSvgOffPage(bytes: ArrayBuffer): WorkerJob<SvgPrepared> {
+/** The SVG bytes checked off the page; a copy of them goes to the worker. */
+export function checkSvgBytes(bytes: ArrayBuffer | Uint8Array): WorkerJob<SvgPrepared> {
   if (bytes.byteLength > MAX_SVG_BYTES) return { promise: Promise.resolve({ refused: "size" }), cancel() {} };
+  const copy = (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes)).slice().buffer;
   const worker = new Worker(new URL("./svg.worker.ts", import.meta.url), { type: "module" });
-  return oneShot<SvgPrepared>(worker, bytes, [bytes]);
+  return oneShot<SvgPrepared>(worker, copy, [copy]);
 }
 
 /** The checked SVG as a picture source, or why it was refused. */
-type GuardedSvg = { url: string } | { refused: SvgRefusal };
+export type GuardedSvg = { url: string } | { refused: SvgRefusal };
+
+/**
+ * The one way SVG bytes become a picture: checked off the page, then a blob
+ * address of what passed; the caller revokes it.
+ */
+export function svgPicture(bytes: ArrayBuffer | Uint8Array): WorkerJob<GuardedSvg> {
+  const job = checkSvgBytes(bytes);
+  return {
+    promise: job.promise.then((prepared) => ("refused" in prepared ? prepared : { url: checkedSvgUrl(prepared.svg) })),
+    cancel: job.cancel,
+  };
+}
+
+function checkedSvgUrl(svg: Uint8Array): string {
+  return URL.createObjectURL(new Blob([svg as BlobPart], { type: "image/svg+xml" }));
+}
 
 async function readCapped(url: string, signal: AbortSignal): Promise<ArrayBuffer | "size"> {
   const response = await fetch(url, { cache: "no-store", signal });
@@ -52,14 +69,12 @@ async function readCapped(url: string, signal: AbortSignal): Promise<ArrayBuffer
  */
 export function guardSvg(url: string): WorkerJob<GuardedSvg> {
   const stop = new AbortController();
-  let job: WorkerJob<SvgPrepared> | null = null;
+  let job: WorkerJob<GuardedSvg> | null = null;
   const promise = readCapped(url, stop.signal).then(async (bytes): Promise<GuardedSvg> => {
     if (bytes === "size") return { refused: "size" };
     if (stop.signal.aborted) throw new Error("Cancelled.");
-    job = prepareSvgOffPage(bytes);
-    const prepared = await job.promise;
-    if ("refused" in prepared) return prepared;
-    return { url: URL.createObjectURL(new Blob([prepared.svg as BlobPart], { type: "image/svg+xml" })) };
+    job = svgPicture(bytes);
+    return job.promise;
   });
   return {
     promise,

@@ -88,3 +88,38 @@ describe("prepareSvg", () => {
     expect(text(prepareSvg(bytes(source)))).toBe(svg("x".repeat(1_000_000)));
   });
 });
+
+/** The text in a two-byte encoding, without a byte-order mark. */
+function utf16(source: string, bigEndian: boolean): Uint8Array {
+  const out = new Uint8Array(source.length * 2);
+  for (let i = 0; i < source.length; i++) {
+    const code = source.charCodeAt(i);
+    out[bigEndian ? 2 * i + 1 : 2 * i] = code & 0xff;
+    out[bigEndian ? 2 * i : 2 * i + 1] = code >> 8;
+  }
+  return out;
+}
+
+describe("prepareSvg reads the bytes as the web view will", () => {
+  const bomb = laughs(9);
+  it.each([
+    ["UTF-16 LE without a mark", utf16(bomb, false)],
+    ["UTF-16 BE without a mark", utf16(bomb, true)],
+    ["UTF-16 LE with a mark", Uint8Array.of(0xff, 0xfe, ...utf16(bomb, false))],
+    ["UTF-8 labelled UTF-16", bytes(bomb.replace('<?xml version="1.0"?>', '<?xml version="1.0" encoding="UTF-16"?>'))],
+    [
+      "UTF-8 labelled UTF-16LE",
+      bytes(bomb.replace('<?xml version="1.0"?>', "<?xml version='1.0' encoding='utf-16le'?>")),
+    ],
+  ])("refuses a bomb in %s", (_, input) => {
+    expect(prepareSvg(input)).toEqual({ refused: "expansion" });
+  });
+
+  it.each([
+    ["UTF-16 LE", utf16(`<?xml version="1.0" encoding="UTF-16"?>${svg("é")}`, false)],
+    ["UTF-16 BE", utf16(svg("é"), true)],
+    ["UTF-8 labelled UTF-16", bytes(`<?xml version="1.0" encoding="UTF-16"?>${svg("é")}`)],
+  ])("writes a plain SVG in %s as the UTF-8 text it judged, without the label", (_, input) => {
+    expect(text(prepareSvg(input))).toBe(svg("é"));
+  });
+});

@@ -4,6 +4,9 @@
 // here within a small budget, the DOCTYPE is dropped, and anything beyond the
 // budget or reaching outside the file is refused.
 
+import { findDoctype, past, skipSpace } from "./doctype";
+import { xmlEncoding } from "./xmlEncoding";
+
 /** Larger SVGs are not shown at all. */
 export const MAX_SVG_BYTES = 4 * 1024 * 1024;
 /** Characters that entity expansion may add, all references together. */
@@ -27,76 +30,6 @@ const nameAt = /[A-Za-z_:\u00C0-\uFFFF][\w.:\-\u00B7\u00C0-\uFFFF]*/y;
 function readName(text: string, at: number): string | null {
   nameAt.lastIndex = at;
   return nameAt.exec(text)?.[0] ?? null;
-}
-
-function skipSpace(text: string, at: number): number {
-  while (at < text.length && " \t\r\n".includes(text[at])) at++;
-  return at;
-}
-
-/** The index just past `close`, searching from `at`; the text's end when missing. */
-function past(text: string, at: number, close: string): number {
-  const end = text.indexOf(close, at);
-  return end === -1 ? text.length : end + close.length;
-}
-
-/** The text's encoding: a byte-order mark, else the XML declaration, else UTF-8. */
-function decode(bytes: Uint8Array): string {
-  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder("utf-16le").decode(bytes);
-  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder("utf-16be").decode(bytes);
-  const head = new TextDecoder("latin1").decode(bytes.subarray(0, 200));
-  const label = /^(?:\uFEFF|\xEF\xBB\xBF)?<\?xml[^>]*?encoding\s*=\s*["']([\w.:-]+)["']/.exec(head)?.[1];
-  try {
-    return new TextDecoder(label ?? "utf-8").decode(bytes);
-  } catch {
-    return new TextDecoder("utf-8").decode(bytes);
-  }
-}
-
-interface Doctype {
-  start: number;
-  end: number;
-  /** The internal subset, without its brackets; null when there is none. */
-  subset: string | null;
-}
-
-/** The DOCTYPE before the root element, if any. */
-function findDoctype(text: string): Doctype | null {
-  let at = text.charCodeAt(0) === 0xfeff ? 1 : 0;
-  for (;;) {
-    at = skipSpace(text, at);
-    if (text.startsWith("<?", at)) at = past(text, at, "?>");
-    else if (text.startsWith("<!--", at)) at = past(text, at, "-->");
-    else break;
-  }
-  if (!text.startsWith("<!DOCTYPE", at)) return null;
-  const start = at;
-  at += 9;
-  let subset: string | null = null;
-  while (at < text.length) {
-    const c = text[at];
-    if (c === '"' || c === "'") at = past(text, at + 1, c);
-    else if (c === "[") {
-      const open = at + 1;
-      at = subsetEnd(text, open);
-      subset = text.slice(open, at);
-      at++;
-    } else if (c === ">") return { start, end: at + 1, subset };
-    else at++;
-  }
-  return { start, end: text.length, subset };
-}
-
-/** Where the internal subset starting at `at` closes: its "]" outside quotes, comments and declarations. */
-function subsetEnd(text: string, at: number): number {
-  while (at < text.length) {
-    if (text.startsWith("<!--", at)) at = past(text, at, "-->");
-    else if (text.startsWith("<?", at)) at = past(text, at, "?>");
-    else if (text[at] === '"' || text[at] === "'") at = past(text, at + 1, text[at]);
-    else if (text[at] === "]") return at;
-    else at++;
-  }
-  return at;
 }
 
 /** A literal's replacement text: character references resolved, parameter entities refused. */
@@ -199,15 +132,23 @@ function expand(body: string, entities: Map<string, string>, room: number): stri
   return out.join("");
 }
 
+const declaration = /^\uFEFF?<\?xml[^>]*\?>/;
+const declaredLabel = /^\uFEFF?<\?xml[^>]*?encoding\s*=\s*["'](?!utf-8["'])/i;
+
 /**
  * The SVG as the web view may parse it: the same bytes when it declares no
  * internal subset, else its text with entities expanded and no DOCTYPE.
  */
 export function prepareSvg(bytes: Uint8Array): SvgPrepared {
   if (bytes.length > MAX_SVG_BYTES) return { refused: "size" };
-  const text = decode(bytes);
+  const encoding = xmlEncoding(bytes);
+  const text = new TextDecoder(encoding).decode(bytes);
   const doctype = findDoctype(text);
-  if (!doctype || doctype.subset === null) return { svg: bytes };
+  if (!doctype || doctype.subset === null) {
+    // What was judged is what the web view reads: UTF-8 without a label that could read it otherwise.
+    if (encoding === "utf-8" && !declaredLabel.test(text)) return { svg: bytes };
+    return { svg: new TextEncoder().encode(text.replace(declaration, "")) };
+  }
   try {
     const entities = declarations(doctype.subset);
     // The XML declaration goes too: the text is written out as UTF-8.

@@ -170,6 +170,16 @@ describe("drawDrawio", () => {
     ["an empty page", file(""), "This diagram is empty."],
     ["damaged XML", "<mxfile><diagram>", "This diagram's XML is damaged."],
     ["declared entities", '<!DOCTYPE m [<!ENTITY a "aaaa">]><mxfile>&a;</mxfile>', "This diagram's XML is damaged."],
+    [
+      'entities after a ">" in a quoted SYSTEM identifier',
+      '<!DOCTYPE m SYSTEM "x>y" [<!ENTITY a "aaaa">]><mxfile>&a;</mxfile>',
+      "This diagram's XML is damaged.",
+    ],
+    [
+      'entities after a ">" in a quoted PUBLIC identifier',
+      "<!DOCTYPE m PUBLIC '-//A>B' 'c' [<!ENTITY a \"aaaa\">]><mxfile>&a;</mxfile>",
+      "This diagram's XML is damaged.",
+    ],
   ])("fails for %s", (_, text, message) => {
     expect(() => drawDrawio(text)).toThrow(message);
   });

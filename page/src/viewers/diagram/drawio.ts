@@ -1,7 +1,7 @@
 // A plain drawing of a draw.io file's first page: boxes, ellipses, diamonds,
 // labels and edges with arrowheads.
 import { Inflate } from "fflate";
-import { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "../host";
+import { MAX_UNPACKED_BYTES, parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
 import { boundsOf, numberOr, svgArrowhead, svgColour, svgElement, svgFrame, svgText, type Point } from "./svg";
 
 type Style = Map<string, string> & { shape?: string };
@@ -32,10 +32,15 @@ function hasParseError(doc: Document): boolean {
   return doc.getElementsByTagNameNS("*", "parsererror").length > 0;
 }
 
-/** Parsed XML; a DOCTYPE with declarations is refused, as the engine would expand them on the page. */
+/** Parsed XML through the XML door; null when damaged or when it declares entities. */
 function parseXml(text: string): Document | null {
-  if (/<!DOCTYPE[^>[]*\[/i.test(text)) return null;
-  const doc = new DOMParser().parseFromString(text, "text/xml");
+  let doc: Document;
+  try {
+    doc = parseDocumentXml(text, "text/xml");
+  } catch (error) {
+    if (error instanceof XmlRefused) return null;
+    throw error;
+  }
   return hasParseError(doc) ? null : doc;
 }
 

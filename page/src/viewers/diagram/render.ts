@@ -1,6 +1,6 @@
 // Every kind of diagram ends as one SVG, handed to the page as a picture
 // (an SVG image runs no script and loads nothing).
-import { oneShot } from "../host";
+import { checkSvgPicturesIn, oneShot, parseDocumentXml } from "../host";
 import { drawDrawio } from "./drawio";
 import { drawExcalidraw } from "./excalidraw";
 import type { DotReply } from "./graphviz";
@@ -35,9 +35,9 @@ function base64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
-/** The SVG text as a sized picture address. */
-export function svgPicture(svg: string): RenderedDiagram {
-  const doc = new DOMParser().parseFromString(svg, "image/svg+xml");
+/** The SVG text as a sized picture address; SVG pictures inside it pass the SVG door. */
+export async function svgPicture(svg: string): Promise<RenderedDiagram> {
+  const doc = parseDocumentXml(svg, "image/svg+xml");
   const root = doc.documentElement;
   if (doc.getElementsByTagNameNS("*", "parsererror").length > 0 || root.localName !== "svg") {
     throw new Error("The diagram came out empty.");
@@ -47,6 +47,7 @@ export function svgPicture(svg: string): RenderedDiagram {
   root.setAttribute("height", String(height));
   root.removeAttribute("style");
   if (!root.getAttribute("xmlns")) root.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+  await checkSvgPicturesIn(root);
   const text = new XMLSerializer().serializeToString(root);
   return { url: "data:image/svg+xml;base64," + base64(new TextEncoder().encode(text)), width, height };
 }

@@ -4,7 +4,7 @@ import { EPUB } from "foliate-js/epub.js";
 import * as CFI from "foliate-js/epubcfi.js";
 import { SectionProgress, TOCProgress } from "foliate-js/progress.js";
 import { readFraction } from "./readFraction";
-import { cssIsLocal } from "../host";
+import { cssIsLocal, parseDocumentXml } from "../host";
 import type { TocItem } from "./outline";
 import { sanitizeBookSection } from "./sanitize";
 import { bookZipLoader } from "./zipLoader";
@@ -231,7 +231,7 @@ const XHTML = "http://www.w3.org/1999/xhtml";
  */
 function svgSection(text: string): { text: string; type: string } {
   const cleaned = sanitizeBookSection(text, "image/svg+xml");
-  const svg = new DOMParser().parseFromString(cleaned.text, "image/svg+xml").documentElement;
+  const svg = parseDocumentXml(cleaned.text, "image/svg+xml").documentElement;
   const page = document.implementation.createDocument(XHTML, "html", null);
   const head = page.createElementNS(XHTML, "head");
   const body = page.createElementNS(XHTML, "body");
@@ -245,15 +245,12 @@ const OPF = "http://www.idpf.org/2007/opf";
 
 /** Whether the book's package document lists no spine items. */
 function spineIsEmpty(loader: ReturnType<typeof bookZipLoader>): boolean {
-  const parser = new DOMParser();
   const container = loader.loadText("META-INF/container.xml");
   if (!container) return false;
-  const rootfile = parser
-    .parseFromString(container, "application/xml")
-    .getElementsByTagNameNS(CONTAINER, "rootfile")[0];
+  const rootfile = parseDocumentXml(container).getElementsByTagNameNS(CONTAINER, "rootfile")[0];
   const opf = rootfile && loader.loadText(rootfile.getAttribute("full-path") ?? "");
   if (!opf) return false;
-  const doc = parser.parseFromString(opf, "application/xml");
+  const doc = parseDocumentXml(opf);
   return doc.getElementsByTagNameNS(OPF, "spine").length > 0 && doc.getElementsByTagNameNS(OPF, "itemref").length === 0;
 }
 

@@ -1,7 +1,7 @@
 // A book's section made harmless before it is shown: no script, frames,
 // handlers or script addresses, nothing fetched from outside, and a strict
 // content policy for (X)HTML sections.
-import { restrictReferences } from "../host";
+import { parseDocumentXml, restrictReferences } from "../host";
 
 const CSP =
   "default-src 'none'; script-src 'none'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; img-src blob: data:; media-src blob: data:; font-src blob: data:; style-src blob: data: 'unsafe-inline'";
@@ -25,7 +25,8 @@ export interface CleanSection {
 
 export function sanitizeBookSection(text: string, type: string): CleanSection {
   const parser = new DOMParser();
-  let doc = parser.parseFromString(text, type as DOMParserSupportedType);
+  let doc =
+    type === "text/html" ? parser.parseFromString(text, type) : parseDocumentXml(text, type as DOMParserSupportedType);
   if (type !== "text/html" && doc.getElementsByTagName("parsererror").length > 0) {
     type = "text/html";
     doc = parser.parseFromString(text, "text/html");

@@ -1,7 +1,9 @@
 // The book's zip, read member by member. Names and declared sizes are
 // listed once without inflating; a member unpacks into its declared size, so
-// one that lies comes out cut short rather than filling memory.
+// one that lies comes out cut short rather than filling memory. Every member
+// passes the XML door before the reader or the engine parses it.
 import { unzipSync } from "fflate";
+import { checkXml, checkXmlBytes } from "../host";
 import { UNPACK_LIMIT, UnpackLimitError } from "../host/odf";
 
 export interface BookLoader {
@@ -30,11 +32,11 @@ export function bookZipLoader(bytes: Uint8Array, limit = UNPACK_LIMIT): BookLoad
   return {
     loadText: (name) => {
       const data = member(name);
-      return data ? utf8.decode(data) : null;
+      return data ? checkXml(utf8.decode(data)) : null;
     },
     loadBlob: (name, type = "") => {
       const data = member(name);
-      return data ? new Blob([data as BlobPart], { type }) : null;
+      return data ? new Blob([checkXmlBytes(data) as BlobPart], { type }) : null;
     },
     getSize: (name) => sizes.get(name) ?? 0,
   };

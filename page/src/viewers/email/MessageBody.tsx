@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
-import { cleanMessageHtml, opener } from "../host";
+import { cleanMessageHtml, heldSvgPictures, opener, showCheckedSvgPictures } from "../host";
+import { base64OfBytes } from "../host/base64";
 import { placeAutoDirection } from "../host/direction";
 import { mapContentIds } from "./contentIds";
 import { followLink } from "./links";
@@ -39,6 +40,14 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
     const parts = new Map<string, string>();
     for (const a of attachments) {
       if (!a.contentId || typeof a.content === "string") continue;
+      // An SVG part goes to the SVG door as inline data, held by cleaning like any SVG.
+      if (/^\s*image\/svg\+xml\s*(?:;|$)/i.test(a.mimeType)) {
+        parts.set(
+          bareContentId(a.contentId),
+          `data:image/svg+xml;base64,${base64OfBytes(new Uint8Array(a.content as ArrayBuffer))}`,
+        );
+        continue;
+      }
       const url = URL.createObjectURL(new Blob([a.content as BlobPart], { type: a.mimeType }));
       created.push(url);
       parts.set(bareContentId(a.contentId), url);
@@ -66,6 +75,7 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
     const style = document.createElement("style");
     style.textContent = BODY_STYLE;
     shadow.replaceChildren(style, body);
+    const stopPictures = showCheckedSvgPictures(heldSvgPictures(shadow));
     const onLink = (event: Event) => followLink(event as MouseEvent, openOutside);
     shadow.addEventListener("click", onLink);
     shadow.addEventListener("auxclick", onLink);
@@ -74,6 +84,7 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
       shadow.removeEventListener("click", onLink);
       shadow.removeEventListener("auxclick", onLink);
       for (const url of created) URL.revokeObjectURL(url);
+      stopPictures();
     };
   }, [html, text, attachments, remote, onHeld]);
 

@@ -1,5 +1,6 @@
 import { decodeFb2 } from "./decode";
 import { keptHref } from "./links";
+import { parseDocumentXml } from "../host";
 
 // FictionBook XML made into page elements. Everything is built with
 // createElement and textContent; no book text passes through markup.
@@ -164,7 +165,7 @@ class Reader {
 
 /** Reads a FictionBook file; throws with the sentence to show when it cannot. */
 export function readFb2(bytes: Uint8Array, page: Document = document): Book {
-  const xml = new DOMParser().parseFromString(decodeFb2(bytes), "application/xml");
+  const xml = parseDocumentXml(decodeFb2(bytes));
   // A parse error sits inside whatever root was parsed, so it is looked for first.
   if (xml.getElementsByTagNameNS("*", "parsererror").length > 0) throw new Error("This book's XML is damaged.");
   const root = xml.documentElement;

@@ -29,3 +29,13 @@ export { savePart } from "./parts";
 export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
+export { parseDocumentXml, checkXml, checkXmlBytes, checkPackageXml, XmlRefused, XML_REFUSED } from "./xml";
+export {
+  checkSvgPicturesIn,
+  heldSvgPictures,
+  holdSvgPictures,
+  isSvgAddress,
+  placePicture,
+  showCheckedSvgPictures,
+  useCheckedSvgPictures,
+} from "./svgPictures";

@@ -13,6 +13,7 @@ import {
   isRelativeReference,
   srcsetUrls,
 } from "./urlPolicy";
+import { HELD_SVG, holdSvgPictures } from "./svgHold";
 import "./held.css";
 
 // An instance of the page's own: another library on the page (the diagram
@@ -25,6 +26,8 @@ const srcsetAttributes = ["srcset", "imagesrcset"];
 
 /** Attributes the program gives a meaning of its own; a document never sets them. */
 const programAttributes = ["data-drag-region"];
+/** What cleaning refuses from a document: the program's attributes and a held SVG's address. */
+const refusedAttributes = [...programAttributes, HELD_SVG];
 
 interface CleanOptions {
   forbidTags?: string[];
@@ -42,7 +45,7 @@ interface CleanOptions {
 export function cleanHtml(html: string, options: CleanOptions = {}): DocumentFragment {
   const root = purify.sanitize(html, {
     FORBID_TAGS: options.forbidTags ?? [],
-    FORBID_ATTR: [...programAttributes, ...(options.forbidAttr ?? [])],
+    FORBID_ATTR: [...refusedAttributes, ...(options.forbidAttr ?? [])],
     RETURN_DOM_FRAGMENT: true,
   }) as DocumentFragment;
   options.prepare?.(root);
@@ -81,7 +84,7 @@ export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = 
     IN_PLACE: true,
     ADD_TAGS: ["style"],
     FORBID_TAGS: options.forbidTags ?? [],
-    FORBID_ATTR: programAttributes,
+    FORBID_ATTR: refusedAttributes,
     // Shadow-root elements never become document or window properties.
     SANITIZE_DOM: false,
   });
@@ -93,10 +96,12 @@ export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = 
 /**
  * Drops every reference to something the program does not hold already:
  * pictures, posters, srcsets, SVG image and use links and CSS url()s.
- * A held picture is replaced by its alt text. Answers how many elements
- * lost a reference the policy counts as held.
+ * A held picture is replaced by its alt text. SVG pictures wait for the SVG
+ * door (`showCheckedSvgPictures`). Answers how many elements lost a reference
+ * the policy counts as held.
  */
 export function restrictReferences(root: ParentNode & Node, keep: boolean | ReferencePolicy = false): number {
+  holdSvgPictures(root);
   const policy = typeof keep === "object" ? keep : keep ? localOrRelative : localOnly;
   const { allowed } = policy;
   const isHeld = (url: string) => policy.held?.(url) ?? false;
@@ -297,7 +302,7 @@ export function cleanMessageHtml(html: string, options: MessageOptions): { root:
   try {
     root = purify.sanitize(html, {
       FORBID_TAGS: messageForbidden,
-      FORBID_ATTR: programAttributes,
+      FORBID_ATTR: refusedAttributes,
       RETURN_DOM_FRAGMENT: true,
       WHOLE_DOCUMENT: false,
       FORCE_BODY: true,

@@ -117,3 +117,28 @@ describe("cleanHtml outside the program", () => {
     expect(box.querySelectorAll(".held-picture")).toHaveLength(3);
   });
 });
+
+describe("SVG addresses are checked first", () => {
+  const bomb = "data:image/svg+xml;base64,PHN2Zy8+";
+  it.each([bomb, "DATA:image/SVG+xml,%3Csvg/%3E", " data:image/svg+xml;utf8,<svg/>"])(
+    "%s is not a local reference",
+    (url) => {
+      expect(isLocalReference(url)).toBe(false);
+    },
+  );
+
+  it("holds SVG pictures for the SVG door, drops SVG in CSS, and refuses a document's own held address", () => {
+    const root = cleanHtml(
+      `<img src="${bomb}" alt="a"><img src="data:image/png;base64,AAAA" alt="b">` +
+        `<svg><image href="${bomb}"/></svg><p style="background: url(${bomb})">t</p>` +
+        `<img data-svg-src="https://example.invalid/a.svg" alt="c">`,
+    );
+    const [a, b, c] = root.querySelectorAll("img");
+    expect([a.hasAttribute("src"), a.getAttribute("data-svg-src")]).toEqual([false, bomb]);
+    expect(b.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    const image = root.querySelector("image")!;
+    expect([image.hasAttribute("href"), image.getAttribute("data-svg-src")]).toEqual([false, bomb]);
+    expect(root.querySelector("p")!.getAttribute("style") ?? "").not.toContain("svg");
+    expect(c?.hasAttribute("data-svg-src") ?? false).toBe(false);
+  });
+});

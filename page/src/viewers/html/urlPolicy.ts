@@ -6,9 +6,13 @@ const ignoredInside = /[\t\n\r]/g;
 const trimmedEnds = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
 const localReference = /^(?:data:|blob:|asset:\/\/localhost\/)/i;
 
-/** Whether an address names data the program holds rather than something to fetch. */
+// SVG is parsed by the engine when shown: it goes through the SVG door first.
+const svgData = /^data:image\/svg\+xml[;,]/i;
+
+/** Whether an address names data the program holds rather than something to fetch (inline SVG is checked first). */
 export function isLocalReference(url: string): boolean {
-  return localReference.test(url.replace(ignoredInside, "").replace(trimmedEnds, ""));
+  const text = url.replace(ignoredInside, "").replace(trimmedEnds, "");
+  return localReference.test(text) && !svgData.test(text);
 }
 
 const schemeOrNetwork = /^(?:[a-z][a-z0-9+.-]*:|[\\/]{2})/i;

@@ -1,5 +1,6 @@
 // Whether an SVG states its own size. The engine gives a size-less SVG
 // 300 × 150, which cannot be told apart from a real size.
+import { parseDocumentXml, XmlRefused } from "../host";
 
 const ABSOLUTE_LENGTH = /^\s*[+]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?(px|pt|pc|cm|mm|in|q|em|ex|ch|rem)?\s*$/i;
 
@@ -9,7 +10,13 @@ function isAbsolute(value: string | null): boolean {
 
 /** True when the root svg element has both width and height as lengths (not percentages). */
 export function svgHasSize(text: string): boolean {
-  const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+  let doc: Document;
+  try {
+    doc = parseDocumentXml(text, "image/svg+xml");
+  } catch (error) {
+    if (error instanceof XmlRefused) return false;
+    throw error;
+  }
   const root = doc.documentElement;
   if (doc.getElementsByTagName("parsererror").length > 0) return false;
   if (root.localName !== "svg") return false;

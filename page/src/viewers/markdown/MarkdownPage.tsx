@@ -18,7 +18,7 @@ import { MarkdownRefused, NOT_RENDERED, openingBounded } from "../host/markdown/
 import { insertParts, type Insertion } from "./parts";
 import { cleanMarkdown, renderMarkdown } from "../host/markdown/render";
 import { watchFailedPictures } from "../host/markdown/failedPictures";
-import { heldSvgPictures, showCheckedSvgPictures } from "../host/markdown/svgPictures";
+import { heldSvgPictures, showCheckedSvgPictures } from "../host";
 import "../host/markdown/markdown.css";
 
 interface MarkdownPageProps {

@@ -15,6 +15,7 @@ import {
 } from "../host";
 import { useCodeBlockColouring } from "../host/colour";
 import { watchFailedPictures } from "../host/markdown/failedPictures";
+import { heldSvgPictures, showCheckedSvgPictures } from "../host";
 import { followLink } from "../host/markdown/follow";
 import { linkAction, linkHref } from "../host/markdown/links";
 import { findAnchor, scrollToElement } from "../host/markdown/outline";
@@ -71,9 +72,11 @@ export function NotebookPage({ text, path, doc, onOpenPath, onOutline }: PagePro
     if (!root || !notebook) return;
     root.replaceChildren(document.importNode(notebook.tree, true));
     const pictures = watchFailedPictures(root);
+    const stopSvg = showCheckedSvgPictures(heldSvgPictures(root));
     onOutline(notebookOutline(root));
     return () => {
       pictures.stop();
+      stopSvg();
       onOutline(null);
     };
   }, [notebook, onOutline]);

@@ -71,9 +71,11 @@ describe("renderNotebook", () => {
   it.each([
     ["µ label", "<svg><text>µ – 図</text></svg>"],
     ["large", `<svg><text>${"µ".repeat(800_000)}</text></svg>`],
-  ])("svg %s encodes as UTF-8 base64", (_, svg) => {
+  ])("svg %s encodes as UTF-8 base64, held for the SVG door", (_, svg) => {
     const { root } = shown(nb([code([{ output_type: "display_data", data: { "image/svg+xml": svg } }])]));
-    const src = root.querySelector("img")!.getAttribute("src")!;
+    const img = root.querySelector("img")!;
+    expect(img.hasAttribute("src")).toBe(false);
+    const src = img.getAttribute("data-svg-src")!;
     const bytes = Buffer.from(src.replace("data:image/svg+xml;base64,", ""), "base64");
     expect(bytes.toString("utf8") === svg).toBe(true);
   });

@@ -1,7 +1,7 @@
 // A notebook's JSON to a tree of cells. Elements are made in an inert
 // document and texts go in as text, so nothing in the notebook becomes
 // markup except what passed the cleaner (Markdown cells, HTML outputs).
-import { ACTIVE_TAGS, cleanHtml } from "../host";
+import { ACTIVE_TAGS, cleanHtml, placePicture } from "../host";
 import { renderMarkdown } from "../host/markdown/render";
 import { base64OfText } from "../host/base64";
 
@@ -57,7 +57,7 @@ class Builder {
   picture(src: string): HTMLElement {
     const img = this.el("img", "notebook-picture");
     img.setAttribute("alt", "");
-    img.setAttribute("src", src);
+    placePicture(img, src);
     return img;
   }
 }

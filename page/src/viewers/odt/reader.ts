@@ -13,6 +13,7 @@ import {
 } from "../host/odf";
 import { base64OfBytes } from "../host/base64";
 import { PAGED_PARAGRAPH_LIMIT } from "../host/paged/rest";
+import { placePicture } from "../host";
 import { applyOdtParagraph, applyOdtText, validLength } from "./properties";
 
 export interface PageLayout {
@@ -419,7 +420,7 @@ class Reader {
       const src = this.pictureSource(image);
       if (!src) continue;
       const img = this.el("img");
-      img.setAttribute("src", src);
+      placePicture(img, src);
       img.setAttribute("alt", firstChild(source, "svg", "title")?.textContent ?? "");
       if (width) img.style.setProperty("width", width);
       if (height) img.style.setProperty("height", height);

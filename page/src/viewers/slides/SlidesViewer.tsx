@@ -16,6 +16,8 @@ import {
   type DocumentInfo,
   type Outline,
   type ViewerProps,
+  heldSvgPictures,
+  showCheckedSvgPictures,
 } from "../host";
 import type { SlideDeck } from "./deck";
 import { buildDeckView, slideLabel, type DeckView } from "./deckView";
@@ -133,8 +135,12 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
       return;
     }
     built.current = buildDeckView(root, deck);
+    const stopPictures = showCheckedSvgPictures(heldSvgPictures(root));
     const frame = requestAnimationFrame(() => centre(currentRef.current));
-    return () => cancelAnimationFrame(frame);
+    return () => {
+      cancelAnimationFrame(frame);
+      stopPictures();
+    };
   }, [deck, centre]);
 
   // A new scale or view size: keep the current slide in the middle, before a scroll event can move it.

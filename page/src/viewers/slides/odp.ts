@@ -18,6 +18,7 @@ import {
   transformPlacement,
   type OdfTextContext,
   type PropertyMap,
+  placePicture,
 } from "../host";
 import { drawVectorShape, isVectorShape } from "./odpVector";
 import {
@@ -135,7 +136,7 @@ function frameBody(
       else {
         const img = slideElement("img", "slide-picture");
         img.alt = "";
-        img.src = url;
+        placePicture(img, url);
         box.append(img);
       }
       return box;

@@ -2,6 +2,7 @@
 // bounded by its declared sizes, and handed on stored: the library's own
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
+import { checkPackageXml } from "../host";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
 import { PAGED_PARAGRAPH_LIMIT, restNote } from "../host/paged/rest";
 import { strengthenCharacterStyles } from "./characterStyles";
@@ -20,7 +21,8 @@ const options = {
 
 /**
  * The package re-zipped without compression, each member at most its
- * declared size, the main part cut after about paragraphs paragraphs.
+ * declared size, every XML member through the XML door, the main part cut
+ * after about paragraphs paragraphs.
  */
 export function boundedPackage(
   bytes: Uint8Array,
@@ -28,6 +30,7 @@ export function boundedPackage(
   paragraphs = Infinity,
 ): { zip: Uint8Array; cut: boolean } {
   const files = unpackBounded(bytes, { limit });
+  checkPackageXml(files);
   let cut = false;
   const main = files.get("word/document.xml");
   if (main && paragraphs < Infinity) {

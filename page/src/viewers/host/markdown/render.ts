@@ -3,7 +3,7 @@
 import { assetUrl, cleanHtml, inShell, isAbsoluteUrl, resolvePath } from "..";
 import { placeAutoDirection } from "../direction";
 import { SLUG_ATTRIBUTE as SLUG, parseBounded } from "./parse";
-import { holdSvgPictures } from "./svgPictures";
+import { holdSvgPictures } from "../svgPictures";
 
 const headings = "h1, h2, h3, h4, h5, h6";
 

@@ -1,4 +1,5 @@
 // Opening an OpenDocument package: its XML documents and pictures, bounded.
+import { checkPackageXml } from "../xml";
 import { parseXml } from "./xml";
 import { unpackBounded } from "./unpack";
 
@@ -20,6 +21,8 @@ export function odfMemberWanted(name: string): boolean {
 /** Unpacks and parses a package; fails without content.xml or past the size limit. */
 export function openOdf(bytes: Uint8Array, options: { limit?: number } = {}): OdfPackage {
   const files = unpackBounded(bytes, { accept: odfMemberWanted, limit: options.limit });
+  // Pictures are XML too (SVG): every member passes the XML door first.
+  checkPackageXml(files);
   const content = files.get("content.xml");
   if (!content) throw new Error("There is no content.xml in this file.");
   const styles = files.get("styles.xml");

@@ -1,4 +1,5 @@
 // Pictures of a package as object URLs, only of types the engine displays.
+import { base64OfBytes } from "../base64";
 const types: Record<string, string> = {
   png: "image/png",
   jpg: "image/jpeg",
@@ -44,14 +45,18 @@ export class PictureStore {
     let url = this.urls.get(path);
     if (!url) {
       const bytes = this.files.get(path)!;
-      url = URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
+      // SVG goes to the SVG door as inline data; it is never a blob nobody checked.
+      url =
+        type === "image/svg+xml"
+          ? `data:${type};base64,${base64OfBytes(bytes)}`
+          : URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
       this.urls.set(path, url);
     }
     return url;
   }
 
   close(): void {
-    for (const url of this.urls.values()) URL.revokeObjectURL(url);
+    for (const url of this.urls.values()) if (url.startsWith("blob:")) URL.revokeObjectURL(url);
     this.urls.clear();
   }
 }

@@ -1,4 +1,6 @@
 // Namespaces and small DOM helpers for ODF XML.
+import { parseDocumentXml } from "../xml";
+
 export const NS = {
   office: "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
   style: "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
@@ -15,9 +17,9 @@ export const NS = {
 
 export type Prefix = keyof typeof NS;
 
-/** Parses XML as it stands: a damaged document keeps what the parser read. */
+/** Parses checked XML as it stands: a damaged document keeps what the parser read. */
 export function parseXml(text: string): Document {
-  return new DOMParser().parseFromString(text, "application/xml");
+  return parseDocumentXml(text);
 }
 
 /** Whether a node is the element prefix:local. */

@@ -7,6 +7,7 @@ import { useViewState } from "../../viewState";
 import type { ViewerProps } from "../../types";
 import { opener } from "../../../shell/bridge";
 import { LoadingMessage } from "../messages";
+import { heldSvgPictures, showCheckedSvgPictures } from "../svgPictures";
 import { ViewerMessage } from "../ViewerMessage";
 import { useViewerStats } from "../useViewerStats";
 import { useSelectWithin } from "../useSelectWithin";
@@ -70,6 +71,7 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
     }
     let current = true;
     let fonts: HTMLStyleElement | undefined;
+    let stopPictures: (() => void) | undefined;
     render(loaded.value).then(
       (nodes) => {
         if (!current) return;
@@ -84,6 +86,7 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
         const base = document.createElement("style");
         base.textContent = `${baseStyles}\n${css}`;
         shadow.replaceChildren(...cleaned.map((node) => document.adoptNode(node)), base);
+        stopPictures = showCheckedSvgPictures(heldSvgPictures(shadow));
         if (hoisted) {
           fonts = document.createElement("style");
           fonts.dataset.wordFonts = "";
@@ -104,6 +107,7 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
       current = false;
       readyRef.current = false;
       fonts?.remove();
+      stopPictures?.();
     };
   }, [loaded, render, css]);
 

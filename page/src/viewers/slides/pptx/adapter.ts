@@ -1,7 +1,7 @@
 // The one file that reads the PowerPoint package and pptxtojson's records.
 import { zipSync } from "fflate";
 import { parse } from "pptxtojson";
-import { unpackBounded } from "../../host";
+import { checkPackageXml, parseDocumentXml, unpackBounded } from "../../host";
 
 // The records as this program reads them; pptxtojson's own types are looser.
 export type PptxFill =
@@ -103,7 +103,7 @@ const decoder = new TextDecoder();
 
 function xmlOf(files: ReadonlyMap<string, Uint8Array>, name: string): Document | null {
   const bytes = files.get(name);
-  return bytes ? new DOMParser().parseFromString(decoder.decode(bytes), "application/xml") : null;
+  return bytes ? parseDocumentXml(decoder.decode(bytes)) : null;
 }
 
 function partNumber(name: string): number {
@@ -243,9 +243,11 @@ export interface ReadOptions {
   limit?: number;
 }
 
-/** Unpacks with the size bound, hands pptxtojson a stored copy, and adds what it leaves out. */
+/** Unpacks with the size bound, checks its XML, hands pptxtojson a stored copy, and adds what it leaves out. */
 export async function readPresentation(bytes: Uint8Array, options: ReadOptions = {}): Promise<PptxPresentation> {
   const files = unpackBounded(bytes, { limit: options.limit });
+  // The reader parses the XML members itself: each has passed the XML door first.
+  checkPackageXml(files);
   const contentTypes = xmlOf(files, "[Content_Types].xml");
   if (!contentTypes) throw new Error("There is no [Content_Types].xml in this file.");
   if (!files.has("ppt/presentation.xml")) throw new Error("There is no ppt/presentation.xml in this file.");

@@ -10,6 +10,7 @@ import {
   type Slide,
   type SlideDeck,
 } from "../deck";
+import { isSvgAddress, placePicture } from "../../host";
 import type { PptxBorder, PptxCell, PptxFill, PptxPresentation, PptxRecord, PptxSlide } from "./adapter";
 import { drawSlideChart } from "./chart";
 import { safeColour, safeNumber } from "./colour";
@@ -79,7 +80,8 @@ export function slideFill(el: HTMLElement, fill: PptxFill): void {
     }
     case "image": {
       const url = fill.value.base64;
-      if (isDisplayablePicture(url)) {
+      // An SVG fill would be parsed unchecked: only pictures through the SVG door are SVG.
+      if (isDisplayablePicture(url) && !isSvgAddress(url)) {
         el.style.setProperty("background-image", `url("${url.replace(/["\\\n]/g, "")}")`);
         el.style.setProperty("background-size", "cover");
       }
@@ -194,7 +196,7 @@ export function pictureBox(r: PptxRecord): HTMLElement {
   }
   const img = slideElement("img", "slide-picture");
   img.alt = "";
-  img.src = r.base64;
+  placePicture(img, r.base64);
   const { t = 0, b = 0, l = 0, r: right = 0 } = r.rect ?? {};
   const w = 100 - l - right;
   const h = 100 - t - b;
@@ -290,7 +292,7 @@ function elementBody(r: PptxRecord): HTMLElement {
       if (isDisplayablePicture(r.picBase64)) {
         const img = slideElement("img", "slide-picture");
         img.alt = "";
-        img.src = r.picBase64;
+        placePicture(img, r.picBase64!);
         return img;
       }
       return slidePlaceholder(r.text?.trim() || "Equation");

@@ -1,9 +1,9 @@
 import { render, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { prepareSvg } from "../../../workers/svgPrepass";
-import { renderMarkdown } from "./render";
-import { isSvgAddress, useCheckedSvgPictures } from "./svgPictures";
+import { prepareSvg } from "../../workers/svgPrepass";
+import { renderMarkdown } from "./markdown/render";
+import { checkSvgPicturesIn, isSvgAddress, useCheckedSvgPictures } from "./svgPictures";
 
 const bomb = `<!DOCTYPE svg [<!ENTITY a "&b;&b;"><!ENTITY b "&a;">]><svg xmlns="http://www.w3.org/2000/svg">&a;</svg>`;
 const plain = `<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>`;
@@ -76,5 +76,33 @@ describe("SVG pictures in a document", () => {
     expect(refused.hasAttribute("src")).toBe(false);
     unmount();
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:kelvara/ok");
+  });
+});
+
+describe("SVG pictures inside an SVG shown as a picture", () => {
+  it("come back checked and inline, without SVG pictures of their own; refused ones lose their address", async () => {
+    class CheckWorker {
+      onmessage: ((event: { data: unknown }) => void) | null = null;
+      postMessage(data: ArrayBuffer) {
+        queueMicrotask(() => this.onmessage?.({ data: prepareSvg(new Uint8Array(data)) }));
+      }
+      terminate() {}
+    }
+    vi.stubGlobal("Worker", CheckWorker);
+    const inline = (svg: string) => `data:image/svg+xml;base64,${btoa(svg)}`;
+    const nested = `<svg xmlns="http://www.w3.org/2000/svg"><image href="${inline(plain)}"/><rect/></svg>`;
+    const root = new DOMParser().parseFromString(
+      `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">` +
+        `<image href="${inline(bomb)}"/><image xlink:href="${inline(nested)}"/><image href="data:image/png;base64,AAAA"/></svg>`,
+      "image/svg+xml",
+    ).documentElement;
+    await checkSvgPicturesIn(root);
+    const [refused, kept, raster] = root.querySelectorAll("image");
+    expect(refused.hasAttribute("href")).toBe(false);
+    const url = kept.getAttributeNS("http://www.w3.org/1999/xlink", "href")!;
+    const text = atob(url.replace("data:image/svg+xml;base64,", ""));
+    expect(text).toContain("<rect");
+    expect(text).not.toContain("href");
+    expect(raster.getAttribute("href")).toBe("data:image/png;base64,AAAA");
   });
 });
