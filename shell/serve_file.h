@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "file_scope.h"
 #include "http.h"
 
 namespace kelvara {
@@ -19,7 +20,7 @@ struct FileRequest {
   std::string raw_path;              // as received, percent-encoded, leading "/"
   std::optional<std::string> range;  // the Range header
   bool cors = true;                  // false for the media responder
-  std::vector<std::string> scope = {"**"};
+  std::vector<std::string> scope = kDocumentScope;
 };
 
 // Blocking (realpath, stat, open, fstat): run on the blocking pool.

@@ -7,6 +7,7 @@ import {
   formatCount,
   formatSize,
   savePart,
+  shownName,
   useDocumentBytes,
   useViewState,
   useViewerStats,
@@ -85,14 +86,14 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
   return (
     <div className="mail-view">
       <header className="mail-head">
-        <h2>{email.subject || "(No subject)"}</h2>
+        <h2>{shownName(email.subject) || "(No subject)"}</h2>
         <dl>
           {rows
             .filter(([, value]) => value !== "")
             .map(([label, value]) => (
               <div key={label}>
                 <dt>{label}</dt>
-                <dd>{value}</dd>
+                <dd>{shownName(value)}</dd>
               </div>
             ))}
         </dl>
@@ -104,7 +105,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
                 <li key={i}>
                   <button type="button" className="mail-attachment" onClick={() => void open(a)}>
                     <Icon name={Paperclip} size={14} />
-                    <span>{attachmentLabel(a)}</span>
+                    <span>{shownName(attachmentLabel(a))}</span>
                     {size !== undefined && <small>{formatSize(size)}</small>}
                   </button>
                 </li>
