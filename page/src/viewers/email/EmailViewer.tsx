@@ -15,6 +15,7 @@ import {
   type Loaded,
   type ViewerProps,
 } from "../host";
+import { BODY_CUT, type ShownEmail } from "./body";
 import { MessageBody } from "./MessageBody";
 import {
   attachmentBytes,
@@ -25,7 +26,6 @@ import {
   formatAddresses,
   listedAttachments,
   type Attachment,
-  type Email,
 } from "./message";
 import { readMessage } from "./readMessage";
 import "./email.css";
@@ -34,7 +34,7 @@ const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export default function EmailViewer({ doc, onOpenPath }: ViewerProps) {
   const bytes = useDocumentBytes(doc);
-  const [parsed, setParsed] = useState<Loaded<Email>>({ state: "loading" });
+  const [parsed, setParsed] = useState<Loaded<ShownEmail>>({ state: "loading" });
   const value = bytes.state === "ready" ? bytes.value : null;
 
   useEffect(() => {
@@ -56,7 +56,7 @@ export default function EmailViewer({ doc, onOpenPath }: ViewerProps) {
 
 interface MessageViewProps {
   doc: DocumentInfo;
-  email: Email;
+  email: ShownEmail;
   onOpenPath: (path: string) => void;
 }
 
@@ -86,7 +86,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
   return (
     <div className="mail-view">
       <header className="mail-head">
-        <h2>{shownName(email.subject) || "(No subject)"}</h2>
+        <h2>{shownName(email.subject ?? "") || "(No subject)"}</h2>
         <dl>
           {rows
             .filter(([, value]) => value !== "")
@@ -129,6 +129,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
         </div>
       )}
       <div className="mail-scroll">
+        {email.bodyCut && <p className="mail-cut">{BODY_CUT}</p>}
         <MessageBody
           html={email.html}
           text={email.text}
