@@ -54,6 +54,23 @@ describe('file arguments at start-up', T, () => {
   });
 });
 
+describe('a lone file argument that cannot be opened', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    k = await launch({ home, cwd: home.files, args: ['gone.pdf'] });
+  }, H);
+  after(() => k?.close());
+
+  test('the window shows the banner with its name and the reason', async () => {
+    const banner = await waitFor(
+      () => k.script(`const b = document.querySelector('.banner[role=alert] .banner-text'); return b ? b.textContent : null;`),
+      'the banner',
+    );
+    assert.equal(banner, 'gone.pdf: Could not open the file. No such file or directory (os error 2)');
+  });
+});
+
 describe('start-up without a display', T, () => {
   test('start-up without a display takes the fatal path with a start-up message', () => {
     const home = newHome();
