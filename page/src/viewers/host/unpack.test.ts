@@ -3,7 +3,10 @@ import { execFileSync } from "node:child_process";
 import { gzipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { decodeCp437 } from "./cp437";
-import { decodeZipName, gunzipBounded, gunzipHead, gzipTrailerSize } from "./unpack";
+import { concatBytes, decodeZipName, gunzipBounded, gunzipHead, gzipTrailerSize } from "./unpack";
+
+// Element by element, a deep equality of large arrays takes seconds.
+const same = (a: Uint8Array, b: Uint8Array) => Buffer.from(a.buffer, a.byteOffset, a.length).equals(Buffer.from(b));
 
 const every = Uint8Array.from({ length: 256 }, (_, i) => i);
 
@@ -14,7 +17,7 @@ describe("zip names without the UTF-8 flag", () => {
       "import sys; sys.stdout.buffer.write(bytes(range(256)).decode('cp437').encode())",
     ]);
     expect(decodeCp437(every)).toBe(python.toString("utf8"));
-  });
+  }, 30_000);
 
   it.each([
     [[0x66, 0x91, 0x6f, 0x86, 0x2e, 0x74], "fæoå.t"],
@@ -31,16 +34,16 @@ describe("gunzipBounded", () => {
   it("an honest trailer gives one buffer of exactly the stream's size", () => {
     expect(gzipTrailerSize(gz)).toBe(data.length);
     const out = gunzipBounded(gz);
-    expect(out).toEqual(data);
+    expect(same(out, data)).toBe(true);
     expect(out.buffer.byteLength).toBe(data.length);
   });
 
   it("a trailer that tells less (the last of several members) still unpacks the whole, never past the cap", () => {
-    const twice = new Uint8Array([...gzipSync(data.subarray(0, 1000)), ...gz]);
+    const twice = concatBytes([gzipSync(data.subarray(0, 1000)), gz]);
     expect(gzipTrailerSize(twice)).toBe(data.length);
     const out = gunzipBounded(twice, 400_000);
     expect(out.length).toBe(301_000);
-    expect(out.subarray(1000)).toEqual(data);
+    expect(same(out.subarray(1000), data)).toBe(true);
     expect(out.buffer.byteLength).toBeLessThanOrEqual(400_000);
     expect(() => gunzipBounded(twice, 300_500)).toThrow("It unpacks to more than 1 GB.");
   });
@@ -49,6 +52,6 @@ describe("gunzipBounded", () => {
     const head = gunzipHead(gz, 512);
     expect(head.length).toBeGreaterThanOrEqual(512);
     expect(head.buffer.byteLength).toBeLessThan(data.length);
-    expect(head.subarray(0, 512)).toEqual(data.subarray(0, 512));
+    expect(same(head.subarray(0, 512), data.subarray(0, 512))).toBe(true);
   });
 });
