@@ -102,6 +102,13 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
     setView({ top: box.scrollTop, height: box.clientHeight, row });
   };
   useLayoutEffect(measure, [folder]);
+  useEffect(() => {
+    const box = list.current;
+    if (!box || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => measure());
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
   const { start, end } = visibleRows(children.length, view.top, view.height, view.row || ROW_GUESS);
 
   async function open(child: TreeChild) {
