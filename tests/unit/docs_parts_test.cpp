@@ -169,8 +169,13 @@ TEST(DocsParts, ALinkInPlaceOfTheRootIsRefused) {
 TEST(DocsParts, SaveFailureUsesTheSystemsWording) {
   test::TempDir dir;
   docs::PartsFolder parts;
-  auto saved = parts.save(dir / "kelvara-parts", std::string(300, 'n'), bytes("x"));
-  EXPECT_EQ(saved.error, "Could not save the file. File name too long (os error 36)");
+  // A folder where the file is to go (a name too long cannot fail: names are cut).
+  const std::string root = dir / "kelvara-parts";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_TRUE(parts.save(root, "first.txt", bytes("x")).value);
+  fs::create_directories(root + "/" + own(1) + "/a.txt");
+  auto saved = parts.save(root, "a.txt", bytes("x"));
+  EXPECT_EQ(saved.error, "Could not save the file. Is a directory (os error 21)");
   // A file in place of the root.
   test::write_file(dir / "plain", "");
   EXPECT_EQ(parts.save(dir / "plain", "a", bytes("x")).error,
