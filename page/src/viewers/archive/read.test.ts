@@ -32,7 +32,7 @@ beforeAll(() => {
   dir = mkdtempSync(join(tmpdir(), "kelvara-archives-"));
   const maker = fileURLToPath(new URL("../../../../tests/fixtures/containers/make.py", import.meta.url));
   execFileSync("python3", [maker, dir]);
-});
+}, 120_000);
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 describe("openArchive", () => {
