@@ -19,8 +19,14 @@ bool white_space(char32_t c) {
          c == 0x3000;
 }
 
+// Marks, embeddings, overrides and isolates reorder what follows them.
+bool bidi_control(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 bool dropped(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi_control(c)) return true;
   switch (c) {
     case '"':
     case '*':
@@ -33,6 +39,27 @@ bool dropped(char32_t c) {
     default:
       return false;
   }
+}
+
+// The longest start of text within max bytes that ends on a character.
+std::string_view utf8_start(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// At most kMaxNameBytes, the one a file system allows; the extension stays
+// when it is short enough to keep.
+std::string fit_name(std::string name) {
+  constexpr std::size_t kMaxNameBytes = 255, kMaxExtensionBytes = 32;
+  if (name.size() <= kMaxNameBytes) return name;
+  std::size_t dot = name.rfind('.');
+  std::string_view ext;
+  if (dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes)
+    ext = std::string_view(name).substr(dot);
+  std::string_view stem = std::string_view(name).substr(0, name.size() - ext.size());
+  return std::string(utf8_start(stem, kMaxNameBytes - ext.size())) + std::string(ext);
 }
 
 }  // namespace
@@ -73,7 +100,7 @@ std::string clean_part_name(std::string_view decoded) {
     append_utf8(out, cps[i]);
   }
   if (out.empty() || only_dots) return "file";
-  return out;
+  return fit_name(std::move(out));
 }
 
 }  // namespace kelvara::docs

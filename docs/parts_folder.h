@@ -12,9 +12,9 @@
 
 namespace kelvara::docs {
 
-// <base>/kelvara-parts, the base being XDG_RUNTIME_DIR when absolute, else
-// TMPDIR when absolute, else /tmp.
-std::string parts_root(const char* runtime_dir, const char* tmpdir);
+// XDG_RUNTIME_DIR/kelvara-parts when that is absolute, else
+// <base>/kelvara-parts-<uid>, the base being TMPDIR when absolute, else /tmp.
+std::string parts_root(const char* runtime_dir, const char* tmpdir, unsigned uid);
 
 // Removes the <pid>-* folders under the root whose process is gone, and those
 // named after this process (before its first save they are leftovers of an

@@ -1,3 +1,6 @@
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "base/utf8.h"
@@ -5,11 +8,16 @@
 #include "docs/docs.h"
 #include "docs/document_limits.h"
 #include "docs/texts.h"
+#include "shell/file_scope.h"
 
 namespace kelvara::docs {
 
 Result<std::string> read_text(const std::string& path) {
   using R = Result<std::string>;
+  // The local-file scheme's scope: a hidden path, or a link to or from one, is refused.
+  char resolved[PATH_MAX];
+  const char* real = ::realpath(path.c_str(), resolved);
+  if (!in_file_scope(kDocumentScope, path, real ? real : path)) return R::fail(cannot_open(EACCES));
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return R::fail(cannot_open(errno));
   if (st.st_size > static_cast<off_t>(kTextLimit)) return R::fail(std::string(kTooBig));

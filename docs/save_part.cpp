@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "docs/docs.h"
 #include "docs/part_name.h"
@@ -12,8 +13,8 @@ void save_part_command(App&, const Call& call, const Reply& reply) {
   if (!body) return reply.reject(std::string(kBytesMissing));
   auto header = call.headers.find("x-name");
   std::string name = name_from_header(header == call.headers.end() ? nullptr : &header->second);
-  Result<std::string> saved =
-      process_parts().save(parts_root(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR")), name, *body);
+  Result<std::string> saved = process_parts().save(
+      parts_root(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), getuid()), name, *body);
   if (saved.value)
     reply.resolve(Json(std::move(*saved.value)));
   else

@@ -1,11 +1,8 @@
 #include "reports/capture.h"
 #include "reports/events.h"
-#include "reports/scrub.h"
 
 namespace kelvara::reports {
 namespace {
-
-constexpr std::size_t kDetailChars = 300;
 
 // One field of an `Event`, wherever it came from (object key or position).
 struct Fields {
@@ -115,11 +112,12 @@ void track(App& app, const DocumentOpened& event) {
 }
 
 void track(App& app, const ViewerFailed& event) {
-  std::vector<std::string> paths;
-  if (event.path) paths.push_back(*event.path);
-  std::string detail = take_chars(scrub(trim_space(event.error), paths), kDetailChars);
-  Json properties = {{"error", error_class(event.error)},
-                     {"error_detail", detail},
+  // A viewer's message quotes what libraries say, and they quote the
+  // document (a parse error carries the line it stopped on): only the
+  // error's class leaves the machine.
+  std::string kind = error_class(event.error);
+  Json properties = {{"error", kind},
+                     {"error_detail", kind},
                      {"ext", ext_kind(event.ext)},
                      {"viewer", viewer_kind(event.viewer)}};
   capture(app, "$exception", exception_properties(properties));

@@ -70,25 +70,35 @@ std::vector<std::string> launch_paths(const std::vector<std::string>& args,
       drop(arg, "Name is not valid UTF-8");
       continue;
     }
+    std::string absolute = arg;
+    if (arg.empty() || arg[0] != '/') {
+      if (!folder) folder = working_folder();
+      if (!*folder) {
+        drop(arg, "The working folder cannot be found");
+        continue;
+      }
+      absolute = join(**folder, arg);
+      // "a.txt/" is not "a.txt".
+      if (arg.ends_with('/') && absolute != "/") absolute += '/';
+    }
+    // A path that cannot be opened still goes on, so the window names it
+    // with the reason; an empty one would name the working folder.
     struct stat st;
     if (::stat(arg.c_str(), &st) != 0) {
       drop(arg, os_error_wording(errno));
+      if (!arg.empty()) out.push_back(absolute);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      drop(arg, "Is a directory");
+      out.push_back(absolute);
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
-      drop(arg, S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file");
+      drop(arg, "Not a regular file");
       continue;
     }
-    if (arg[0] == '/') {
-      out.push_back(arg);
-      continue;
-    }
-    if (!folder) folder = working_folder();
-    if (!*folder) {
-      drop(arg, "The working folder cannot be found");
-      continue;
-    }
-    out.push_back(join(**folder, arg));
+    out.push_back(arg[0] == '/' ? arg : join(**folder, arg));
   }
   return out;
 }

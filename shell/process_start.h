@@ -12,11 +12,13 @@ void fix_stdio();
 // EPIPE, and every exec'd child starts with the default disposition.
 void install_sigpipe_handler();
 
-// Arguments after the program name that do not begin with "-" and name an
-// existing regular file (links followed), valid UTF-8, made absolute by
+// Arguments after the program name that do not begin with "-", valid UTF-8,
+// and name a regular file (links followed), a folder or nothing that can be
+// examined (the page then says why it cannot open them), made absolute by
 // joining the working folder lexically ($PWD when it names ".", else
-// getcwd()); "." segments and doubled "/" dropped, ".." kept. Each dropped
-// argument adds one line "kelvara: <argument>: <reason>" to `dropped`.
+// getcwd()); "." segments and doubled "/" dropped, ".." kept. Each argument
+// that is not a regular file adds one line "kelvara: <argument>: <reason>"
+// to `dropped`.
 std::vector<std::string> launch_paths(int argc, char** argv,
                                       std::vector<std::string>* dropped = nullptr);
 // `args` are the arguments without the program name.

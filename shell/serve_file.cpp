@@ -12,6 +12,7 @@
 #include "base/mime.h"
 #include "base/os_error.h"
 #include "shell/asset_index.h"
+#include "shell/file_scope.h"
 #include "shell/permissions.h"
 #include "shell/sender_check.h"
 
@@ -187,14 +188,12 @@ Result<ServedFile, HttpAnswer> open_served_file(const FileRequest& request) {
       path.find('\0') != std::string::npos || has_dotdot(path))
     return Opened::fail(plain(403, request));
 
-  // A path outside the scope (a hidden one among them) is refused the same
-  // way whether or not it exists.
+  // A path outside the scope (a hidden one among them, asked for or
+  // reached through a link) is refused the same way whether or not it exists.
   bool exists = false;
   std::string real;
   if (!resolve(path, real, exists)) return Opened::fail(plain(403, request));
-  bool in_scope = std::any_of(request.scope.begin(), request.scope.end(),
-                              [&](const std::string& p) { return path_scope_match(p, real); });
-  if (!in_scope) return Opened::fail(plain(403, request));
+  if (!in_file_scope(request.scope, path, real)) return Opened::fail(plain(403, request));
   if (!exists) return Opened::fail(plain(404, request));
 
   // The kind is checked before anything is opened: opening a device or a

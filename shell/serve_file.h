@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "file_scope.h"
 #include "http.h"
 
 namespace kelvara {
@@ -23,7 +24,7 @@ struct FileRequest {
   // whole ranges: its player takes the end of a shorter answer for the end of
   // the file.
   std::uint64_t max_range_answer = kMaxRangeAnswer;
-  std::vector<std::string> scope = {"**"};
+  std::vector<std::string> scope = kDocumentScope;
 };
 
 // Blocking (realpath, stat, open, fstat): run on the blocking pool.

@@ -266,28 +266,32 @@ describe('archives and e-mails', T, () => {
     );
   });
 
-  test('a gzip bomb stops at the cap while the page keeps answering', { timeout: 400000 }, async () => {
+  test('a gzip bomb is listed from its trailer, never inflated, and its member is refused', { timeout: 400000 }, async () => {
     const bomb = path.join(k.home.files, 'bomb3g.gz');
     execFileSync('sh', ['-c', `head -c 3G /dev/zero | gzip -1 > '${bomb}'`], { timeout: 240000 });
     await dropOnPage(k, [bomb]);
     await waitFor(async () => (await title()) === bomb, 'the bomb to open');
-    const message = () =>
-      k.script("return document.querySelector('.pane.active .doc-shown .viewer-message[role=alert] p')?.textContent ?? null");
+    const problem = () =>
+      k.script("return document.querySelector('.pane.active .doc-shown .archive-problem')?.textContent ?? null");
     let slowest = 0;
     let rss = 0;
-    // Inflating runs in the archive's worker, so the page answers meanwhile.
-    await waitFor(
-      async () => {
-        const start = Date.now();
-        const shown = await message();
-        slowest = Math.max(slowest, Date.now() - start);
-        rss = Math.max(rss, webProcessRss(k.pid));
-        return shown;
-      },
-      'the bomb to be refused',
-      { timeout: 300000, interval: 500 },
-    );
-    assert.equal(await message(), 'This archive could not be read. It unpacks to more than 1 GB.');
+    const watch = async (what, fn) =>
+      waitFor(
+        async () => {
+          const start = Date.now();
+          const done = await fn();
+          slowest = Math.max(slowest, Date.now() - start);
+          rss = Math.max(rss, webProcessRss(k.pid));
+          return done;
+        },
+        what,
+        { timeout: 120000, interval: 500 },
+      );
+    await watch('the listing', async () => (await rows()).includes('bomb3g'));
+    assert.match(await statusText(k), /3072\.0 MB unpacked/);
+    await clickRow('bomb3g');
+    await watch('the member to be refused', problem);
+    assert.equal(await problem(), 'Could not open bomb3g. It is bigger than 256 MB. Unpack the archive to open it.');
     assert.ok(slowest < 5000, `the page took ${slowest} ms to answer`);
     assert.ok(rss < 3 * 1024 ** 3, `the web process grew to ${rss} bytes`);
   });

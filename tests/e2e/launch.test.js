@@ -35,6 +35,14 @@ describe('file arguments at start-up', T, () => {
     assert.deepEqual(await k.invoke('take_opened_files'), { ok: true, value: [], json: '[]' });
   });
 
+  test('a path that cannot be opened is named on the banner with the reason', async () => {
+    const banner = await waitFor(
+      () => k.script(`const b = document.querySelector('.banner[role=alert] .banner-text'); return b ? b.textContent : null;`),
+      'the banner',
+    );
+    assert.equal(banner, 'missing.md: Could not open the file. No such file or directory (os error 2)');
+  });
+
   test('each dropped argument is named on standard error, as given', () => {
     const lines = fs.readFileSync(path.join(k.home.run, 'program.log'), 'utf8').split('\n');
     const dropped = lines.filter((l) => l.startsWith('kelvara: ') && !l.startsWith('kelvara: fatal'));
@@ -43,6 +51,23 @@ describe('file arguments at start-up', T, () => {
       'kelvara: folder/: Is a directory',
       'kelvara: missing.md: No such file or directory',
     ]);
+  });
+});
+
+describe('a lone file argument that cannot be opened', T, () => {
+  let k;
+  before(async () => {
+    const home = newHome();
+    k = await launch({ home, cwd: home.files, args: ['gone.pdf'] });
+  }, H);
+  after(() => k?.close());
+
+  test('the window shows the banner with its name and the reason', async () => {
+    const banner = await waitFor(
+      () => k.script(`const b = document.querySelector('.banner[role=alert] .banner-text'); return b ? b.textContent : null;`),
+      'the banner',
+    );
+    assert.equal(banner, 'gone.pdf: Could not open the file. No such file or directory (os error 2)');
   });
 });
 

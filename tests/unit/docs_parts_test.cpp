@@ -51,11 +51,45 @@ TEST(DocsParts, NameFromHeaderIsDecodedAndCleaned) {
       {"a%0Ab%7F%C2%85.txt", "ab.txt"},
       {"C:\\x\\y.txt", "y.txt"},
       {"dir/", "file"},
+      {"invoice%E2%80%AEfdp.exe", "invoicefdp.exe"},
+      {"%E2%81%A6a%E2%80%8Fb%D8%9C%E2%80%AAc%E2%81%A9.txt", "abc.txt"},
+      {"%E2%80%AE", "file"},
   };
   for (const auto& [header, name] : cases) {
     std::string decoded = docs::name_from_header(header ? &*header : nullptr);
     EXPECT_EQ(docs::clean_part_name(decoded), name) << header.value_or("(absent)");
   }
+}
+
+TEST(DocsParts, LongNamesAreCutTo255BytesKeepingTheExtension) {
+  const std::string e_acute = "\xC3\xA9";
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += e_acute;
+  struct Case {
+    std::string name;
+    std::size_t bytes;
+    std::string ends;
+  };
+  const Case cases[] = {
+      {std::string(300, 'a') + ".pdf", 255, "a.pdf"},
+      {std::string(255, 'a'), 255, "a"},
+      {std::string(254, 'a') + ".txt", 255, "a.txt"},
+      {std::string(251, 'a') + ".txt", 255, "a.txt"},
+      {accented + ".txt", 254, e_acute + ".txt"},  // never half a character
+      {std::string(300, 'b'), 255, "b"},
+      {"x." + std::string(300, 'c'), 255, "c"},  // an "extension" too long to keep is cut too
+  };
+  for (const Case& c : cases) {
+    std::string cleaned = docs::clean_part_name(c.name);
+    EXPECT_EQ(cleaned.size(), c.bytes) << c.name;
+    EXPECT_TRUE(cleaned.ends_with(c.ends)) << cleaned;
+  }
+  // A cut name can be saved.
+  test::TempDir dir;
+  docs::PartsFolder parts;
+  auto saved = parts.save(dir / "kelvara-parts", std::string(300, 'n') + ".pdf", bytes("x"));
+  ASSERT_TRUE(saved.value) << saved.error;
+  EXPECT_TRUE(saved.value->ends_with("n.pdf"));
 }
 
 TEST(DocsParts, RootFollowsTheEnvironment) {
@@ -67,12 +101,14 @@ TEST(DocsParts, RootFollowsTheEnvironment) {
   const Case cases[] = {
       {"/run/user/1000", "/var/tmp", "/run/user/1000/kelvara-parts"},
       {"/run/user/1000/", nullptr, "/run/user/1000/kelvara-parts"},
-      {"run/user", "/var/tmp", "/var/tmp/kelvara-parts"},
-      {"", "/var/tmp", "/var/tmp/kelvara-parts"},
-      {nullptr, "tmp", "/tmp/kelvara-parts"},
-      {nullptr, nullptr, "/tmp/kelvara-parts"},
+      {"run/user", "/var/tmp", "/var/tmp/kelvara-parts-1000"},
+      {"", "/var/tmp/", "/var/tmp/kelvara-parts-1000"},
+      {nullptr, "tmp", "/tmp/kelvara-parts-1000"},
+      {nullptr, nullptr, "/tmp/kelvara-parts-1000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(docs::parts_root(c.runtime, c.tmp), c.root);
+  for (const Case& c : cases) EXPECT_EQ(docs::parts_root(c.runtime, c.tmp, 1000), c.root);
+  // Two users sharing /tmp get folders of their own.
+  EXPECT_NE(docs::parts_root(nullptr, nullptr, 1000), docs::parts_root(nullptr, nullptr, 1001));
 }
 
 TEST(DocsParts, EachSaveGetsAPrivateFolder) {
@@ -133,8 +169,13 @@ TEST(DocsParts, ALinkInPlaceOfTheRootIsRefused) {
 TEST(DocsParts, SaveFailureUsesTheSystemsWording) {
   test::TempDir dir;
   docs::PartsFolder parts;
-  auto saved = parts.save(dir / "kelvara-parts", std::string(300, 'n'), bytes("x"));
-  EXPECT_EQ(saved.error, "Could not save the file. File name too long (os error 36)");
+  // A folder where the file is to go (a name too long cannot fail: names are cut).
+  const std::string root = dir / "kelvara-parts";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_TRUE(parts.save(root, "first.txt", bytes("x")).value);
+  fs::create_directories(root + "/" + own(1) + "/a.txt");
+  auto saved = parts.save(root, "a.txt", bytes("x"));
+  EXPECT_EQ(saved.error, "Could not save the file. Is a directory (os error 21)");
   // A file in place of the root.
   test::write_file(dir / "plain", "");
   EXPECT_EQ(parts.save(dir / "plain", "a", bytes("x")).error,

@@ -77,6 +77,29 @@ TEST(DocsRead, Rejections) {
   for (const auto& [path, text] : cases) EXPECT_EQ(docs::read_text(path).error, text) << path;
 }
 
+TEST(DocsRead, ScopeIsTheLocalFileSchemes) {
+  test::TempDir dir;
+  const std::string denied = "Could not open the file. Permission denied (os error 13)";
+  ASSERT_EQ(mkdir((dir / ".hidden").c_str(), 0700), 0);
+  test::write_file(dir / "plain.txt", "plain");
+  test::write_file(dir / ".hidden/secret.txt", "secret");
+  ASSERT_EQ(symlink("plain.txt", (dir / ".link.txt").c_str()), 0);
+  ASSERT_EQ(symlink(".hidden/secret.txt", (dir / "to-secret.txt").c_str()), 0);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {dir / "plain.txt", "plain"},
+      {dir / "./plain.txt", "plain"},
+      {dir / ".link.txt", std::nullopt},
+      {dir / "to-secret.txt", std::nullopt},
+      {dir / ".hidden/secret.txt", std::nullopt},
+      {dir / ".hidden/missing.txt", std::nullopt},
+  };
+  for (const auto& [path, text] : cases) {
+    auto read = docs::read_text(path);
+    EXPECT_EQ(read.value, text) << path;
+    if (!text) EXPECT_EQ(read.error, denied) << path;
+  }
+}
+
 TEST(DocsRead, FiftyMegabyteBoundaryWithSparseFiles) {
   test::TempDir dir;
   const std::pair<off_t, bool> sizes[] = {{52428800, true}, {52428801, false}};

@@ -70,8 +70,11 @@ TEST_F(LaunchPaths, KeepsRegularFilesMadeAbsoluteInOrder) {
                                    "folder//c.txt",
                                    "folder/./c.txt/"};
   std::vector<std::string> expected = {
-      link_ + "/a.txt", link_ + "/b.pdf",        link_ + "/-x.txt", link_ + "/file-link",
-      real_ + "/a.txt", link_ + "/sub/../a.txt", link_ + "/a.txt",  link_ + "/folder/c.txt"};
+      link_ + "/a.txt",           link_ + "/folder/",      link_ + "/missing.md",
+      link_ + "/file:/abs/a.txt", link_ + "/broken-link",  link_ + "/folder-link",
+      link_ + "/b.pdf",           link_ + "/-x.txt",       link_ + "/file-link",
+      real_ + "/a.txt",           link_ + "/sub/../a.txt", link_ + "/a.txt",
+      link_ + "/folder/c.txt",    link_ + "/folder/c.txt/"};
   EXPECT_EQ(launch_paths(args), expected);
 
   std::vector<char*> argv = {const_cast<char*>("kelvara"), const_cast<char*>("a.txt"),
@@ -97,8 +100,11 @@ TEST_F(LaunchPaths, EachDroppedArgumentGetsOneLine) {
   std::vector<std::string> args = {"a.txt",       "-v",          "",     "folder/",  "missing.md",
                                    "broken-link", "folder-link", "fifo", "\xff.txt", "a.txt/x",
                                    "b.pdf"};
+  // What cannot be opened goes on too, for the window to name with its reason.
   EXPECT_EQ(launch_paths(args, &dropped),
-            (std::vector<std::string>{link_ + "/a.txt", link_ + "/b.pdf"}));
+            (std::vector<std::string>{link_ + "/a.txt", link_ + "/folder/", link_ + "/missing.md",
+                                      link_ + "/broken-link", link_ + "/folder-link",
+                                      link_ + "/a.txt/x", link_ + "/b.pdf"}));
   EXPECT_EQ(dropped, (std::vector<std::string>{
                          "kelvara: -v: Unknown option (write ./-v to open a file of that name)",
                          "kelvara: : No such file or directory",

@@ -134,8 +134,7 @@ TEST(Track, ViewerFailureSendsExceptionThenEvent) {
   ASSERT_EQ(env.names(), (std::vector<std::string>{"$exception", "viewer_failed"}));
   const Json& failed = env.sent[1]["properties"];
   std::string detail = failed["error_detail"].get<std::string>();
-  EXPECT_EQ(detail.size(), 300u);
-  EXPECT_TRUE(detail.starts_with("Invalid PDF structure in "));
+  EXPECT_EQ(detail, "invalid_file");
   EXPECT_EQ(env.sent[0].dump().find("Secret"), std::string::npos);
   EXPECT_EQ(env.sent[1].dump().find("annabel"), std::string::npos);
   EXPECT_EQ(failed["error"], "invalid_file");
@@ -153,6 +152,40 @@ TEST(Track, ViewerFailureSendsExceptionThenEvent) {
   // keys go out sorted
   EXPECT_EQ(env.sent[0]["properties"].begin().key(), "$exception_fingerprint");
 
+  env.call("set_telemetry", {{"on", false}});
+  env.sent.clear();
+  env.call("track", {{"event", {{"event", "viewer_failed"}, {"ext", "pdf"}, {"error", "x"}}}});
+  EXPECT_TRUE(env.sent.empty());
+}
+
+TEST(Track, ViewerFailureSendsNoDocumentText) {
+  ReportsEnv env;
+  env.call("telemetry_start", {{"existing", false}});
+  const std::pair<std::string, std::string> cases[] = {
+      {"This diagram could not be drawn. Parse error on line 2:\n...ret: swordfish-42\n---^",
+       "invalid_file"},
+      {"This email could not be read. Unexpected token in swordfish-42", "invalid_file"},
+      {"swordfish-42", "other"},
+  };
+  for (const auto& [error, kind] : cases) {
+    env.sent.clear();
+    env.call(
+        "track",
+        {{"event",
+          {{"event", "viewer_failed"}, {"viewer", "diagram"}, {"ext", "mmd"}, {"error", error}}}});
+    ASSERT_EQ(env.sent.size(), 2u) << error;
+    for (const Json& sent : env.sent) {
+      EXPECT_EQ(sent.dump().find("swordfish"), std::string::npos) << sent.dump();
+      EXPECT_EQ(sent.dump().find("could not"), std::string::npos) << sent.dump();
+    }
+    EXPECT_EQ(env.sent[1]["properties"]["error_detail"], kind);
+    EXPECT_EQ(env.sent[0]["properties"]["$exception_list"][0]["value"], kind);
+  }
+}
+
+TEST(Track, ViewerFailureIsNotSentWithoutConsent) {
+  ReportsEnv env;
+  env.call("telemetry_start", {{"existing", false}});
   env.call("set_telemetry", {{"on", false}});
   env.sent.clear();
   env.call("track", {{"event", {{"event", "viewer_failed"}, {"ext", "pdf"}, {"error", "x"}}}});

@@ -64,6 +64,9 @@ class ServeFile : public ::testing::Test {
     fs::create_symlink("picture.svg", root_ + "/x.png");
     fs::create_symlink("picture.svg", root_ + "/no-extension");
     fs::create_symlink("big.bin", root_ + "/named.svg");
+    fs::create_symlink("big.bin", root_ + "/.link.bin");
+    fs::create_directory_symlink("folder", root_ + "/.folder-link");
+    std::ofstream(root_ + "/folder/plain.txt") << "plain";
     ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -164,7 +167,12 @@ TEST_F(ServeFile, ScopeAndKinds) {
   const std::pair<std::string, int> cases[] = {
       {".hidden/x.txt", 403},
       {"into-hidden.txt", 403},
-      {".hidden/to-visible.bin", 200},
+      // A hidden name asked for is refused though the file it leads to is not hidden.
+      {".hidden/to-visible.bin", 403},
+      {".link.bin", 403},
+      {".folder-link/plain.txt", 403},
+      {"folder/plain.txt", 200},
+      {"folder/./plain.txt", 200},
       {"missing.txt", 404},
       {"big.bin/inside", 404},
       {"fifo", 403},

@@ -55,3 +55,8 @@ export function resolvePath(folder: string, link: string): string {
   }
   return kept.join(sep) || sep;
 }
+
+/** Whether a path has a hidden step (a name beginning with "."), which documents are not read from. */
+export function hasHiddenStep(path: string): boolean {
+  return path.split(/[/\\]/).some((step) => step.startsWith(".") && step !== "." && step !== "..");
+}

@@ -4,11 +4,4 @@ export function fileName(path: string): string {
   return name === "" ? path : name;
 }
 
-// Marks, embeddings, overrides and isolates: invisible, yet they reorder
-// what follows them, so "a\u202Efdp.txt" would read as "atxt.pdf".
-const BIDI_CONTROLS = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
-
-/** A file name or path as the frame shows it: each bidirectional control as a visible "<U+XXXX>". */
-export function shownName(text: string): string {
-  return text.replace(BIDI_CONTROLS, (c) => `<U+${c.charCodeAt(0).toString(16).toUpperCase().padStart(4, "0")}>`);
-}
+export { shownName } from "../../viewers/host/shownName";

@@ -123,6 +123,35 @@ describe("the listing", () => {
     expect(screen.getByText("Zip archive. Click a file to open it.")).toBeInTheDocument();
   });
 
+  it("shows bidirectional controls in names and paths as visible marks", () => {
+    show([file("dir\u202Eab/invoice\u202Efdp.exe")]);
+    expect(names().map((b) => b.textContent)).toEqual(["dir<U+202E>ab"]);
+  });
+
+  it("builds only the rows in view of a folder of 100,000 members, and the rest as it scrolls", () => {
+    const many = Array.from({ length: 100_000 }, (_, i) => file(`m${i}.txt`));
+    const list = () => document.querySelector<HTMLElement>(".archive-list")!;
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(30);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
+    try {
+      show(many);
+      expect(names().length).toBeLessThan(200);
+      expect(names()[0].textContent).toBe("m0.txt");
+      list().scrollTop = 30 * 50_000;
+      act(() => void list().dispatchEvent(new Event("scroll")));
+      const shown = names().map((b) => b.textContent);
+      expect(shown.length).toBeLessThan(200);
+      expect(shown).toContain("m50010.txt");
+      // The gaps keep the whole list's height.
+      const gaps = [...document.querySelectorAll<HTMLElement>(".archive-gap td")].map((td) =>
+        parseInt(td.style.height),
+      );
+      expect(gaps.reduce((a, b) => a + b, 0) + shown.length * 30).toBe(100_000 * 30);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
   it("tells an empty archive from an empty folder", async () => {
     show([]);
     expect(screen.getByText("This archive is empty.")).toBeInTheDocument();

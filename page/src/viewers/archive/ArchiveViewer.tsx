@@ -1,5 +1,5 @@
 import { ArrowUp, File, Folder } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Icon, IconButton } from "../../shell/kit";
 import {
   LoadingMessage,
@@ -8,6 +8,7 @@ import {
   formatCount,
   formatSize,
   savePart,
+  shownName,
   useDocumentBytes,
   useViewState,
   useViewerStats,
@@ -16,6 +17,7 @@ import {
   type ViewerProps,
 } from "../host";
 import { openInWorker, type Listed } from "./client";
+import { visibleRows } from "./rows";
 import { folderAbove, folderTree, type TreeChild } from "./tree";
 import "./archive.css";
 
@@ -58,6 +60,18 @@ interface ArchiveViewProps {
   onOpenPath: (path: string) => void;
 }
 
+// A row's height before one is measured.
+const ROW_GUESS = 28;
+
+/** Stands for rows not built, so the scroll bar is the whole list's. */
+function Gap({ rows, height }: { rows: number; height: number }) {
+  return (
+    <tr className="archive-gap" aria-hidden="true">
+      <td colSpan={3} style={{ height: rows * (height || ROW_GUESS) }} />
+    </tr>
+  );
+}
+
 const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
 export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps) {
@@ -69,11 +83,33 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
 
   const folder = tree.has(stored) ? stored : "";
   const children = tree.get(folder) ?? [];
-  const files = listed.entries.filter((e) => !e.dir);
-  const unpacked = files.reduce((n, e) => n + e.size, 0);
-  // Judged over the whole listing, so the column stays while browsing.
-  const dated = listed.entries.some((e) => (e.modified ?? 0) > 0);
-  useViewerStats(doc, [formatCount(files.length, "file"), `${formatSize(unpacked)} unpacked`]);
+  const { fileCount, unpacked, dated } = useMemo(() => {
+    const files = listed.entries.filter((e) => !e.dir);
+    return {
+      fileCount: files.length,
+      unpacked: files.reduce((n, e) => n + e.size, 0),
+      // Judged over the whole listing, so the column stays while browsing.
+      dated: listed.entries.some((e) => (e.modified ?? 0) > 0),
+    };
+  }, [listed]);
+  useViewerStats(doc, [formatCount(fileCount, "file"), `${formatSize(unpacked)} unpacked`]);
+  const list = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 0, row: 0 });
+  const measure = () => {
+    const box = list.current;
+    if (!box) return;
+    const row = box.querySelector<HTMLElement>("tbody tr[data-row]")?.offsetHeight || view.row;
+    setView({ top: box.scrollTop, height: box.clientHeight, row });
+  };
+  useLayoutEffect(measure, [folder]);
+  useEffect(() => {
+    const box = list.current;
+    if (!box || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => measure());
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
+  const { start, end } = visibleRows(children.length, view.top, view.height, view.row || ROW_GUESS);
 
   async function open(child: TreeChild) {
     if (busy.current) return;
@@ -88,7 +124,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
       const saved = await savePart(await read(child.path), child.name);
       onOpenPath(saved);
     } catch (e) {
-      setProblem(`Could not open ${child.name}. ${errorText(e)}`);
+      setProblem(`Could not open ${shownName(child.name)}. ${errorText(e)}`);
     } finally {
       busy.current = false;
       setOpening(null);
@@ -125,7 +161,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
                   aria-current={i === segments.length - 1 ? "page" : undefined}
                   onClick={() => setFolder(path)}
                 >
-                  {segment}
+                  {shownName(segment)}
                 </button>
               </li>
             );
@@ -137,7 +173,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
           {problem}
         </p>
       )}
-      <div className="archive-list">
+      <div className="archive-list" ref={list} onScroll={measure}>
         {children.length === 0 ? (
           <p className="archive-empty">
             {listed.entries.length > 0 ? "This folder is empty." : "This archive is empty."}
@@ -152,8 +188,13 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
               </tr>
             </thead>
             <tbody>
-              {children.map((child) => (
-                <tr key={`${child.dir ? "d" : "f"}:${child.path}`} aria-busy={opening === child.path || undefined}>
+              {start > 0 && <Gap rows={start} height={view.row} />}
+              {children.slice(start, end).map((child) => (
+                <tr
+                  key={`${child.dir ? "d" : "f"}:${child.path}`}
+                  data-row=""
+                  aria-busy={opening === child.path || undefined}
+                >
                   <td>
                     <button
                       type="button"
@@ -162,7 +203,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
                       onClick={() => void open(child)}
                     >
                       <Icon name={child.dir ? Folder : File} size={16} />
-                      <span>{child.name}</span>
+                      <bdi>{shownName(child.name)}</bdi>
                     </button>
                   </td>
                   <td className="archive-size">{child.dir ? "" : formatSize(child.size)}</td>
@@ -173,6 +214,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
                   )}
                 </tr>
               ))}
+              {end < children.length && <Gap rows={children.length - end} height={view.row} />}
             </tbody>
           </table>
         )}

@@ -18,7 +18,7 @@ vi.mock("fflate", async (original) => {
   };
 });
 
-const { openArchive } = await import("./read");
+const { openArchive, PART_TOO_LARGE } = await import("./read");
 const { cleanPath } = await import("./entries");
 
 const MiB = 1024 * 1024;
@@ -32,7 +32,7 @@ beforeAll(() => {
   dir = mkdtempSync(join(tmpdir(), "kelvara-archives-"));
   const maker = fileURLToPath(new URL("../../../../tests/fixtures/containers/make.py", import.meta.url));
   execFileSync("python3", [maker, dir]);
-});
+}, 120_000);
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 describe("openArchive", () => {
@@ -50,6 +50,7 @@ describe("openArchive", () => {
     ["café.txt.gz", "gz", "café.txt.gz", "Gzip file", ["café.txt"]],
     ["noname.gz", "gz", "Report.TXT.GZ", "Gzip file", ["Report.TXT"]],
     ["noname.gz", "gz", ".gz", "Gzip file", ["file"]],
+    ["cp437.zip", "zip", "cp437.zip", "Zip archive", ["filename_with_æoå.txt", "naïve ☃.txt"]],
   ])("%s named %s lists as %s", (file, ext, name, kind, paths) => {
     const listing = openArchive(bytes(file), ext, name, MiB);
     expect(listing.kind).toBe(kind);
@@ -89,7 +90,6 @@ describe("openArchive", () => {
 
   it.each([
     ["cut.tar", "tar", "The archive is cut short."],
-    ["bomb.gz", "gz", "It unpacks to more than 1 GB."],
     ["v7.tar", "tar", "This is not an archive this app can read."],
     ["text.txt", "zip", "This zip file is damaged."],
     ["cut.zip", "zip", "invalid zip data"],
@@ -112,6 +112,21 @@ describe("member reads", () => {
     // Only the directory was read; no call went on to unpack the member.
     expect(spied.unzipCalls).toHaveLength(1);
     expect(text(listing.read("dir/my notes%.txt"))).toBe("notes\n");
+  });
+
+  it("lists a gzip stream from its trailer and unpacks it only when read", () => {
+    const listing = open("bomb.gz", "gz");
+    expect(listing.entries).toEqual([expect.objectContaining({ path: "bomb", size: 2 * MiB })]);
+    expect(() => listing.read("bomb")).toThrow("It unpacks to more than 1 GB.");
+  });
+
+  it.each([
+    ["big.zip", "zip", "big.bin"],
+    ["bomb.gz", "gz", "bomb"],
+    ["big.tgz", "tgz", "big.bin"],
+  ])("%s: a member past the opening bound is refused with its own sentence", (file, ext, path) => {
+    const listing = openArchive(bytes(file), ext, file, 8 * MiB, MiB);
+    expect(() => listing.read(path)).toThrow(PART_TOO_LARGE);
   });
 
   it("a tar read answers a copy", () => {

@@ -1,6 +1,15 @@
 // Reads an archive's listing and its members: zip, tar, gzip-compressed tar
 // or a single gzip file. Runs in the archive worker.
-import { MAX_UNPACKED_BYTES, decodeStoredName, gunzipBounded, unzipMember, zipDirectory } from "../host/unpack";
+import {
+  MAX_UNPACKED_BYTES,
+  UNPACKS_TOO_LARGE,
+  decodeStoredName,
+  gunzipBounded,
+  gunzipHead,
+  gzipTrailerSize,
+  unzipMember,
+  zipDirectory,
+} from "../host/unpack";
 import { NOT_IN_ARCHIVE, cleanPath, isJunk, lastPerPath, type ArchiveEntry, type ArchiveKind } from "./entries";
 import { isTar, readTar } from "./tar";
 
@@ -13,30 +22,61 @@ export interface ArchiveListing {
 export const NOT_AN_ARCHIVE = "This is not an archive this app can read.";
 export const DAMAGED_ZIP = "This zip file is damaged.";
 
+/** The most a member may unpack to for opening: it goes through the page and the bridge whole. */
+export const MAX_PART_BYTES = 256 * 1024 * 1024;
+export const PART_TOO_LARGE = "It is bigger than 256 MB. Unpack the archive to open it.";
+
 function isZip(b: Uint8Array): boolean {
   return b.length >= 4 && b[0] === 0x50 && b[1] === 0x4b && [0x0304, 0x0506, 0x0708].includes((b[2] << 8) | b[3]);
 }
 
 const isGzip = (b: Uint8Array) => b.length >= 2 && b[0] === 0x1f && b[1] === 0x8b;
 
-/** Opens bytes as an archive; ext and name are the document's. Nothing past cap is unpacked. */
-export function openArchive(bytes: Uint8Array, ext: string, name: string, cap = MAX_UNPACKED_BYTES): ArchiveListing {
-  if (isZip(bytes)) return readZip(bytes, cap);
+/**
+ * Opens bytes as an archive; ext and name are the document's. Nothing past
+ * cap is unpacked, and no member past partCap is read.
+ */
+export function openArchive(
+  bytes: Uint8Array,
+  ext: string,
+  name: string,
+  cap = MAX_UNPACKED_BYTES,
+  partCap = Math.min(cap, MAX_PART_BYTES),
+): ArchiveListing {
+  const listing = openWhole(bytes, ext, name, cap, partCap);
+  const sizes = new Map(listing.entries.map((e) => [e.path, e.size]));
+  return {
+    ...listing,
+    read(path) {
+      if (partCap >= cap) return listing.read(path);
+      if ((sizes.get(path) ?? 0) > partCap) throw new Error(PART_TOO_LARGE);
+      try {
+        return listing.read(path);
+      } catch (e) {
+        throw e instanceof Error && e.message === UNPACKS_TOO_LARGE ? new Error(PART_TOO_LARGE) : e;
+      }
+    },
+  };
+}
+
+function openWhole(bytes: Uint8Array, ext: string, name: string, cap: number, partCap: number): ArchiveListing {
+  if (isZip(bytes)) return readZip(bytes, partCap);
   if (isGzip(bytes)) {
-    const inner = gunzipBounded(bytes, cap);
-    if (isTar(inner)) return { kind: "Compressed tar archive", ...readTar(inner, cap) };
+    // Only a tar inside is unpacked to list it; a single stream is listed from its header and trailer.
+    if (isTar(gunzipHead(bytes, 512)))
+      return { kind: "Compressed tar archive", ...readTar(gunzipBounded(bytes, cap), cap) };
     const path = gzipName(bytes) ?? (name.replace(/\.(?:gz|gzip)$/i, "") || "file");
     return {
       kind: "Gzip file",
-      entries: [{ path, size: inner.length, dir: false }],
-      read: () => inner.slice(),
+      entries: [{ path, size: gzipTrailerSize(bytes) ?? 0, dir: false }],
+      read: () => gunzipBounded(bytes, partCap),
     };
   }
   if (isTar(bytes)) return { kind: "Tar archive", ...readTar(bytes, cap) };
   throw new Error(ext === "zip" ? DAMAGED_ZIP : NOT_AN_ARCHIVE);
 }
 
-function readZip(bytes: Uint8Array, cap: number): ArchiveListing {
+function readZip(bytes: Uint8Array, partCap: number): ArchiveListing {
   const members = zipDirectory(bytes).flatMap((info) => {
     const path = cleanPath(info.name);
     if (!path || isJunk(path)) return [];
@@ -50,7 +90,7 @@ function readZip(bytes: Uint8Array, cap: number): ArchiveListing {
     entries: kept.map((m) => m.entry),
     read(path) {
       const stored = names.get(path);
-      const member = stored === undefined ? undefined : unzipMember(bytes, stored, cap);
+      const member = stored === undefined ? undefined : unzipMember(bytes, stored, partCap);
       if (!member) throw new Error(NOT_IN_ARCHIVE);
       return member;
     },

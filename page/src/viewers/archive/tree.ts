@@ -16,29 +16,40 @@ export type FolderTree = Map<string, TreeChild[]>;
 const parentOf = (path: string) => path.slice(0, Math.max(0, path.lastIndexOf("/")));
 const lastSegment = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
+/** Folders deeper than this are not made; what lies below shows as one name ("d/e/f.txt"). */
+export const MAX_FOLDER_DEPTH = 128;
+
+/** The folder an entry is listed in and its name there, within the depth bound. */
+function placeOf(path: string): { parent: string; name: string } {
+  let at = -1;
+  for (let depth = 0; depth < MAX_FOLDER_DEPTH; depth++) {
+    const next = path.indexOf("/", at + 1);
+    if (next === -1) return { parent: parentOf(path), name: lastSegment(path) };
+    at = next;
+  }
+  return { parent: path.slice(0, at), name: path.slice(at + 1) };
+}
+
 export function folderTree(entries: readonly ArchiveEntry[]): FolderTree {
   const tree: FolderTree = new Map([["", []]]);
+  // Walks up to the nearest folder already made, then makes the rest top down.
   const ensure = (path: string) => {
-    if (tree.has(path)) return;
-    tree.set(path, []);
-    const parent = parentOf(path);
-    ensure(parent);
-    tree.get(parent)!.push({ name: lastSegment(path), path, dir: true, size: 0 });
+    const missing: string[] = [];
+    for (let p = path; !tree.has(p); p = parentOf(p)) missing.push(p);
+    for (let i = missing.length - 1; i >= 0; i--) {
+      const folder = missing[i];
+      tree.set(folder, []);
+      tree.get(parentOf(folder))!.push({ name: lastSegment(folder), path: folder, dir: true, size: 0 });
+    }
   };
   for (const entry of entries) {
+    const { parent, name } = placeOf(entry.path);
     if (entry.dir) {
-      ensure(entry.path);
+      ensure(parent === parentOf(entry.path) ? entry.path : parent);
       continue;
     }
-    const parent = parentOf(entry.path);
     ensure(parent);
-    tree.get(parent)!.push({
-      name: lastSegment(entry.path),
-      path: entry.path,
-      dir: false,
-      size: entry.size,
-      modified: entry.modified,
-    });
+    tree.get(parent)!.push({ name, path: entry.path, dir: false, size: entry.size, modified: entry.modified });
   }
   const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
   for (const children of tree.values()) {

@@ -3,6 +3,7 @@ import {
   assetUrl,
   formatCount,
   LoadingMessage,
+  shownName,
   useViewerStats,
   useViewState,
   ViewerMessage,
@@ -103,7 +104,7 @@ export function DataView({ doc, zoom, create }: ViewerProps & { create?: DataWor
           >
             {tables.map((t, i) => (
               <option key={i} value={i}>
-                {t.name}
+                {shownName(t.name)}
               </option>
             ))}
           </select>

@@ -107,6 +107,29 @@ describe("the email viewer", () => {
     expect(lines).toEqual(["1 attachment"]);
   });
 
+  it("shows bidirectional controls in the subject, the headers and attachment names as visible marks", async () => {
+    const rlo = "\u202E";
+    show(
+      `Subject: =?utf-8?B?${btoa(unescape(encodeURIComponent(`Pay ${rlo}fdp.exe`)))}?=\r\n` +
+        `From: =?utf-8?B?${btoa(unescape(encodeURIComponent(`Ann${rlo}gro`)))}?= <ann@example.org>\r\n` +
+        'Content-Type: multipart/mixed; boundary="b"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nx\r\n--b\r\n' +
+        `Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=utf-8''invoice%E2%80%AEfdp.exe\r\n\r\nzz\r\n--b--\r\n`,
+    );
+    expect(await screen.findByRole("heading", { name: "Pay <U+202E>fdp.exe" }, PARSED)).toBeInTheDocument();
+    expect(screen.getByText("From").nextSibling).toHaveTextContent("Ann<U+202E>gro <ann@example.org>");
+    expect(screen.getByRole("button", { name: /invoice<U\+202E>fdp\.exe/ })).toBeInTheDocument();
+  });
+
+  it("cuts a body past the bound, with its sentence", async () => {
+    const { MAX_BODY_CHARS, BODY_CUT } = await import("./body");
+    show(`Subject: Long\r\nContent-Type: text/plain\r\n\r\n${"a".repeat(MAX_BODY_CHARS + 10)}\r\n`);
+    expect(await screen.findByText(BODY_CUT, {}, PARSED)).toBeInTheDocument();
+    await waitFor(
+      () => expect(body().querySelector("pre.mail-text")?.textContent).toHaveLength(MAX_BODY_CHARS),
+      PARSED,
+    );
+  });
+
   it("shows a text-only message as its text", async () => {
     show("Subject: Plain\r\n\r\nFirst line\r\n    indented\r\n");
     await waitFor(

@@ -7,6 +7,7 @@ import {
   formatCount,
   formatSize,
   savePart,
+  shownName,
   useDocumentBytes,
   useSelectWithin,
   useViewState,
@@ -15,6 +16,7 @@ import {
   type Loaded,
   type ViewerProps,
 } from "../host";
+import { BODY_CUT, type ShownEmail } from "./body";
 import { MessageBody } from "./MessageBody";
 import {
   attachmentBytes,
@@ -25,7 +27,6 @@ import {
   formatAddresses,
   listedAttachments,
   type Attachment,
-  type Email,
 } from "./message";
 import { readMessage } from "./readMessage";
 import "./email.css";
@@ -34,7 +35,7 @@ const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export default function EmailViewer({ doc, onOpenPath }: ViewerProps) {
   const bytes = useDocumentBytes(doc);
-  const [parsed, setParsed] = useState<Loaded<Email>>({ state: "loading" });
+  const [parsed, setParsed] = useState<Loaded<ShownEmail>>({ state: "loading" });
   const value = bytes.state === "ready" ? bytes.value : null;
 
   useEffect(() => {
@@ -56,7 +57,7 @@ export default function EmailViewer({ doc, onOpenPath }: ViewerProps) {
 
 interface MessageViewProps {
   doc: DocumentInfo;
-  email: Email;
+  email: ShownEmail;
   onOpenPath: (path: string) => void;
 }
 
@@ -88,14 +89,14 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
   return (
     <div ref={view} className="mail-view">
       <header className="mail-head">
-        <h2>{email.subject || "(No subject)"}</h2>
+        <h2>{shownName(email.subject ?? "") || "(No subject)"}</h2>
         <dl>
           {rows
             .filter(([, value]) => value !== "")
             .map(([label, value]) => (
               <div key={label}>
                 <dt>{label}</dt>
-                <dd>{value}</dd>
+                <dd>{shownName(value)}</dd>
               </div>
             ))}
         </dl>
@@ -107,7 +108,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
                 <li key={i}>
                   <button type="button" className="mail-attachment" onClick={() => void open(a)}>
                     <Icon name={Paperclip} size={14} />
-                    <span>{attachmentLabel(a)}</span>
+                    <span>{shownName(attachmentLabel(a))}</span>
                     {size !== undefined && <small>{formatSize(size)}</small>}
                   </button>
                 </li>
@@ -131,6 +132,7 @@ export function MessageView({ doc, email, onOpenPath }: MessageViewProps) {
         </div>
       )}
       <div className="mail-scroll">
+        {email.bodyCut && <p className="mail-cut">{BODY_CUT}</p>}
         <MessageBody
           html={email.html}
           text={email.text}

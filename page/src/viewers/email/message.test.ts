@@ -68,7 +68,7 @@ describe("a generated message's attachments", () => {
     dir = mkdtempSync(join(tmpdir(), "kelvara-mail-"));
     const maker = fileURLToPath(new URL("../../../../tests/fixtures/containers/make.py", import.meta.url));
     execFileSync("python3", [maker, dir]);
-  });
+  }, 120_000);
   afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
   it("lists all but the related pictures, and saves calendar bytes as they came", async () => {

@@ -1,9 +1,9 @@
 // Reads a message with postal-mime; the worker runs this off the page thread.
-import type { Email } from "./message";
+import { boundBody, type ShownEmail } from "./body";
 
-export type ParseReply = { email: Email } | { error: string };
+export type ParseReply = { email: ShownEmail } | { error: string };
 
-export async function parseEmail(bytes: ArrayBuffer): Promise<Email> {
+export async function parseEmail(bytes: ArrayBuffer): Promise<ShownEmail> {
   const { default: PostalMime } = await import("postal-mime");
-  return PostalMime.parse(bytes, { attachmentEncoding: "arraybuffer" });
+  return boundBody(await PostalMime.parse(bytes, { attachmentEncoding: "arraybuffer" }));
 }

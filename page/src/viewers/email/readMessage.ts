@@ -1,9 +1,9 @@
 import { oneShot } from "../host";
-import type { Email } from "./message";
+import type { ShownEmail } from "./body";
 import type { ParseReply } from "./parse";
 
 /** Parses a copy of bytes in a worker of its own; aborting ends the worker. */
-export async function readMessage(bytes: ArrayBuffer, signal: AbortSignal): Promise<Email> {
+export async function readMessage(bytes: ArrayBuffer, signal: AbortSignal): Promise<ShownEmail> {
   const copy = bytes.slice(0);
   const job = oneShot<ParseReply>(
     new Worker(new URL("../../workers/email.worker.ts", import.meta.url), { type: "module" }),

@@ -13,7 +13,7 @@ export {
 } from "../loaders";
 export { assetUrl, fittedPictureUrl, mediaUrl } from "../../shell/bridge";
 export { versionedAssetUrl, versionedMediaUrl } from "./versionedUrl";
-export { dirname, tildePath, isAbsoluteUrl, resolvePath } from "../paths";
+export { dirname, tildePath, hasHiddenStep, isAbsoluteUrl, resolvePath } from "../paths";
 export { formatSize, formatCount } from "../format";
 export { useViewState, purgeViewState } from "../viewState";
 export type { DocumentInfo, ViewerProps, ViewerDescriptor } from "../types";

@@ -1,5 +1,13 @@
 import { useId } from "react";
-import { formatCount, LoadedView, useViewerStats, useViewState, ViewerMessage, type ViewerProps } from "../host";
+import {
+  formatCount,
+  LoadedView,
+  shownName,
+  useViewerStats,
+  useViewState,
+  ViewerMessage,
+  type ViewerProps,
+} from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
 import type { WorkerFactory } from "./startSheetWorker";
 import { useSheets, type Sheets as LoadedSheets } from "./useSheets";
@@ -31,9 +39,9 @@ function Sheets({
         <nav className="sheet-tabs" aria-label="Sheets">
           <div className="segmented" role="radiogroup" aria-label="Sheets">
             {sheets.map((sheet, i) => (
-              <label key={i} title={sheet.name}>
+              <label key={i} title={shownName(sheet.name)}>
                 <input type="radio" name={group} checked={i === index} onChange={() => onPick(i)} />
-                <span>{sheet.name}</span>
+                <span>{shownName(sheet.name)}</span>
               </label>
             ))}
           </div>

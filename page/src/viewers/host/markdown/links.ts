@@ -1,5 +1,5 @@
 // What a click on a link inside a rendered document does.
-import { isAbsoluteUrl, resolvePath } from "..";
+import { hasHiddenStep, isAbsoluteUrl, resolvePath } from "..";
 
 export type LinkAction =
   | { kind: "scroll"; id: string }
@@ -22,7 +22,9 @@ export function linkAction(href: string, folder: string): LinkAction {
   }
   if (openable.test(href)) return { kind: "open-url", url: href };
   if (href === "" || isAbsoluteUrl(href)) return { kind: "none" };
-  return { kind: "open-path", path: resolvePath(folder, href) };
+  const path = resolvePath(folder, href);
+  // Hidden files are not opened from a document, as the local-file scheme does not serve them.
+  return hasHiddenStep(path) ? { kind: "none" } : { kind: "open-path", path };
 }
 
 const XLINK = "http://www.w3.org/1999/xlink";
