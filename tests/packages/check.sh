@@ -128,7 +128,7 @@ done
 for file in "$appdir/usr/bin/kelvara" "$appdir"/usr/lib/*; do
   [ -f "$file" ] || continue
   ldd "$file" | awk '$2 == "=>" { print $1, $3 }' | while read -r name path; do
-    if [ -e "$appdir/usr/lib/$name" ] && [ "$path" != "$appdir/usr/lib/$name" ]; then
+    if [ -e "$appdir/usr/lib/$name" ] && [ "$(readlink -f "$path")" != "$(readlink -f "$appdir/usr/lib/$name")" ]; then
       fail "$(basename "$file") takes $name from $path, not from the bundle"
     fi
   done
