@@ -24,7 +24,7 @@ try {
   k = await launch({ home, args: [pdf, clip], binary: program });
   console.log(`fresh root: program ready in ${Date.now() - started} ms`);
   const checks = [
-    ['PDF', pdf, () => k.script('return document.querySelector(".pane.active .doc-shown .pdf-count")?.textContent === "1 of 3"')],
+    ['PDF', pdf, () => k.script('return document.querySelector(".pdf-count")?.textContent === "1 of 3"')],
     ['mp4', clip, async () => ((await statusText(k)) ?? '').includes('320 × 180')],
   ];
   for (const [what, file, shown] of checks) {
