@@ -6,7 +6,10 @@ add_custom_target(
   bundle
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVARA_BUNDLE_DIR}
   COMMAND ${CMAKE_SOURCE_DIR}/linux/bundle/make_bundle.sh $<TARGET_FILE:kelvara> ${CMAKE_SOURCE_DIR}
-          ${KELVARA_BUNDLE_DIR}
+          ${KELVARA_BUNDLE_DIR} ${KELVARA_NOTICES}
   DEPENDS kelvara
   COMMENT "Packing the self-contained bundle"
   VERBATIM)
+if(TARGET kelvara_third_party_notices)
+  add_dependencies(bundle kelvara_third_party_notices)
+endif()
