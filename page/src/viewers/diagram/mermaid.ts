@@ -41,6 +41,7 @@ function loadMermaid(): Promise<Mermaid> {
         securityLevel: "strict",
         htmlLabels: false,
         theme: "default",
+        maxTextSize: MERMAID_TEXT,
         secure,
       });
       return mermaid;
@@ -65,8 +66,13 @@ export function svgAsXml(markup: string): string {
   return new XMLSerializer().serializeToString(root);
 }
 
+/** Mermaid's own bound on a diagram's text, checked here so the viewer says it in its own words. */
+export const MERMAID_TEXT = 50_000;
+export const MERMAID_TOO_LONG = "Its text is longer than 50,000 characters, more than can be laid out here.";
+
 /** The diagram as SVG text; fails with mermaid's message. */
 export async function renderMermaid(text: string): Promise<string> {
+  if (text.length > MERMAID_TEXT) throw new Error(MERMAID_TOO_LONG);
   const mermaid = await loadMermaid();
   const id = `kelvara-mermaid-${renders++}`;
   try {
