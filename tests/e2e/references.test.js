@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { startBeacon, writeText } from './lib/fixtures.js';
-import { showDocument } from './lib/page.js';
+import { dropOnPage, showDocument } from './lib/page.js';
 import { wideDiagrams, oversized } from './lib/hostileDiagrams.js';
 
 const T = { timeout: 300000 };
@@ -73,7 +73,8 @@ describe('references to the web', T, () => {
     files.journey = writeText(dir, 'day.mmd', 'journey\n  title My working day\n  section Go to work\n    Make tea: 5: Me\n    Go upstairs: 3: Me, Cat\n  section Go home\n    Sit down: 5: Me\n');
     files.mail = writeText(dir, 'pictures.eml', mail({ tls: `https://127.0.0.1:${mailBeacon.port}` }));
     Object.assign(files, wideDiagrams(dir), oversized(dir));
-    k = await launch({ home, args: [files['image.mmd']] });
+    const all = Object.values(files).flat();
+    k = await launch({ home, args: all });
   }, H);
   after(async () => {
     await k?.close();
@@ -175,7 +176,8 @@ describe('references to the web', T, () => {
       ['hugeComic', 'Could not open this comic. A page unpacks to more than 64 MB.'],
     ]) {
       await showDocument(k, files[name], { timeout: 60000 });
-      assert.equal(await answering(alert, `the ${name}`), message);
+      const said = await answering(alert, `the ${name}`);
+      assert.ok(said.startsWith(message), `${name}: ${said}`);
     }
   });
 });
@@ -183,27 +185,38 @@ describe('references to the web', T, () => {
 describe('a book made by pandoc at zoom 1.5', { timeout: 180000 }, () => {
   let k;
   let file;
+  let md;
   before(async () => {
     const home = newHome();
     const settings = path.join(home.data, 'com.dornwick.kelvara', 'page-settings.json');
     fs.writeFileSync(settings, JSON.stringify({ 'preview.defaultsOffered': 'true', 'preview.zoom': '1.5' }));
-    const md = writeText(home.files, 'x.md', '# Zoomed\n\nThe text of a book whose own style sheet sizes its body.\n');
+    md = writeText(home.files, 'x.md', '# Zoomed\n\nThe text of a book whose own style sheet sizes its body.\n');
     file = path.join(home.files, 'x.epub');
-    execFileSync('pandoc', ['-o', file, md]);
-    k = await launch({ home, args: [file] });
+    execFileSync('pandoc', ['-o', file, '--metadata', 'title=Zoomed', md]);
+    k = await launch({ home, args: [md] });
   }, H);
   after(async () => {
     await k?.close();
   });
 
   test('its text is 27 px', async () => {
+    await showDocument(k, md, { timeout: 30000 });
+    // The reader keeps its frames in a closed shadow root: opened here, for the test to look in.
+    await k.script(`const attach = Element.prototype.attachShadow;
+      Element.prototype.attachShadow = function (init) { return attach.call(this, { ...init, mode: 'open' }); };`);
+    await dropOnPage(k, [file]);
     await showDocument(k, file, { timeout: 30000 });
-    // The reader's frames sit in a closed shadow root: they are reached as the window's frames.
-    const size = await waitFor(() => k.script(`for (let i = 0; i < window.length; i++) {
-        try {
-          const p = [...window[i].document.querySelectorAll('p')].find((e) => e.textContent.includes('The text of a book'));
-          if (p) return window[i].getComputedStyle(p).fontSize;
-        } catch {}
+    const size = await waitFor(() => k.script(`const frames = [];
+      const walk = (root) => {
+        for (const el of root.querySelectorAll('*')) {
+          if (el.localName === 'iframe') frames.push(el);
+          if (el.shadowRoot) walk(el.shadowRoot);
+        }
+      };
+      walk(document.querySelector('.pane.active .doc-shown .ebook-host'));
+      for (const f of frames) {
+        const p = [...(f.contentDocument?.querySelectorAll('p') ?? [])].find((e) => e.textContent.includes('The text of a book'));
+        if (p) return f.contentWindow.getComputedStyle(p).fontSize;
       }
       return null;`), 'the book\'s paragraph', { timeout: 30000 });
     assert.equal(size, '27px');

@@ -67,7 +67,7 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
     const show = (root: Document | ShadowRoot) => {
       // The frame's document is of another window: no instanceof.
       const isDocument = root.nodeType === Node.DOCUMENT_NODE;
-      const owner = isDocument ? (root as Document) : root.ownerDocument;
+      const owner = isDocument ? (root as Document) : document;
       const style = owner.createElement("style");
       style.textContent = BODY_STYLE;
       const shown = owner.importNode(body, true);
