@@ -206,6 +206,7 @@ describe('a book made by pandoc at zoom 1.5', { timeout: 180000 }, () => {
       Element.prototype.attachShadow = function (init) { return attach.call(this, { ...init, mode: 'open' }); };`);
     await dropOnPage(k, [file]);
     await showDocument(k, file, { timeout: 30000 });
+    // pandoc's title page shows first; its body is sized by pandoc's style sheet (medium), as the text is.
     const size = await waitFor(() => k.script(`const frames = [];
       const walk = (root) => {
         for (const el of root.querySelectorAll('*')) {
@@ -215,10 +216,10 @@ describe('a book made by pandoc at zoom 1.5', { timeout: 180000 }, () => {
       };
       walk(document.querySelector('.pane.active .doc-shown .ebook-host'));
       for (const f of frames) {
-        const p = [...(f.contentDocument?.querySelectorAll('p') ?? [])].find((e) => e.textContent.includes('The text of a book'));
-        if (p) return f.contentWindow.getComputedStyle(p).fontSize;
+        const body = f.contentDocument?.body;
+        if (body?.textContent.includes('Zoomed')) return f.contentWindow.getComputedStyle(body).fontSize;
       }
-      return null;`), 'the book\'s paragraph', { timeout: 30000 });
+      return null;`), 'the book\'s section', { timeout: 30000 });
     assert.equal(size, '27px');
   });
 });
