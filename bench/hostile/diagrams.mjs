@@ -20,7 +20,7 @@ async function figures(k, name, file) {
   const start = Date.now();
   let slowest = 0;
   let peak = 0;
-  const end = start + 120000;
+  const end = start + 60000;
   let shown = false;
   try {
     await showDocument(k, file, { timeout: 60000 });
@@ -48,7 +48,8 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvara-hostile-'));
 try {
   const files = { ...wideDiagrams(dir), ...oversized(dir) };
   const home = newHome('kelvara-bench');
-  const k = await launch({ home, args: [] });
+  // Opened at the start, each shown in turn from the sidebar.
+  const k = await launch({ home, args: Object.values(files) });
   try {
     for (const [name, file] of Object.entries(files)) await figures(k, name, file);
   } finally {
