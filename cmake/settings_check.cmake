@@ -9,7 +9,8 @@
 #
 # Leaves KELVARA_SITE_BASE_URL and KELVARA_ANALYTICS_HOST without a trailing
 # "/", KELVARA_ANALYTICS_CSP_ORIGINS single-spaced, and sets
-# KELVARA_CONNECT_SRC_EXTRA: the ingestion origin, then the other origins.
+# KELVARA_CONNECT_SRC_EXTRA: the ingestion origin, then the other origins,
+# and KELVARA_IMG_SRC_EXTRA: the site's origin (pictures in release notes).
 
 # A list given with ";" is the same space-separated origins.
 string(REPLACE ";" " " KELVARA_ANALYTICS_CSP_ORIGINS "${KELVARA_ANALYTICS_CSP_ORIGINS}")
@@ -88,4 +89,10 @@ if("${_joined}" STREQUAL "")
   set(KELVARA_CONNECT_SRC_EXTRA "")
 else()
   set(KELVARA_CONNECT_SRC_EXTRA " ${_joined}")
+endif()
+
+if("${KELVARA_SITE_BASE_URL}" STREQUAL "")
+  set(KELVARA_IMG_SRC_EXTRA "")
+else()
+  set(KELVARA_IMG_SRC_EXTRA " ${KELVARA_SITE_BASE_URL}")
 endif()

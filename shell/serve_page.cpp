@@ -25,6 +25,14 @@ bool listed(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The frame a message body is shown in once its reader asked for pictures
+// from the web: those pictures and nothing else, no script of its own.
+constexpr std::string_view kPicturesFrame = "/pictures-frame.html";
+constexpr std::string_view kPicturesFramePolicy =
+    "default-src 'none'; img-src https: data: blob: asset:; style-src 'unsafe-inline'; "
+    "font-src data: blob:; script-src 'none'; object-src 'none'; base-uri 'none'; form-action "
+    "'none'";
+
 }  // namespace
 
 std::string build_policy(const AppConfig& config, const AssetIndex& index,
@@ -75,7 +83,9 @@ HttpAnswer serve_page(const AppConfig& config, const AssetIndex& index, std::str
     // Every answer carries the policy: a worker script runs under its own
     // answer's policy, not the page's.
     answer.headers.emplace_back("Content-Security-Policy",
-                                build_policy(config, index, entry->key, media_origin));
+                                entry->key == kPicturesFrame
+                                    ? std::string(kPicturesFramePolicy)
+                                    : build_policy(config, index, entry->key, media_origin));
     answer.body.push_back(BodySegment{std::move(*bytes), nullptr, 0, 0});
     return answer;
   }

@@ -16,7 +16,8 @@ std::string build_policy(const AppConfig& config, const AssetIndex& index,
 // Path as the scheme gives it (still percent-encoded). Falls back to
 // "{}.html", "{}/index.html", "index.html"; status 404 when even the index is
 // missing. HTML carries the policy; every answer has Content-Type,
-// Content-Length and Cache-Control: no-cache.
+// Content-Length and Cache-Control: no-cache. The pictures frame
+// (`pictures-frame.html`) has a policy of its own: web pictures, no script.
 HttpAnswer serve_page(const AppConfig& config, const AssetIndex& index, std::string_view raw_path,
                       std::string_view media_origin);
 

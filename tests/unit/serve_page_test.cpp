@@ -74,7 +74,8 @@ Pages fixture() {
                 {"/assets/csv.worker-d41d8c.js", "onmessage=null"},
                 {"/assets/x-1.wasm", std::string_view("\0asm", 4)},
                 {"/docs/index.html", "<p>docs"},
-                {"/index.html", kIndex}});
+                {"/index.html", kIndex},
+                {"/pictures-frame.html", "<!doctype html>"}});
 }
 
 std::string body(const HttpAnswer& a) {
@@ -143,6 +144,19 @@ TEST(ServePage, PolicyOfTheIndex) {
   EXPECT_NE(build_policy(config(), pages.index(), "/about.html", "")
                 .find("script-src 'self' 'wasm-unsafe-eval' 'sha256-GLOBAL=';"),
             std::string::npos);
+}
+
+TEST(ServePage, ThePicturesFrameHasAPolicyOfItsOwn) {
+  Pages pages = fixture();
+  HttpAnswer a = serve_page(config(), pages.index(), "/pictures-frame.html", "");
+  const std::string* policy = a.header("Content-Security-Policy");
+  ASSERT_TRUE(policy);
+  EXPECT_NE(policy->find("img-src https: data: blob: asset:;"), std::string::npos);
+  EXPECT_NE(policy->find("script-src 'none'"), std::string::npos);
+  EXPECT_EQ(policy->find("connect-src"), std::string::npos);
+  // The page itself takes no web pictures.
+  HttpAnswer index = serve_page(config(), pages.index(), "/", "");
+  EXPECT_EQ(index.header("Content-Security-Policy")->find("https:"), std::string::npos);
 }
 
 TEST(ServePage, ScriptSrcGainsSelfOnlyWhenMissingAndListedDirectivesStayUntouched) {

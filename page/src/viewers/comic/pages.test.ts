@@ -4,7 +4,7 @@ import os from "node:os";
 import path from "node:path";
 import { zipSync } from "fflate";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { openPages } from "./pages";
+import { openPages, PAGE_TOO_LARGE, PAGE_UNPACKED_BYTES } from "./pages";
 
 const pages = ["1.png", "2.png", "3.PNG", "4.png", "10.png"];
 const clutter = [".cover.png", "__MACOSX/._1.png", "ComicInfo.xml"];
@@ -81,17 +81,21 @@ describe("openPages", () => {
     expect(openPages(bytes.subarray(0, 4 * 1024 + 512 + 5)).names).toEqual(["1.png", "2.png", "3.PNG", "4.png"]);
   });
 
-  it("refuses a zip whose pages declare more than the limit, before inflating any", () => {
+  it("refuses a zip whose pages declare more than the limits, before inflating any", () => {
     // Stored, so the declared size is not bounded by the packed one.
-    const bytes = zip(pages, 0);
-    const view = new DataView(bytes.buffer);
-    // Patch the first central directory entry's uncompressed size.
-    for (let at = bytes.length - 22; at >= 0; at--)
-      if (view.getUint32(at, true) === 0x02014b50) {
-        view.setUint32(at + 24, 0x7ffffff0, true);
-        break;
-      }
-    expect(() => openPages(bytes)).toThrow("It unpacks to more than 1 GB.");
+    const declaring = (size: number) => {
+      const bytes = zip(pages, 0);
+      const view = new DataView(bytes.buffer);
+      // Patch the first central directory entry's uncompressed size.
+      for (let at = bytes.length - 22; at >= 0; at--)
+        if (view.getUint32(at, true) === 0x02014b50) {
+          view.setUint32(at + 24, size, true);
+          break;
+        }
+      return bytes;
+    };
+    expect(() => openPages(declaring(0x7ffffff0))).toThrow(PAGE_TOO_LARGE);
+    expect(() => openPages(declaring(PAGE_UNPACKED_BYTES + 1))).toThrow(PAGE_TOO_LARGE);
     expect(() => openPages(zip(pages), 20)).toThrow("It unpacks to more than 1 GB.");
   });
 

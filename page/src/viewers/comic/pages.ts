@@ -32,6 +32,10 @@ export function isPage(name: string): boolean {
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 
+/** The most one page may unpack to: a picture of a hundred megapixels, packed, is far less. */
+export const PAGE_UNPACKED_BYTES = 64 * 1024 * 1024;
+export const PAGE_TOO_LARGE = "A page unpacks to more than 64 MB.";
+
 /** Opens the pages of a zip or tar comic; throws when it is unreadable or unpacks past the limit. */
 export function openPages(buffer: ArrayBuffer | Uint8Array, limit = MAX_UNPACKED_BYTES): ComicPages {
   const bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
@@ -52,6 +56,7 @@ export function openPages(buffer: ArrayBuffer | Uint8Array, limit = MAX_UNPACKED
     unzipSync(bytes, {
       filter: (file) => {
         if (isPage(file.name)) {
+          if (file.originalSize > PAGE_UNPACKED_BYTES) throw new Error(PAGE_TOO_LARGE);
           names.push(file.name);
           total += file.originalSize;
         }

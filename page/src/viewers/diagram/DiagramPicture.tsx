@@ -64,6 +64,7 @@ export function DiagramPicture({ text, doc, zoom, onDrawn }: DiagramPictureProps
   const scale = drawn ? diagramScale(viewSize, drawn, zoom) : 1;
   return (
     <div className="diagram-view" ref={view}>
+      {drawn?.note && <p className="diagram-note">{drawn.note}</p>}
       {drawn && (
         <div className="diagram-stage">
           <img

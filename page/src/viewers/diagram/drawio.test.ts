@@ -1,6 +1,6 @@
 import { deflateSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { drawDrawio } from "./drawio";
+import { DRAWIO_UNPACKED_BYTES, drawDrawio, drawDrawioPart } from "./drawio";
 
 const model = (cells: string) =>
   `<mxGraphModel><root><mxCell id="0"/><mxCell id="1" parent="0"/>${cells}</root></mxGraphModel>`;
@@ -152,9 +152,39 @@ describe("drawDrawio", () => {
   it("stops inflating past the limit", () => {
     const big = packed(model(vertex("v", "", 'x="0" y="0" width="1" height="1"', "x".repeat(50_000))));
     expect(() => drawDrawio(`<mxfile><diagram>${big}</diagram></mxfile>`, 10_000)).toThrow(
-      "It unpacks to more than 1 GB.",
+      "It unpacks to more than 32 MB.",
     );
     expect(() => drawDrawio(`<mxfile><diagram>${big}</diagram></mxfile>`)).not.toThrow();
+  });
+
+  it("places an edge's own points inside its container, as the container's vertices", () => {
+    const lane = vertex("lane", "swimlane;", 'x="400" y="300" width="200" height="300"', "Lane");
+    const inner = vertex("in", "", 'x="20" y="40" width="60" height="30"', "Step", "lane");
+    const loose = `<mxCell id="e" edge="1" parent="lane" source="in"><mxGeometry relative="1" as="geometry"><mxPoint x="150" y="250" as="targetPoint"/><Array as="points"><mxPoint x="150" y="55"/></Array></mxGeometry></mxCell>`;
+    const root = draw(lane + inner + loose);
+    const points = root
+      .querySelector("polyline")!
+      .getAttribute("points")!
+      .split(" ")
+      .map((p) => p.split(",").map(Number));
+    expect(points.at(-1)).toEqual([550, 550]);
+    for (const [x, y] of points) {
+      expect(x).toBeGreaterThanOrEqual(400);
+      expect(x).toBeLessThanOrEqual(600);
+      expect(y).toBeGreaterThanOrEqual(300);
+      expect(y).toBeLessThanOrEqual(600);
+    }
+    expect(root.getAttribute("viewBox")).toBe("380 280 240 340");
+  });
+
+  it("draws the first cells of a wide drawing and says how many were left out", () => {
+    const many = Array.from({ length: 30 }, (_, i) =>
+      vertex(`v${i}`, "", `x="${i * 10}" y="0" width="5" height="5"`),
+    ).join("");
+    const { root, note } = drawDrawioPart(file(many), DRAWIO_UNPACKED_BYTES, 12);
+    expect(root.querySelectorAll("rect").length).toBe(1 + 10);
+    expect(note).toBe("Only the first 12 of 32 cells are drawn.");
+    expect(drawDrawioPart(file(many)).note).toBeUndefined();
   });
 
   it.each([

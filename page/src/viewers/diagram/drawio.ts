@@ -1,7 +1,7 @@
 // A plain drawing of a draw.io file's first page: boxes, ellipses, diamonds,
 // labels and edges with arrowheads.
 import { Inflate } from "fflate";
-import { MAX_UNPACKED_BYTES, parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
+import { parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
 import { boundsOf, numberOr, svgArrowhead, svgColour, svgElement, svgFrame, svgText, type Point } from "./svg";
 
 type Style = Map<string, string> & { shape?: string };
@@ -28,6 +28,12 @@ const FONT = "Helvetica, Arial, sans-serif";
 const ARROW = 9;
 const INPUT_STEP = 4096;
 
+/** The most a packed page may unpack to: far more than any drawing's model, far less than the page's memory. */
+export const DRAWIO_UNPACKED_BYTES = 32 * 1024 * 1024;
+export const DRAWIO_TOO_LARGE = "It unpacks to more than 32 MB.";
+/** The most cells drawn; the rest are counted in a note. */
+export const DRAWIO_CELLS = 5000;
+
 function hasParseError(doc: Document): boolean {
   return doc.getElementsByTagNameNS("*", "parsererror").length > 0;
 }
@@ -45,12 +51,12 @@ function parseXml(text: string): Document | null {
 }
 
 /** Raw deflate in steps, failing once the output passes limit. */
-export function inflateBounded(bytes: Uint8Array, limit: number): Uint8Array {
+export function inflateBounded(bytes: Uint8Array, limit: number, tooLarge = UNPACKS_TOO_LARGE): Uint8Array {
   const parts: Uint8Array[] = [];
   let length = 0;
   const inflate = new Inflate((chunk) => {
     length += chunk.length;
-    if (length > limit) throw new RangeError(UNPACKS_TOO_LARGE);
+    if (length > limit) throw new RangeError(tooLarge);
     parts.push(chunk);
   });
   for (let at = 0; at < bytes.length; at += INPUT_STEP) {
@@ -73,9 +79,9 @@ function unpack(packed: string, limit: number): Element {
   try {
     const binary = atob(packed);
     const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    text = decodeURIComponent(new TextDecoder().decode(inflateBounded(bytes, limit)));
+    text = decodeURIComponent(new TextDecoder().decode(inflateBounded(bytes, limit, DRAWIO_TOO_LARGE)));
   } catch (error) {
-    if (error instanceof RangeError && error.message === UNPACKS_TOO_LARGE) throw error;
+    if (error instanceof RangeError && error.message === DRAWIO_TOO_LARGE) throw error;
     throw new Error("This diagram could not be unpacked.");
   }
   const model = parseXml(text)?.getElementsByTagName("mxGraphModel")[0];
@@ -102,9 +108,10 @@ function parseStyle(text: string | null): Style {
   return style;
 }
 
-function readCells(model: Element): Map<string, Cell> {
+function readCells(model: Element, most: number): { cells: Map<string, Cell>; total: number } {
   const cells = new Map<string, Cell>();
-  for (const element of model.getElementsByTagName("mxCell")) {
+  const all = model.getElementsByTagName("mxCell");
+  for (const element of [...all].slice(0, most)) {
     const wrapper = element.parentElement;
     const wrapped = wrapper !== null && (wrapper.localName === "UserObject" || wrapper.localName === "object");
     const id = (wrapped ? wrapper.getAttribute("id") : element.getAttribute("id")) ?? "";
@@ -122,7 +129,7 @@ function readCells(model: Element): Map<string, Cell> {
     };
     if (!cells.has(id)) cells.set(id, cell);
   }
-  return cells;
+  return { cells, total: all.length };
 }
 
 /** A point; an absent coordinate is 0, one that is not a number makes it non-finite (dropped later). */
@@ -192,15 +199,20 @@ function onBorder(box: Box, toward: Point): Point {
   return { x: c.x + factor * dx, y: c.y + factor * dy };
 }
 
+/** An edge's own points are in its parent's coordinates, as a vertex's box is. */
 function edgePoints(cell: Cell, boxes: Map<string, Box>): Point[] {
   const source = boxes.get(cell.element.getAttribute("source") ?? "");
   const target = boxes.get(cell.element.getAttribute("target") ?? "");
-  const start = source ? centre(source) : geometryPoint(cell.geometry, "sourcePoint");
-  const end = target ? centre(target) : geometryPoint(cell.geometry, "targetPoint");
+  const parent = cell.parent === null ? undefined : boxes.get(cell.parent);
+  const placed = (p: Point | null): Point | null => (p && parent ? { x: p.x + parent.x, y: p.y + parent.y } : p);
+  const start = source ? centre(source) : placed(geometryPoint(cell.geometry, "sourcePoint"));
+  const end = target ? centre(target) : placed(geometryPoint(cell.geometry, "targetPoint"));
   const array = cell.geometry
     ? [...cell.geometry.children].find((c) => c.localName === "Array" && c.getAttribute("as") === "points")
     : undefined;
-  const between = array ? [...array.children].filter((c) => c.localName === "mxPoint").map(point) : [];
+  const between = array
+    ? [...array.children].filter((c) => c.localName === "mxPoint").map((c) => placed(point(c)))
+    : [];
   const points = [start, ...between, end].filter(
     (p): p is Point => p !== null && Number.isFinite(p.x) && Number.isFinite(p.y),
   );
@@ -274,10 +286,19 @@ function drawVertex(root: Element, cell: Cell, box: Box) {
 }
 
 /** The first page of a draw.io file as an SVG root element. */
-export function drawDrawio(text: string, limit = MAX_UNPACKED_BYTES): Element {
+export function drawDrawio(text: string, limit = DRAWIO_UNPACKED_BYTES): Element {
+  return drawDrawioPart(text, limit).root;
+}
+
+/** The first page drawn, at most `most` of its cells, with a note when some were left out. */
+export function drawDrawioPart(
+  text: string,
+  limit = DRAWIO_UNPACKED_BYTES,
+  most = DRAWIO_CELLS,
+): { root: Element; note?: string } {
   const doc = parseXml(text);
   if (!doc) throw new Error("This diagram's XML is damaged.");
-  const cells = readCells(findModel(doc, limit));
+  const { cells, total } = readCells(findModel(doc, limit), most);
   const boxes = vertexBoxes(cells);
 
   // A vertex whose parent is an edge is that edge's extra label.
@@ -324,5 +345,9 @@ export function drawDrawio(text: string, limit = MAX_UNPACKED_BYTES): Element {
       drawEdgeLabel(root, child, { x: middle.x + offset.x, y: middle.y + offset.y });
     }
   }
-  return root;
+  if (total <= most) return { root };
+  return {
+    root,
+    note: `Only the first ${most.toLocaleString("en-US")} of ${total.toLocaleString("en-US")} cells are drawn.`,
+  };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { drawExcalidraw } from "./excalidraw";
+import { drawExcalidraw, drawExcalidrawPart } from "./excalidraw";
 
 const base = { angle: 0, strokeColor: "#1e1e1e", backgroundColor: "transparent", strokeWidth: 2, opacity: 100 };
 const arrows = {
@@ -177,5 +177,21 @@ describe("drawExcalidraw", () => {
     ["not a scene", 12],
   ])("says a drawing with %s is empty", (_, scene) => {
     expect(() => drawExcalidraw(JSON.stringify(scene))).toThrow("This drawing is empty.");
+  });
+});
+
+describe("a wide drawing", () => {
+  it("draws its first elements and says how many were left out", () => {
+    const elements = Array.from({ length: 30 }, (_, i) => ({
+      type: "rectangle",
+      x: i * 10,
+      y: 0,
+      width: 5,
+      height: 5,
+    }));
+    const { root, note } = drawExcalidrawPart(JSON.stringify({ elements }), 12);
+    expect(root.querySelectorAll("rect").length).toBe(1 + 12);
+    expect(note).toBe("Only the first 12 of 30 elements are drawn.");
+    expect(drawExcalidrawPart(JSON.stringify({ elements })).note).toBeUndefined();
   });
 });

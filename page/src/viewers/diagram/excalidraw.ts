@@ -150,11 +150,20 @@ function drawItem(root: Element, item: Item, files: Record<string, unknown>) {
 
 /** An Excalidraw scene as an SVG root element. */
 export function drawExcalidraw(text: string): Element {
+  return drawExcalidrawPart(text).root;
+}
+
+/** The most elements drawn; the rest are counted in a note. */
+export const EXCALIDRAW_ELEMENTS = 5000;
+
+/** The drawing with at most `most` of its elements, and a note when some were left out. */
+export function drawExcalidrawPart(text: string, most = EXCALIDRAW_ELEMENTS): { root: Element; note?: string } {
   const scene: unknown = JSON.parse(text);
   const data = isRecord(scene) ? scene : {};
-  const items = (Array.isArray(data.elements) ? data.elements : []).filter(
+  const all = (Array.isArray(data.elements) ? data.elements : []).filter(
     (e): e is Item => isRecord(e) && !e.isDeleted && Number.isFinite(e.x) && Number.isFinite(e.y),
   );
+  const items = all.slice(0, most);
   if (items.length === 0) throw new Error("This drawing is empty.");
   const bounds = boundsOf(items.flatMap(outline));
   if (!bounds) throw new Error("This drawing is empty.");
@@ -169,5 +178,7 @@ export function drawExcalidraw(text: string): Element {
   );
   const files = isRecord(data.files) ? data.files : {};
   for (const item of items) drawItem(root, item, files);
-  return root;
+  if (all.length <= most) return { root };
+  const counted = (n: number) => n.toLocaleString("en-US");
+  return { root, note: `Only the first ${counted(most)} of ${counted(all.length)} elements are drawn.` };
 }

@@ -1,8 +1,8 @@
 // Every kind of diagram ends as one SVG, handed to the page as a picture
 // (an SVG image runs no script and loads nothing).
 import { checkSvgPicturesIn, oneShot, parseDocumentXml } from "../host";
-import { drawDrawio } from "./drawio";
-import { drawExcalidraw } from "./excalidraw";
+import { drawDrawioPart } from "./drawio";
+import { drawExcalidrawPart } from "./excalidraw";
 import type { DotReply } from "./graphviz";
 import { renderMermaid } from "./mermaid";
 
@@ -11,6 +11,8 @@ export interface RenderedDiagram {
   url: string;
   width: number;
   height: number;
+  /** Said under the picture when only part of the document is drawn. */
+  note?: string;
 }
 
 const FALLBACK = { width: 800, height: 600 };
@@ -65,12 +67,8 @@ function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
 
 /** The text of a diagram file drawn by its kind; an abort stops a Graphviz layout. */
 export async function renderDiagram(text: string, ext: string, signal?: AbortSignal): Promise<RenderedDiagram> {
-  let svg: string;
-  if (ext === "mmd" || ext === "mermaid") svg = await renderMermaid(text);
-  else if (ext === "dot" || ext === "gv") svg = await dotSvg(text, signal);
-  else {
-    const root = ext === "excalidraw" ? drawExcalidraw(text) : drawDrawio(text);
-    svg = new XMLSerializer().serializeToString(root);
-  }
-  return svgPicture(svg);
+  if (ext === "mmd" || ext === "mermaid") return svgPicture(await renderMermaid(text));
+  if (ext === "dot" || ext === "gv") return svgPicture(await dotSvg(text, signal));
+  const { root, note } = ext === "excalidraw" ? drawExcalidrawPart(text) : drawDrawioPart(text);
+  return { ...svgPicture(new XMLSerializer().serializeToString(root)), note };
 }

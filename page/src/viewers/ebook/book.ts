@@ -6,7 +6,9 @@ import { SectionProgress, TOCProgress } from "foliate-js/progress.js";
 import { readFraction } from "./readFraction";
 import { cssIsLocal, parseDocumentXml } from "../host";
 import type { TocItem } from "./outline";
+import { relativeFontSizes } from "./fontSizes";
 import { sanitizeBookSection } from "./sanitize";
+import { readAs, sectionReadAs } from "./sectionType";
 import { bookZipLoader } from "./zipLoader";
 
 export interface BookLocation {
@@ -49,7 +51,6 @@ type Renderer = HTMLElement & {
   atEnd?: boolean;
 };
 
-const sectionTypes = new Set(["application/xhtml+xml", "text/html", "image/svg+xml"]);
 const openable = /^(?:https?|mailto):/i;
 const XLINK = "http://www.w3.org/1999/xlink";
 
@@ -88,13 +89,15 @@ export class BookReader {
     book.transformTarget.addEventListener("data", (event: Event) => {
       const detail = (event as CustomEvent).detail;
       const type = Promise.resolve(detail.type);
-      const cleaned = Promise.all([detail.data, type]).then(([data, type]: [unknown, string]) => {
-        if (typeof data !== "string") return { text: data, type };
-        if (type === "image/svg+xml" && sectionIds.has(detail.name)) return svgSection(data);
-        if (sectionTypes.has(type)) return sanitizeBookSection(data, type);
+      const cleaned = Promise.all([detail.data, type]).then(async ([data, type]: [unknown, string]) => {
+        const kind = sectionIds.has(detail.name) ? sectionReadAs(type) : readAs(type);
+        // A file of an unusual type comes as bytes; it is read as the engine would read it.
+        if (kind && data instanceof Blob) data = await data.text();
+        if (typeof data !== "string" || !kind) return { text: data, type };
+        if (kind === "image/svg+xml" && sectionIds.has(detail.name)) return svgSection(data);
         // A style sheet that refers outside the book is not used at all.
-        if (type === "text/css" && !cssIsLocal(data)) return { text: "", type };
-        return { text: data, type };
+        if (kind === "text/css") return { text: cssIsLocal(data) ? relativeFontSizes(data) : "", type: kind };
+        return sanitizeBookSection(data, kind);
       });
       detail.data = cleaned.then((c) => c.text);
       detail.type = cleaned.then(

@@ -1,7 +1,9 @@
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { flattenToc } from "./outline";
+import { relativeFontSizes } from "./fontSizes";
 import { sanitizeBookSection } from "./sanitize";
+import { readAs, sectionReadAs } from "./sectionType";
 import { bookZipLoader } from "./zipLoader";
 import { readFraction } from "./readFraction";
 import { SectionProgress } from "foliate-js/progress.js";
@@ -162,5 +164,56 @@ describe("readFraction", () => {
   });
   it("answers 0, not NaN, for a book whose sections have no size", () => {
     expect(readFraction(new SectionProgress([{ linear: "yes", size: 0 }], 1500, 1600), 0, 0.3, 0)).toBe(0);
+  });
+});
+
+describe("what a book's file is read as", () => {
+  it.each([
+    ["application/xhtml+xml", "application/xhtml+xml"],
+    ["APPLICATION/XHTML+XML", "application/xhtml+xml"],
+    ["application/xml", "application/xhtml+xml"],
+    ["text/xml", "application/xhtml+xml"],
+    ["text/html", "text/html"],
+    ["text/html; charset=utf-8", "text/html"],
+    [" Text/HTML ;charset=x", "text/html"],
+    ["image/svg+xml; charset=utf-8", "image/svg+xml"],
+    ["text/css;charset=utf-8", "text/css"],
+    ["image/png", null],
+    ["", null],
+  ])("%j by readAs is %j", (type, kind) => {
+    expect(readAs(type)).toBe(kind);
+  });
+
+  it.each([
+    ["text/html; charset=utf-8", "text/html"],
+    ["TEXT/XML", "application/xhtml+xml"],
+    ["", "text/html"],
+    ["application/octet-stream", "text/html"],
+    ["text/plain", null],
+    ["image/jpeg", null],
+    ["text/css", null],
+  ])("a spine section of %j is read as %j", (type, kind) => {
+    expect(sectionReadAs(type)).toBe(kind);
+  });
+});
+
+describe("relativeFontSizes", () => {
+  it.each([
+    ["body { margin: 5%; font-size: medium; }", "body { margin: 5%; font-size: 1rem; }"],
+    ["p{font-size:12pt}", "p{font-size:1rem}"],
+    ["p { font-size: 24px !important }", "p { font-size: 1.5rem !important }"],
+    ["small { FONT-SIZE: small }", "small { FONT-SIZE: 0.8125rem }"],
+    ["h1 { font-size: 2em } h2 { font-size: 120% }", "h1 { font-size: 2em } h2 { font-size: 120% }"],
+    ["p { font-size: larger; font-size: calc(1px + 1em) }", "p { font-size: larger; font-size: calc(1px + 1em) }"],
+  ])("%j", (css, out) => {
+    expect(relativeFontSizes(css)).toBe(out);
+  });
+
+  it("reaches a section's style elements and attributes", () => {
+    const { doc } = cleaned(
+      xhtml('<p style="font-size: 18px">p</p>', "<head><style>body { font-size: medium }</style></head>"),
+    );
+    expect(doc.querySelector("style")?.textContent).toMatch(/^body \{ font-size: 1rem;? \}$/);
+    expect(doc.querySelector("p")?.getAttribute("style")).toMatch(/^font-size: 1.125rem;?$/);
   });
 });

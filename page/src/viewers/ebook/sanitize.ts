@@ -1,7 +1,8 @@
 // A book's section made harmless before it is shown: no script, frames,
 // handlers or script addresses, nothing fetched from outside, and a strict
-// content policy for (X)HTML sections.
+// content policy for (X)HTML sections. Font sizes follow the reader's zoom.
 import { parseDocumentXml, restrictReferences } from "../host";
+import { relativeFontSizes } from "./fontSizes";
 
 const CSP =
   "default-src 'none'; script-src 'none'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; img-src blob: data:; media-src blob: data:; font-src blob: data:; style-src blob: data: 'unsafe-inline'";
@@ -55,6 +56,11 @@ export function sanitizeBookSection(text: string, type: string): CleanSection {
   }
   const root = doc.documentElement;
   if (root) restrictReferences(root);
+  for (const style of doc.querySelectorAll("style")) {
+    if (style.textContent) style.textContent = relativeFontSizes(style.textContent);
+  }
+  for (const el of doc.querySelectorAll("[style]"))
+    el.setAttribute("style", relativeFontSizes(el.getAttribute("style")!));
   if (type === "image/svg+xml") return { text: new XMLSerializer().serializeToString(doc), type };
 
   let head = doc.querySelector("head");

@@ -52,6 +52,9 @@ function show(message: string, strict = false) {
 }
 
 const body = () => document.querySelector(".mail-host")!.shadowRoot!;
+// The shown body: in the shadow root, or once pictures are asked for, in its frame.
+const frame = () => document.querySelector<HTMLIFrameElement>(".mail-host > iframe.mail-frame");
+const shownBody = () => frame()?.contentDocument ?? body();
 const banner = () => screen.queryByText(/Pictures from the web are hidden/);
 
 beforeEach(() => {
@@ -88,7 +91,13 @@ describe("the email viewer", () => {
     expect(held.hasAttribute("src")).toBe(false);
     await user.click(screen.getByRole("button", { name: "Show pictures" }));
     expect(banner()).toBeNull();
-    expect(body().querySelectorAll("img")[1].getAttribute("src")).toBe("https://127.0.0.1:9/x.png");
+    // The page takes no web pictures: they load in a frame with a policy of its own.
+    expect(frame()!.getAttribute("src")).toBe("/pictures-frame.html");
+    expect(frame()!.getAttribute("sandbox")).toBe("allow-same-origin allow-scripts");
+    frame()!.dispatchEvent(new Event("load"));
+    await waitFor(() =>
+      expect(shownBody().querySelectorAll("img")[1]?.getAttribute("src")).toBe("https://127.0.0.1:9/x.png"),
+    );
   });
 
   it("shows no banner when nothing is held", async () => {
@@ -144,7 +153,9 @@ describe("the email viewer", () => {
     const { unmount } = show(related(`<img src="cid:dot@x"><img src="https://127.0.0.1:9/x.png">`), true);
     await waitFor(() => expect(banner()).not.toBeNull(), PARSED);
     await user.click(screen.getByRole("button", { name: "Show pictures" }));
-    const shown = body().querySelector("img")!.getAttribute("src")!;
+    frame()!.dispatchEvent(new Event("load"));
+    await waitFor(() => expect(shownBody().querySelector("img")).not.toBeNull());
+    const shown = shownBody().querySelector("img")!.getAttribute("src")!;
     expect(revoked).not.toContain(shown);
     unmount();
     expect(attach).toHaveBeenCalledTimes(1);

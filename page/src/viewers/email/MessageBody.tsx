@@ -16,6 +16,10 @@ const BODY_STYLE = `
 a { color: #0b63d1; }
 `;
 
+// The page takes no pictures from the web; a body whose reader asked for them
+// is shown in a frame whose own policy takes them and runs no script.
+const PICTURES_FRAME = "/pictures-frame.html";
+
 const openOutside = (url: string) => {
   opener.openUrl(url).catch((e: unknown) => console.error(`Could not open ${url}: ${String(e)}`));
 };
@@ -72,19 +76,67 @@ export function MessageBody({ html, text, attachments, remote, onHeld }: Message
       pre.textContent = text ?? "";
       body.append(pre);
     }
-    const style = document.createElement("style");
-    style.textContent = BODY_STYLE;
-    shadow.replaceChildren(style, body);
-    const stopPictures = showCheckedSvgPictures(heldSvgPictures(shadow));
     const onLink = (event: Event) => followLink(event as MouseEvent, openOutside);
-    shadow.addEventListener("click", onLink);
-    shadow.addEventListener("auxclick", onLink);
+    const show = (root: Document | ShadowRoot) => {
+      // The frame's document is of another window: no instanceof.
+      const isDocument = root.nodeType === Node.DOCUMENT_NODE;
+      const owner = isDocument ? (root as Document) : document;
+      const style = owner.createElement("style");
+      style.textContent = BODY_STYLE;
+      const shown = owner.importNode(body, true);
+      if (isDocument) {
+        (root as Document).head.replaceChildren(style);
+        (root as Document).body.replaceChildren(shown);
+      } else root.replaceChildren(style, shown);
+      root.addEventListener("click", onLink);
+      root.addEventListener("auxclick", onLink);
+      const stopPictures = showCheckedSvgPictures(heldSvgPictures(root));
+      return () => {
+        root.removeEventListener("click", onLink);
+        root.removeEventListener("auxclick", onLink);
+        stopPictures();
+      };
+    };
+    let undo: () => void = () => {};
+    let sizer: ResizeObserver | undefined;
+    if (remote && html !== undefined) {
+      const frame = document.createElement("iframe");
+      frame.className = "mail-frame";
+      frame.title = "Message";
+      frame.setAttribute("sandbox", "allow-same-origin allow-scripts");
+      const fill = () => {
+        const inner = frame.contentDocument;
+        if (!inner) return;
+        if (!inner.documentElement) inner.append(inner.createElement("html"));
+        if (!inner.head) inner.documentElement.append(inner.createElement("head"));
+        if (!inner.body) inner.documentElement.append(inner.createElement("body"));
+        undo();
+        undo = show(inner);
+        const fit = () => (frame.style.height = `${inner.documentElement.scrollHeight}px`);
+        fit();
+        sizer?.disconnect();
+        if (typeof ResizeObserver !== "undefined") {
+          sizer = new ResizeObserver(fit);
+          sizer.observe(inner.body);
+        }
+      };
+      frame.addEventListener("load", fill);
+      frame.src = PICTURES_FRAME;
+      frame.style.cssText = "display: block; width: 100%; border: 0;";
+      // The frame stands beside the shadow root's slot, where it is shown.
+      const style = document.createElement("style");
+      style.textContent = ":host { display: block; }";
+      shadow.replaceChildren(style, document.createElement("slot"));
+      host.replaceChildren(frame);
+    } else {
+      host.replaceChildren();
+      undo = show(shadow);
+    }
     onHeld(held);
     return () => {
-      shadow.removeEventListener("click", onLink);
-      shadow.removeEventListener("auxclick", onLink);
+      undo();
+      sizer?.disconnect();
       for (const url of created) URL.revokeObjectURL(url);
-      stopPictures();
     };
   }, [html, text, attachments, remote, onHeld]);
 

@@ -6,8 +6,10 @@ const opened = new Set(["http:", "https:", "mailto:"]);
 
 /** The raw address of the link (a, area or SVG a) the event happened in, or null. */
 function linkAddress(event: Event): string | null {
-  for (const target of event.composedPath()) {
-    if (!(target instanceof Element)) continue;
+  for (const node of event.composedPath()) {
+    // A node of the pictures frame is of another window: no instanceof.
+    if ((node as Node).nodeType !== Node.ELEMENT_NODE) continue;
+    const target = node as Element;
     if (target.localName !== "a" && target.localName !== "area") continue;
     const raw = target.getAttribute("href") ?? target.getAttributeNS(XLINK, "href");
     if (raw !== null) return raw;

@@ -10,7 +10,7 @@ import {
   ViewerMessage,
   type ViewerProps,
 } from "../host";
-import { fontTitle, readFontFacts } from "./tables";
+import { FONT_TOO_LARGE, fontTitle, readFontFacts, unpacksPast } from "./tables";
 import "./font.css";
 
 const DEFAULT_SAMPLE = "The quick brown fox jumps over the lazy dog.";
@@ -23,7 +23,18 @@ let families = 0;
 
 export default function FontViewer({ doc }: ViewerProps) {
   const loaded = useDocumentBytes(doc);
-  return <LoadedView loaded={loaded}>{(bytes) => <FontSpecimen doc={doc} bytes={bytes} />}</LoadedView>;
+  return (
+    <LoadedView loaded={loaded}>
+      {(bytes) =>
+        // Checked before the engine or the page unpacks anything.
+        unpacksPast(new Uint8Array(bytes)) ? (
+          <ViewerMessage message={FONT_TOO_LARGE} />
+        ) : (
+          <FontSpecimen doc={doc} bytes={bytes} />
+        )
+      }
+    </LoadedView>
+  );
 }
 
 type Install = { bytes: ArrayBuffer; ok: boolean };

@@ -1,7 +1,7 @@
 import fs from "node:fs";
 import { zlibSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { findFontTable, fontTitle, readFontFacts } from "./tables";
+import { FONT_TOO_LARGE, FONT_UNPACKED_BYTES, findFontTable, fontTitle, readFontFacts, unpacksPast } from "./tables";
 
 // Fonts built here table by table, so each case holds exactly what it tests.
 type NameRecord = [platform: number, encoding: number, language: number, id: number, text: string | Uint8Array];
@@ -166,10 +166,19 @@ describe("readFontFacts", () => {
   });
 
   it("refuses a packed table over the unpack limit", () => {
-    expect(() => findFontTable(woff({ name: name(plain("Fam ".repeat(20))) }), "name", 10)).toThrow(
-      "It unpacks to more than 1 GB.",
-    );
+    expect(() => findFontTable(woff({ name: name(plain("Fam ".repeat(20))) }), "name", 10)).toThrow(FONT_TOO_LARGE);
     expect(findFontTable(named, "glyf")).toBeNull();
+  });
+
+  it("tells a font that unpacks past the bound before anything is unpacked", () => {
+    expect(unpacksPast(woff({ name: name(plain("Fam")), maxp: maxp(3) }))).toBe(false);
+    expect(unpacksPast(woff({ name: new Uint8Array(64) }, { name: FONT_UNPACKED_BYTES + 1 }))).toBe(true);
+    const many = woff(
+      { aaaa: new Uint8Array(8), bbbb: new Uint8Array(8) },
+      { aaaa: 40 * 1024 * 1024, bbbb: 40 * 1024 * 1024 },
+    );
+    expect(unpacksPast(many)).toBe(true);
+    expect(unpacksPast(sfnt({ name: name(plain("Fam")) }))).toBe(false);
   });
 
   it.each([

@@ -1,5 +1,4 @@
 import { unzlibSync } from "fflate";
-import { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "../host";
 
 // A small reader of the facts a font file states about itself: its glyph
 // count (maxp) and its names (name). Numbers are big-endian; every read is
@@ -25,8 +24,29 @@ function slice(bytes: Uint8Array, start: number, length: number): Uint8Array {
 const tagAt = (view: DataView, at: number) =>
   String.fromCharCode(view.getUint8(at), view.getUint8(at + 1), view.getUint8(at + 2), view.getUint8(at + 3));
 
+/** The most a WOFF font may unpack to: the largest fonts in use are a few tens of megabytes. */
+export const FONT_UNPACKED_BYTES = 64 * 1024 * 1024;
+export const FONT_TOO_LARGE = "This font unpacks to more than 64 MB, more than this system will load.";
+
+/** Whether a WOFF font says it unpacks past `limit`, in the whole or in one of its tables. */
+export function unpacksPast(bytes: Uint8Array, limit = FONT_UNPACKED_BYTES): boolean {
+  if (bytes.length < 44) return false;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const signature = view.getUint32(0);
+  if (signature !== WOFF && signature !== WOFF2) return false;
+  if (view.getUint32(16) > limit) return true;
+  if (signature === WOFF2) return false;
+  const count = view.getUint16(12);
+  let total = 0;
+  for (let i = 0, at = 44; i < count && at + 20 <= bytes.length; i++, at += 20) {
+    total += view.getUint32(at + 12);
+    if (total > limit) return true;
+  }
+  return false;
+}
+
 /** The bytes of the table `tag`, inflated from a WOFF file; null when the font has none. */
-export function findFontTable(bytes: Uint8Array, tag: string, limit = MAX_UNPACKED_BYTES): Uint8Array | null {
+export function findFontTable(bytes: Uint8Array, tag: string, limit = FONT_UNPACKED_BYTES): Uint8Array | null {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const signature = view.getUint32(0);
   if (signature === WOFF2) return null;
@@ -37,7 +57,7 @@ export function findFontTable(bytes: Uint8Array, tag: string, limit = MAX_UNPACK
       const packed = slice(bytes, view.getUint32(at + 4), view.getUint32(at + 8));
       const length = view.getUint32(at + 12);
       if (packed.length >= length) return packed;
-      if (length > limit) throw new Error(UNPACKS_TOO_LARGE);
+      if (length > limit) throw new Error(FONT_TOO_LARGE);
       // The declared length bounds the output: a longer stream is cut there.
       return unzlibSync(packed, { out: new Uint8Array(length) });
     }
@@ -73,7 +93,7 @@ function readNames(table: Uint8Array, names: Map<number, { text: string; us: boo
 }
 
 /** The facts the font states; whatever was read before a damaged part stays. */
-export function readFontFacts(bytes: Uint8Array, limit = MAX_UNPACKED_BYTES): FontFacts {
+export function readFontFacts(bytes: Uint8Array, limit = FONT_UNPACKED_BYTES): FontFacts {
   const facts: FontFacts = {};
   const names = new Map<number, { text: string; us: boolean }>();
   try {
