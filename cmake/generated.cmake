@@ -52,6 +52,11 @@ kelvara_generated_library(kelvara_generated
   DIST "${KELVARA_DIST_DIR}" DEPENDS ${KELVARA_DIST_DEPENDS}
   INTERNALS "${KELVARA_INTERNALS_JS}"
   OUT "${CMAKE_BINARY_DIR}/generated")
+# The page's build commands are in both targets; ordered, the second finds
+# them done instead of running npm ci again under the first one's build.
+if(TARGET kelvara_page)
+  add_dependencies(kelvara_generated_sources kelvara_page)
+endif()
 
 # The same generator over the committed fixture page, for unit tests.
 set(KELVARA_FIXTURE_DIST "${CMAKE_SOURCE_DIR}/tests/fixtures/dist")
