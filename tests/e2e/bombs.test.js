@@ -5,8 +5,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
-import { launch, newHome, sleep, waitFor, webProcessRss } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
 import { writeText } from './lib/fixtures.js';
+import { stillWell as checkWell } from './lib/health.js';
 import { showDocument } from './lib/page.js';
 
 const T = { timeout: 240000 };
@@ -147,17 +148,7 @@ describe('hostile documents', T, () => {
   const alertText = () => k.script(`const a = document.querySelector('.pane.active .doc-shown [role=alert]');
     return a ? a.textContent : null;`);
 
-  // The page answers a script soon, and the web process is within its budget.
-  async function stillWell(what) {
-    const start = Date.now();
-    await k.script('return 1');
-    const took = Date.now() - start;
-    assert.ok(took < 10000, `the page took ${took} ms to answer after ${what}`);
-    const rss = webProcessRss(k.pid);
-    assert.ok(rss > 0, 'a web process to measure');
-    console.log(`${what}: the page answered in ${took} ms; web process ${Math.round(rss / 2 ** 20)} MB`);
-    assert.ok(rss < RSS_BUDGET, `the web process holds ${Math.round(rss / 2 ** 20)} MB after ${what}`);
-  }
+  const stillWell = (what) => checkWell(k, what, RSS_BUDGET);
 
   for (const [name, file, message] of [
     ['an entity bomb SVG', 'bombSvg', 'This picture declares entities that expand too far to show safely.'],

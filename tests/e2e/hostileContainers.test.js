@@ -7,7 +7,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, newHome, sleep, waitFor, webProcessRss } from './lib/harness.js';
+import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { stillWell as checkWell } from './lib/health.js';
 import { showDocument } from './lib/page.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -35,15 +36,7 @@ describe('hostile containers', T, () => {
     k.script(`return [...document.querySelectorAll('.pane.active .doc-shown .archive-name')].map((b) => b.textContent)`);
   const title = () => k.script("return document.querySelector('.headerbar-title .title')?.title ?? ''");
 
-  async function stillWell(what) {
-    const start = Date.now();
-    await k.script('return 1');
-    const took = Date.now() - start;
-    assert.ok(took < 10000, `the page took ${took} ms to answer after ${what}`);
-    const rss = webProcessRss(k.pid);
-    console.log(`${what}: the page answered in ${took} ms; web process ${Math.round(rss / 2 ** 20)} MB`);
-    assert.ok(rss < RSS_BUDGET, `the web process holds ${Math.round(rss / 2 ** 20)} MB after ${what}`);
-  }
+  const stillWell = (what) => checkWell(k, what, RSS_BUDGET);
 
   test('a zip of 100,000 members lists its rows in view only and scrolls', async () => {
     await showDocument(k, path.join(dir, 'wide.zip'), { timeout: 60000 });
