@@ -219,7 +219,6 @@ HttpAnswer serve_file(const FileRequest& request) {
   auto opened = open_served_file(request);
   if (!opened) return std::move(opened.error);
   const std::shared_ptr<FileHandle>& file = opened->file;
-  const std::string& real = opened->real;
   const std::uint64_t size = opened->size;
   const std::string mime(mime_for_path(opened->asked));
 
