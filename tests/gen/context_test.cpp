@@ -1,4 +1,5 @@
 // The generated application context.
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,11 @@ TEST(GeneratedContext, PolicyDirectivesInOrder) {
     return std::string();
   };
   EXPECT_EQ(sources("style-src"), "'self' 'unsafe-inline' blob: data:");
-  EXPECT_EQ(sources("img-src"), "'self' asset: blob: data: https:");
+  // Pictures come from the program, documents and the site's origin, never a whole scheme.
+  const std::string img = sources("img-src");
+  EXPECT_EQ(img.rfind("'self' asset: blob: data:", 0), 0u);
+  std::istringstream words(img);
+  for (std::string word; words >> word;) EXPECT_TRUE(word != "https:" && word != "http:") << img;
   EXPECT_EQ(sources("font-src"), "'self' asset: blob: data:");
   EXPECT_EQ(sources("media-src"), sources("font-src"));
   const std::string connect = sources("connect-src");

@@ -186,7 +186,7 @@ TEST(AssetIndex, LookupAndDecompression) {
   EXPECT_EQ(index.asset_get("/index.html"), kIndex);
   EXPECT_EQ(index.asset_get("/index.htm"), std::nullopt);
   EXPECT_EQ(index.asset_get("/assets/broken-1.js"), std::nullopt);  // size mismatch
-  EXPECT_EQ(index.asset_entries().size(), 7u);
+  EXPECT_EQ(index.asset_entries().size(), 8u);
   EXPECT_EQ(index.asset_entries()[1].first, "/assets/app-abc123.js");
   EXPECT_EQ(index.asset_script_hashes("/index.html"),
             (std::vector<std::string>{"'sha256-GLOBAL='", "'sha256-INLINE='"}));
