@@ -88,12 +88,16 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
     saveTimer.current = setTimeout(() => savePlace.current(latest.current), SAVE_MS);
   };
 
+  // Measured at once, not on the scroll event: a layout change landing
+  // before it (the real page sizes) must keep the new place, not the old.
   const go = useCallback(
     (index: number, frac = 0) => {
       const el = desk.current;
-      if (el) el.scrollTop = pageOffset(layout, index, frac);
+      if (!el) return;
+      el.scrollTop = pageOffset(layout, index, frac);
+      remeasure();
     },
-    [layout],
+    [layout, remeasure],
   );
 
   const follow = useCallback(
