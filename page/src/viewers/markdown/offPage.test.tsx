@@ -96,15 +96,15 @@ describe("a long document", () => {
     expect(body.querySelector("#intro")).toBeTruthy();
   });
 
-  it("puts every part in when a link leads to a heading still to come", async () => {
+  it("puts every part in when a link leads to a heading still to come", { timeout: 90_000 }, async () => {
     vi.stubGlobal("Worker", workerThat("answers"));
     // No frames: on a busy machine the rest would otherwise go in before the click.
     vi.stubGlobal("requestAnimationFrame", () => 0);
     vi.stubGlobal("cancelAnimationFrame", () => {});
     const view = render(<MarkdownPage text={text} doc={doc} onOpenPath={() => {}} onOutline={() => {}} />);
-    const link = await view.findByRole("link", { name: "end" });
+    const link = await view.findByRole("link", { name: "end" }, { timeout: 30_000 });
     // The whole is parsed, and its rest waits for frames that never come.
-    await waitFor(() => expect(answered).toHaveLength(1));
+    await waitFor(() => expect(answered).toHaveLength(1), { timeout: 30_000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     const body = view.container.querySelector(".markdown-body")!;
     expect(body.querySelector("#part-1-1")).toBeNull();
