@@ -70,5 +70,5 @@ export async function renderDiagram(text: string, ext: string, signal?: AbortSig
   if (ext === "mmd" || ext === "mermaid") return svgPicture(await renderMermaid(text));
   if (ext === "dot" || ext === "gv") return svgPicture(await dotSvg(text, signal));
   const { root, note } = ext === "excalidraw" ? drawExcalidrawPart(text) : drawDrawioPart(text);
-  return { ...svgPicture(new XMLSerializer().serializeToString(root)), note };
+  return { ...(await svgPicture(new XMLSerializer().serializeToString(root))), note };
 }
