@@ -77,7 +77,11 @@ describe('archives and e-mails', T, () => {
     );
   const inMail = (body, ...args) =>
     k.script(
-      `const root = document.querySelector('.pane.active .doc-shown .mail-host')?.shadowRoot;
+      // Once its pictures are asked for, a message's body is in a frame of its own.
+      `const host = document.querySelector('.pane.active .doc-shown .mail-host');
+      const frame = host?.querySelector('iframe.mail-frame');
+      const root = frame ? frame.contentDocument : host?.shadowRoot;
+      const offset = frame ? frame.getBoundingClientRect() : { left: 0, top: 0 };
       if (!root) return null;
       ${body}`,
       ...args,
@@ -85,7 +89,7 @@ describe('archives and e-mails', T, () => {
   // The middle of an element inside the message, in window coordinates.
   const spot = (selector) =>
     inMail(`const r = root.querySelector(arguments[0]).getBoundingClientRect();
-      return { x: Math.round(r.left + Math.min(r.width / 2, 10)), y: Math.round(r.top + r.height / 2) };`, selector);
+      return { x: Math.round(offset.left + r.left + Math.min(r.width / 2, 10)), y: Math.round(offset.top + r.top + r.height / 2) };`, selector);
 
   test('a zip from Debian\'s zip lists UTF-8 names and opens a member PDF', async () => {
     await showDocument(k, files['utf.zip']);
