@@ -224,7 +224,7 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     assert.equal(await title(k), 'blob.xyz');
   });
 
-  test('in a hidden folder the bytes of a document are refused, while a text there opens', async () => {
+  test('in a hidden folder the bytes of a document and its text are refused alike', async () => {
     const hidden = path.join(path.dirname(files.big), '.hidden');
     const psd = writeText(hidden, 'layers.psd', '8BPS');
     const note = writeText(hidden, 'note.txt', 'a note in a hidden folder\n');
@@ -233,7 +233,8 @@ describe('files the viewers cannot show, and odd ones', T, () => {
     await show(psd);
     await waitForPane(k, (t) => t.includes('Error: Could not read the file (403).'), 'the refusal');
     await show(note);
-    await waitForPane(k, (t) => t.includes('a note in a hidden folder'), 'the hidden text');
+    await waitForPane(k, (t) => t.includes('Could not open the file. Permission denied (os error 13)'), 'the text refused');
+    assert.ok(!(await paneText(k)).includes('a note in a hidden folder'));
   });
 
   test('the scroll place of a document comes back when it is shown again', async () => {
