@@ -143,7 +143,8 @@ describe('local files through the asset scheme', T, () => {
     const cases = [
       ['a file in a hidden folder', f.hidden, {}, 403],
       ['a visible link into a hidden folder', f.intoHidden, {}, 403],
-      ['a link in a hidden folder to a visible file', f.fromHidden, {}, 200],
+      // The path asked for is checked as well as the one it leads to.
+      ['a link in a hidden folder to a visible file', f.fromHidden, {}, 403],
       ['a missing file', path.join(path.dirname(f.big), 'missing.txt'), {}, 404],
       ['an encoded ".." component', dotdot, {}, 403],
       ['a FIFO', f.fifo, {}, 403],
