@@ -87,7 +87,8 @@ describe('the bundle and its updates', T, () => {
 
   test('the program runs from the bundle folder with its own libraries', async () => {
     const libs = fs.readdirSync(path.join(appDir, 'usr/lib'));
-    assert.ok(libs.some((f) => f.startsWith('libsodium')), `bundled: ${libs.join(' ')}`);
+    // libsodium is linked in; libcurl and what it needs beyond the engine's own come along.
+    assert.ok(libs.some((f) => f.startsWith('libcurl')), `bundled: ${libs.join(' ')}`);
     assert.ok(!libs.some((f) => /^lib(webkit2gtk|gtk-3|c)\.so/.test(f)), 'system libraries stay out');
     const home = newHome('kelvara-bundle');
     const copy = bundleCopy(home);
