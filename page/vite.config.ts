@@ -48,7 +48,8 @@ export default defineConfig({
     setupFiles: ["./src/testing/setup.ts"],
     // The package's main entry is a UMD bundle that Node's import reads as empty.
     alias: [{ find: /^pptxtojson$/, replacement: "pptxtojson/dist/index.js" }],
-    // Cold imports of the whole frame are slow on small or busy machines.
-    testTimeout: 20000,
+    // Cold imports of the whole frame, and tests that run python3 for their
+    // fixtures, are slow on small or busy machines: a test fails on a hang only.
+    testTimeout: 120000,
   },
 });

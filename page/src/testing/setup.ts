@@ -1,7 +1,11 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 import { desktop, installDesktop } from "./desktop";
+
+// A busy machine may take seconds for what a quiet one does at once: waits
+// for the DOM end on a hang, not on a slow step.
+configure({ asyncUtilTimeout: 15000 });
 
 // jsdom has no matchMedia, font set, layout observers or pointer capture.
 if (typeof window !== "undefined") {

@@ -1,3 +1,4 @@
+import { declareSize } from "../../testing/declaredSize";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -83,17 +84,7 @@ describe("openPages", () => {
 
   it("refuses a zip whose pages declare more than the limits, before inflating any", () => {
     // Stored, so the declared size is not bounded by the packed one.
-    const declaring = (size: number) => {
-      const bytes = zip(pages, 0);
-      const view = new DataView(bytes.buffer);
-      // Patch the first central directory entry's uncompressed size.
-      for (let at = bytes.length - 22; at >= 0; at--)
-        if (view.getUint32(at, true) === 0x02014b50) {
-          view.setUint32(at + 24, size, true);
-          break;
-        }
-      return bytes;
-    };
+    const declaring = (size: number) => declareSize(zip(pages, 0), size);
     expect(() => openPages(declaring(0x7ffffff0))).toThrow(PAGE_TOO_LARGE);
     expect(() => openPages(declaring(PAGE_UNPACKED_BYTES + 1))).toThrow(PAGE_TOO_LARGE);
     expect(() => openPages(zip(pages), 20)).toThrow("It unpacks to more than 1 GB.");

@@ -1,7 +1,7 @@
 // A plain drawing of a draw.io file's first page: boxes, ellipses, diamonds,
 // labels and edges with arrowheads.
 import { Inflate } from "fflate";
-import { parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
+import { parseDocumentXmlOrNull, UNPACKS_TOO_LARGE } from "../host";
 import { boundsOf, numberOr, svgArrowhead, svgColour, svgElement, svgFrame, svgText, type Point } from "./svg";
 
 type Style = Map<string, string> & { shape?: string };
@@ -33,22 +33,6 @@ export const DRAWIO_UNPACKED_BYTES = 32 * 1024 * 1024;
 export const DRAWIO_TOO_LARGE = "It unpacks to more than 32 MB.";
 /** The most cells drawn; the rest are counted in a note. */
 export const DRAWIO_CELLS = 5000;
-
-function hasParseError(doc: Document): boolean {
-  return doc.getElementsByTagNameNS("*", "parsererror").length > 0;
-}
-
-/** Parsed XML through the XML door; null when damaged or when it declares entities. */
-function parseXml(text: string): Document | null {
-  let doc: Document;
-  try {
-    doc = parseDocumentXml(text, "text/xml");
-  } catch (error) {
-    if (error instanceof XmlRefused) return null;
-    throw error;
-  }
-  return hasParseError(doc) ? null : doc;
-}
 
 /** Raw deflate in steps, failing once the output passes limit. */
 export function inflateBounded(bytes: Uint8Array, limit: number, tooLarge = UNPACKS_TOO_LARGE): Uint8Array {
@@ -84,7 +68,7 @@ function unpack(packed: string, limit: number): Element {
     if (error instanceof RangeError && error.message === DRAWIO_TOO_LARGE) throw error;
     throw new Error("This diagram could not be unpacked.");
   }
-  const model = parseXml(text)?.getElementsByTagName("mxGraphModel")[0];
+  const model = parseDocumentXmlOrNull(text, "text/xml")?.getElementsByTagName("mxGraphModel")[0];
   if (!model) throw new Error("This diagram could not be unpacked.");
   return model;
 }
@@ -296,7 +280,7 @@ export function drawDrawioPart(
   limit = DRAWIO_UNPACKED_BYTES,
   most = DRAWIO_CELLS,
 ): { root: Element; note?: string } {
-  const doc = parseXml(text);
+  const doc = parseDocumentXmlOrNull(text, "text/xml");
   if (!doc) throw new Error("This diagram's XML is damaged.");
   const { cells, total } = readCells(findModel(doc, limit), most);
   const boxes = vertexBoxes(cells);

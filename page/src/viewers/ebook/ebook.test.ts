@@ -1,3 +1,4 @@
+import { declareSize } from "../../testing/declaredSize";
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { flattenToc } from "./outline";
@@ -128,12 +129,7 @@ describe("bookZipLoader", () => {
 
   it("lists a zip whose member data is garbage, and cuts a member to its declared size", () => {
     const zip = zipSync({ "m.txt": new Uint8Array(1024 * 1024).fill(65) }, { level: 9 });
-    const view = new DataView(zip.buffer);
-    for (let at = 0; at + 4 <= zip.length; at++) {
-      const sig = view.getUint32(at, true);
-      if (sig === 0x04034b50) view.setUint32(at + 22, 10, true);
-      if (sig === 0x02014b50) view.setUint32(at + 24, 10, true);
-    }
+    declareSize(zip, 10, { local: true });
     expect(bookZipLoader(zip).loadText("m.txt")).toBe("AAAAAAAAAA");
     const garbage = zipSync({ "g.bin": new Uint8Array(100).fill(7) }, { level: 0 });
     new DataView(garbage.buffer).setUint16(8, 8, true); // says deflated, holds junk

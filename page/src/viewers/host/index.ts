@@ -30,7 +30,15 @@ export { shownName } from "./shownName";
 export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
-export { parseDocumentXml, checkXml, checkXmlBytes, checkPackageXml, XmlRefused, XML_REFUSED } from "./xml";
+export {
+  parseDocumentXml,
+  parseDocumentXmlOrNull,
+  checkXml,
+  checkXmlBytes,
+  checkPackageXml,
+  XmlRefused,
+  XML_REFUSED,
+} from "./xml";
 export {
   checkSvgPicturesIn,
   heldSvgPictures,

@@ -9,6 +9,21 @@ export function parseDocumentXml(text: string, type: DOMParserSupportedType = "a
   return new DOMParser().parseFromString(checkXml(text), type);
 }
 
+/** Parses document XML once checked; null when it declares entities or does not parse. */
+export function parseDocumentXmlOrNull(
+  text: string,
+  type: DOMParserSupportedType = "application/xml",
+): Document | null {
+  let doc: Document;
+  try {
+    doc = parseDocumentXml(text, type);
+  } catch (error) {
+    if (error instanceof XmlRefused) return null;
+    throw error;
+  }
+  return doc.getElementsByTagNameNS("*", "parsererror").length > 0 ? null : doc;
+}
+
 /** Checks bytes read as the engine reads XML; throws XmlRefused when they declare entities. */
 export function checkXmlBytes(bytes: Uint8Array): Uint8Array {
   if (xmlBytesDeclareEntities(bytes)) throw new XmlRefused();

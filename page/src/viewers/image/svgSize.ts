@@ -1,6 +1,6 @@
 // Whether an SVG states its own size. The engine gives a size-less SVG
 // 300 × 150, which cannot be told apart from a real size.
-import { parseDocumentXml, XmlRefused } from "../host";
+import { parseDocumentXmlOrNull } from "../host";
 
 const ABSOLUTE_LENGTH = /^\s*[+]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?(px|pt|pc|cm|mm|in|q|em|ex|ch|rem)?\s*$/i;
 
@@ -10,15 +10,9 @@ function isAbsolute(value: string | null): boolean {
 
 /** True when the root svg element has both width and height as lengths (not percentages). */
 export function svgHasSize(text: string): boolean {
-  let doc: Document;
-  try {
-    doc = parseDocumentXml(text, "image/svg+xml");
-  } catch (error) {
-    if (error instanceof XmlRefused) return false;
-    throw error;
-  }
+  const doc = parseDocumentXmlOrNull(text, "image/svg+xml");
+  if (!doc) return false;
   const root = doc.documentElement;
-  if (doc.getElementsByTagName("parsererror").length > 0) return false;
   if (root.localName !== "svg") return false;
   return isAbsolute(root.getAttribute("width")) && isAbsolute(root.getAttribute("height"));
 }

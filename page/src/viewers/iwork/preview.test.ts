@@ -1,3 +1,4 @@
+import { declareSize } from "../../testing/declaredSize";
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { appName, previewOf } from "./preview";
@@ -12,16 +13,7 @@ const read = (bytes: Uint8Array, ext: string) => {
   }
 };
 
-/** The package with one member's declared size in the central directory patched. */
-function declaring(bytes: Uint8Array, size: number): Uint8Array {
-  const view = new DataView(bytes.buffer);
-  for (let at = bytes.length - 22; at >= 0; at--)
-    if (view.getUint32(at, true) === 0x02014b50) {
-      view.setUint32(at + 24, size, true);
-      break;
-    }
-  return bytes;
-}
+const declaring = (bytes: Uint8Array, size: number) => declareSize(bytes, size);
 
 describe("previewOf", () => {
   it.each([

@@ -1,3 +1,4 @@
+import { declareSize } from "../../testing/declaredSize";
 import { unzipSync, zipSync } from "fflate";
 import { describe, expect, it, vi } from "vitest";
 import { boundedPackage, renderDocx } from "./render";
@@ -7,14 +8,7 @@ vi.mock("docx-preview", () => ({ parseAsync, renderDocument: vi.fn(async () => [
 
 /** A zip whose one member says it unpacks to declared bytes. */
 function lyingZip(name: string, data: Uint8Array, declared: number): Uint8Array {
-  const zip = zipSync({ [name]: data });
-  const view = new DataView(zip.buffer);
-  for (let at = 0; at + 4 <= zip.length; at++) {
-    const sig = view.getUint32(at, true);
-    if (sig === 0x04034b50) view.setUint32(at + 22, declared, true);
-    if (sig === 0x02014b50) view.setUint32(at + 24, declared, true);
-  }
-  return zip;
+  return declareSize(zipSync({ [name]: data }), declared, { local: true });
 }
 
 describe("Word package guard", () => {

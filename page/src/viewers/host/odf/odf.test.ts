@@ -1,3 +1,4 @@
+import { declareSize } from "../../../testing/declaredSize";
 import { strToU8, zipSync } from "fflate";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
@@ -208,12 +209,7 @@ describe("unpacking", () => {
       "The text of this file unpacks to more than 0 MB, more than can be laid out here.",
     );
     // The default bound, from a declared size alone: nothing is inflated.
-    const view = new DataView(zip.buffer);
-    for (let at = 0; at + 4 <= zip.length; at++)
-      if (view.getUint32(at, true) === 0x02014b50 && view.getUint16(at + 28, true) === "content.xml".length) {
-        view.setUint32(at + 24, XML_LIMIT + 1, true);
-        break;
-      }
+    declareSize(zip, XML_LIMIT + 1, { member: "content.xml" });
     expect(() => openOdf(zip)).toThrow(
       "The text of this file unpacks to more than 16 MB, more than can be laid out here.",
     );

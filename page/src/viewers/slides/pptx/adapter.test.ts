@@ -1,3 +1,4 @@
+import { declareSize } from "../../../testing/declaredSize";
 import { strFromU8, strToU8, unzipSync, zipSync } from "fflate";
 import PptxGenJS from "pptxgenjs";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -157,19 +158,7 @@ describe("readPresentation", () => {
     const files = unzipSync(bytes);
     files["ppt/media/big.bin"] = new Uint8Array(1 << 20);
     const zip = zipSync(files, { level: 0 });
-    // Patch the declared size of the last member in the central directory to 10 bytes.
-    const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);
-    let cd = -1;
-    for (let i = zip.length - 22; i >= 0; i--) {
-      if (view.getUint32(i, true) === 0x02014b50) {
-        const nameLen = view.getUint16(i + 28, true);
-        const name = strFromU8(zip.subarray(i + 46, i + 46 + nameLen));
-        if (name === "ppt/media/big.bin") cd = i;
-        if (cd >= 0) break;
-      }
-    }
-    expect(cd).toBeGreaterThan(0);
-    view.setUint32(cd + 24, 10, true);
+    declareSize(zip, 10, { member: "ppt/media/big.bin" });
     const pres = await readPresentation(zip, { limit: 200000 });
     expect(pres.slides).toHaveLength(5);
   });
