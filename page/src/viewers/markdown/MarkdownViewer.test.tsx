@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { installFakeShell } from "../../testing/fakeShell";
 import type { DocumentInfo } from "../types";
 
@@ -54,13 +54,21 @@ describe("the Markdown viewer", () => {
   it("marks a picture that failed before its first frame, and one that fails later", async () => {
     fake.answer("read_text", "# Pictures\n\n![early](gone/a.png) and ![late](gone/b.png)\n");
     const pictures = { ...doc, path: "/n/pictures.md", name: "pictures.md" };
+    // "early" is settled as failed by the frame after it went in, before any
+    // error came; "late" is still loading then. Set before the render, since
+    // that frame may pass before the test sees the pictures.
+    const proto = HTMLImageElement.prototype;
+    const complete = vi.spyOn(proto, "complete", "get").mockImplementation(function (this: HTMLImageElement) {
+      return this.alt === "early";
+    });
+    const width = vi.spyOn(proto, "naturalWidth", "get").mockReturnValue(0);
+    onTestFinished(() => {
+      complete.mockRestore();
+      width.mockRestore();
+    });
     render(<MarkdownViewer doc={pictures} zoom={1} onOpenPath={() => {}} />);
     const early = await screen.findByAltText("early");
     const late = screen.getByAltText("late");
-    // Settled as failed by the frame after it went in, before any error came.
-    Object.defineProperty(early, "complete", { value: true });
-    Object.defineProperty(early, "naturalWidth", { value: 0 });
-    Object.defineProperty(late, "complete", { value: false });
     await vi.waitFor(() => expect(early).toHaveClass("failed-picture"), { timeout: 10_000 });
     expect(late).not.toHaveClass("failed-picture");
     late.dispatchEvent(new Event("error"));
