@@ -184,9 +184,9 @@ describe('data documents past their bounds', T, () => {
         shownText('.code-json-number'),
         k.script(`return document.querySelector('.statusbar')?.textContent ?? ''`),
       ]);
-      return first && text.includes('4,203 lines') && { first, text };
+      return first && /(?<!\d)4,?203 lines/.test(text) && { first, text };
     }, 'the long JSON');
-    assert.match(status.text, /4,203 lines/);
+    assert.match(status.text, /(?<!\d)4,?203 lines/);
     assert.match(status.first, /^1(23456789012345678901234567|\.2345678901234568e\+26)/);
   });
 
