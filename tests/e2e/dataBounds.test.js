@@ -91,6 +91,12 @@ function manyOutputs() {
   return JSON.stringify({ cells, metadata: {}, nbformat: 4, nbformat_minor: 5 });
 }
 
+// About 12 MB of long integers, a row of a hundred on each of 4,200 lines.
+function longIntegers() {
+  const row = Array.from({ length: 100 }, (_, i) => `${123456789012345678901234567n + BigInt(i)}`).join(',');
+  return `{"first": 123456789012345678901234567,\n"rows": [\n${Array(4200).fill(`[${row}]`).join(',\n')}\n]}\n`;
+}
+
 const arabic = 'هذه فقرة باللغة العربية تنتهي بنقطة.';
 const hebrew = 'זוהי פסקה בעברית שמסתיימת בנקודה.';
 
@@ -108,6 +114,7 @@ describe('data documents past their bounds', T, () => {
     files.parquet = path.join(dir, 'deep.parquet');
     fs.writeFileSync(files.parquet, deepParquet());
     files.notebook = writeText(dir, 'many.ipynb', manyOutputs());
+    files.integers = writeText(dir, 'integers.json', longIntegers());
     files.md = writeText(dir, 'rtl.md', `# ${hebrew}\n\n${arabic}\n\nA paragraph in English.\n`);
     files.txt = writeText(dir, 'rtl.txt', `${arabic}\nA line in English.\n${hebrew}\n`);
     k = await launch({ home, args: [files.md, files.txt] });
@@ -168,6 +175,19 @@ describe('data documents past their bounds', T, () => {
     await opened(files.notebook);
     const more = await answering(async () => (await shownText('.notebook-more')) || null, 'the notebook');
     assert.equal(more, '199,000 more outputs are not shown.\n19,000 more cells are not shown.');
+  });
+
+  test('a 12 MB JSON of long integers shows its tree and line count', async () => {
+    await opened(files.integers);
+    const status = await answering(async () => {
+      const [first, text] = await Promise.all([
+        shownText('.code-json-number'),
+        k.script(`return document.querySelector('.statusbar')?.textContent ?? ''`),
+      ]);
+      return first && /(?<!\d)4,?203 lines/.test(text) && { first, text };
+    }, 'the long JSON');
+    assert.match(status.text, /(?<!\d)4,?203 lines/);
+    assert.match(status.first, /^1(23456789012345678901234567|\.2345678901234568e\+26)/);
   });
 
   // Where a paragraph's text begins and ends against its block: right-to-left text hugs the right edge.

@@ -4,17 +4,19 @@ import { IconButton } from "../../shell/kit";
 import {
   formatCount,
   LoadedView,
+  oneShot,
   useDocumentText,
   useViewerStats,
   useViewState,
   type ViewerProps,
   ViewerToolbar,
+  WORKER_TIME_LIMIT,
 } from "../host";
 import { useTextCounts } from "../host/text";
 import { CodeView } from "./CodeView";
 import { COLOUR_LIMIT, languageFor, prepareColours, useColourScheme } from "../host/colour";
 import { JsonTree } from "./JsonTree";
-import { parseJson, type JsonParse } from "./json";
+import { fromWire, parseJson, type JsonParse, type JsonWire } from "./json";
 
 type JsonView = "tree" | "text";
 
@@ -67,11 +69,32 @@ export default function CodeViewer({ doc }: ViewerProps) {
   );
 }
 
+// Texts longer than this are parsed in a worker: the parse holds the page for seconds.
+const WORKER_JSON_CHARS = 2 * 1024 * 1024;
+
+function parseInWorker(text: string): { promise: Promise<JsonParse>; cancel(): void } {
+  const worker = new Worker(new URL("../../workers/json.worker.ts", import.meta.url), { type: "module" });
+  const job = oneShot<JsonWire>(worker, { text }, [], { limit: WORKER_TIME_LIMIT });
+  return {
+    promise: job.promise.then(fromWire, (error: Error) => ({ ok: false, message: error.message })),
+    cancel: job.cancel,
+  };
+}
+
 /** The JSON text parsed in a task of its own, so reading a large file and drawing its tree do not add up. */
 function useJsonParse(text: string | undefined): JsonParse | undefined {
   const [parsed, setParsed] = useState<{ text: string; result: JsonParse }>();
   useEffect(() => {
     if (text === undefined) return;
+    if (text.length > WORKER_JSON_CHARS) {
+      const job = parseInWorker(text);
+      let live = true;
+      void job.promise.then((result) => live && setParsed({ text, result }));
+      return () => {
+        live = false;
+        job.cancel();
+      };
+    }
     const timer = setTimeout(() => setParsed({ text, result: parseJson(text) }));
     return () => clearTimeout(timer);
   }, [text]);
