@@ -4,19 +4,18 @@ import { IconButton } from "../../shell/kit";
 import {
   formatCount,
   LoadedView,
-  oneShot,
   useDocumentText,
   useViewerStats,
   useViewState,
   type ViewerProps,
   ViewerToolbar,
-  WORKER_TIME_LIMIT,
 } from "../host";
 import { useTextCounts } from "../host/text";
 import { CodeView } from "./CodeView";
 import { COLOUR_LIMIT, languageFor, prepareColours, useColourScheme } from "../host/colour";
 import { JsonTree } from "./JsonTree";
-import { fromWire, parseJson, type JsonParse, type JsonWire } from "./json";
+import { parseJson, type JsonParse } from "./json";
+import { parseInWorker, type TreeParse } from "./jsonWorker";
 
 type JsonView = "tree" | "text";
 
@@ -59,7 +58,7 @@ export default function CodeViewer({ doc }: ViewerProps) {
       <LoadedView loaded={parsing ? { state: "loading" } : loaded}>
         {(text) =>
           tree && parsed?.ok ? (
-            <JsonTree value={parsed.value} />
+            <JsonTree value={parsed.value} fetch={parsed.fetch} />
           ) : (
             <CodeView text={text} lang={lang} wrap={wrap} label={doc.name} />
           )
@@ -69,21 +68,13 @@ export default function CodeViewer({ doc }: ViewerProps) {
   );
 }
 
-// Texts longer than this are parsed in a worker: the parse holds the page for seconds.
+// Texts longer than this are parsed in a worker that keeps the tree: the parse
+// holds the page for seconds, and so would copying the whole tree back.
 const WORKER_JSON_CHARS = 2 * 1024 * 1024;
 
-function parseInWorker(text: string): { promise: Promise<JsonParse>; cancel(): void } {
-  const worker = new Worker(new URL("../../workers/json.worker.ts", import.meta.url), { type: "module" });
-  const job = oneShot<JsonWire>(worker, { text }, [], { limit: WORKER_TIME_LIMIT });
-  return {
-    promise: job.promise.then(fromWire, (error: Error) => ({ ok: false, message: error.message })),
-    cancel: job.cancel,
-  };
-}
-
 /** The JSON text parsed in a task of its own, so reading a large file and drawing its tree do not add up. */
-function useJsonParse(text: string | undefined): JsonParse | undefined {
-  const [parsed, setParsed] = useState<{ text: string; result: JsonParse }>();
+function useJsonParse(text: string | undefined): TreeParse | undefined {
+  const [parsed, setParsed] = useState<{ text: string; result: TreeParse }>();
   useEffect(() => {
     if (text === undefined) return;
     if (text.length > WORKER_JSON_CHARS) {

@@ -35,36 +35,15 @@ const keepSource: Reviver = (_key, value, context) =>
     ? new JsonNumber(context.source)
     : value;
 
-/**
- * A parse as a worker hands it over: each number kept with its source is a
- * plain { source } object, listed in `numbers` (a copy between threads keeps
- * which objects are the same, not their class).
- */
-export type JsonWire = { ok: true; value: unknown; numbers: object[] } | { ok: false; message: string };
-
-/** The text parsed for handing over from a worker. */
-export function parseJsonWire(text: string): JsonWire {
-  const numbers: object[] = [];
-  const reviver: Reviver = (key, value, context) => {
-    const kept = keepSource(key, value, context);
-    if (!(kept instanceof JsonNumber)) return kept;
-    const plain = { source: kept.source };
-    numbers.push(plain);
-    return plain;
-  };
+/** The parsed text, or the parser's message. */
+export function parseJsonText(text: string): JsonParse {
   try {
-    const value: unknown = hasLongInteger(text) ? JSON.parse(text, reviver as never) : JSON.parse(text);
-    return { ok: true, value, numbers };
+    // Engines that offer each value's source text let long integers keep their digits.
+    const value: unknown = hasLongInteger(text) ? JSON.parse(text, keepSource as never) : JSON.parse(text);
+    return { ok: true, value };
   } catch (error) {
     return { ok: false, message: (error as Error).message };
   }
-}
-
-/** A handed-over parse with its numbers made JsonNumbers again. */
-export function fromWire(wire: JsonWire): JsonParse {
-  if (!wire.ok) return wire;
-  for (const number of wire.numbers) Object.setPrototypeOf(number, JsonNumber.prototype);
-  return { ok: true, value: wire.value };
 }
 
 let last: { text: string; result: JsonParse } | undefined;
@@ -72,14 +51,7 @@ let last: { text: string; result: JsonParse } | undefined;
 /** The parsed text, or the parser's message; remembered for the last text. */
 export function parseJson(text: string): JsonParse {
   if (last?.text === text) return last.result;
-  let result: JsonParse;
-  try {
-    // Engines that offer each value's source text let long integers keep their digits.
-    const value: unknown = hasLongInteger(text) ? JSON.parse(text, keepSource as never) : JSON.parse(text);
-    result = { ok: true, value };
-  } catch (error) {
-    result = { ok: false, message: (error as Error).message };
-  }
+  const result = parseJsonText(text);
   last = { text, result };
   return result;
 }
