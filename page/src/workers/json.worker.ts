@@ -2,13 +2,7 @@
 // gets the first parts of the tree, then the children of each branch it
 // unfolds, long integers keeping their digits.
 import { parseJsonText } from "../viewers/code/json";
-import { childrenWire, type JsonPath, type PartWire, toWire, valueAt } from "../viewers/code/jsonParts";
-
-export type JsonRequest = { text: string } | { id: number; path: JsonPath; from: number; to: number; depth: number };
-export type JsonReply =
-  | { ok: true; root: PartWire }
-  | { ok: false; message: string }
-  | { id: number; children: [string | number, PartWire][] };
+import { childrenWire, type JsonReply, type JsonRequest, toWire, valueAt } from "../viewers/code/jsonParts";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<JsonRequest>) => void) | null;

@@ -33,6 +33,11 @@ export type PartWire =
   | { n: string }
   | { path: JsonPath; array: boolean; count: number; children?: [JsonKey, PartWire][] };
 
+/** What the page asks the JSON worker: parse a text, or the children [from, to) of a branch at depth. */
+export type JsonRequest = { text: string } | { id: number; path: JsonPath; from: number; to: number; depth: number };
+export type JsonReply =
+  { ok: true; root: PartWire } | { ok: false; message: string } | { id: number; children: [JsonKey, PartWire][] };
+
 function isBranch(value: unknown): value is object {
   return value !== null && typeof value === "object" && !(value instanceof JsonNumber);
 }

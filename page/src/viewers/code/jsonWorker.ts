@@ -1,9 +1,16 @@
 // A long JSON text parsed by a worker that keeps the tree and answers the
 // children of each branch the page unfolds.
 import { oneShot, WORKER_TIME_LIMIT } from "../host";
-import type { JsonReply, JsonRequest } from "../../workers/json.worker";
 import type { JsonParse } from "./json";
-import { fromPartWire, type JsonChildren, type JsonKey, pairsFromWire, type PartWire } from "./jsonParts";
+import {
+  fromPartWire,
+  type JsonChildren,
+  type JsonKey,
+  type JsonReply,
+  type JsonRequest,
+  pairsFromWire,
+  type PartWire,
+} from "./jsonParts";
 
 /** A parse, and for a tree held by a worker, the way to its children. */
 export type TreeParse = JsonParse & { fetch?: JsonChildren };
