@@ -3,7 +3,9 @@
 // dropped on a fresh window; printed are the longest wait for a trivial script
 // call while it opens (the page held), the time until the page answered again
 // for good, the time until the document showed (text: its line count in the
-// status bar; JSON: its tree too), and the web process's peak resident size.
+// status bar; JSON: its tree too), for JSON the time a folded branch (or the
+// more button) took to show its children, and the web process's peak
+// resident size.
 // Prints figures; never fails.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,6 +30,13 @@ function writeChunks(file, total, chunk) {
 
 const LINES_SHOWN = `return /\\d lines?/.test(document.querySelector('.statusbar')?.textContent ?? '')`;
 const TREE_SHOWN = `${LINES_SHOWN} && !!document.querySelector('.pane.active .code-json-row')`;
+// Unfolds the first folded branch, or presses the first more button; answers the rows shown before.
+const UNFOLD = `const rows = document.querySelectorAll('.pane.active .code-json-row').length;
+  const button = document.querySelector('.pane.active [aria-expanded=false] > .code-json-branch > .code-json-caret:not(:disabled)')
+    ?? document.querySelector('.pane.active .code-json-more');
+  button?.click();
+  return button ? rows : -1;`;
+const ROWS = `return document.querySelectorAll('.pane.active .code-json-row').length`;
 
 const CASES = [
   ['48 MB one-line JSON', 'one-line.json', (file) => {
@@ -102,10 +111,17 @@ async function measure(label, file, shownScript) {
       if (took > 200) lastSlow = Date.now();
       await sleep(50);
     }
+    let unfolded = '';
+    if (shownScript === TREE_SHOWN && shown) {
+      const before = Date.now();
+      const rows = await k.script(UNFOLD);
+      while (rows >= 0 && Date.now() - before < 30000 && (await k.script(ROWS)) <= rows) await sleep(20);
+      unfolded = rows < 0 ? '; nothing to unfold' : `; unfolded after ${Date.now() - before} ms`;
+    }
     stop = true;
     await sampler;
     const answered = lastSlow - start;
-    console.log(`${label.padEnd(24)} longest wait ${String(longest).padStart(6)} ms; answering again after ${String(answered).padStart(6)} ms; shown after ${String(shown ?? '-').padStart(6)} ms; web process peak ${Math.round(peak / 2 ** 20)} MB`);
+    console.log(`${label.padEnd(24)} longest wait ${String(longest).padStart(6)} ms; answering again after ${String(answered).padStart(6)} ms; shown after ${String(shown ?? '-').padStart(6)} ms${unfolded}; web process peak ${Math.round(peak / 2 ** 20)} MB`);
   } catch (error) {
     console.log(`${label.padEnd(24)} could not be measured: ${error.message}`);
   } finally {

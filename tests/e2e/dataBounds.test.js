@@ -97,9 +97,9 @@ function longIntegers() {
   return `{"first": 123456789012345678901234567,\n"rows": [\n${Array(4200).fill(`[${row}]`).join(',\n')}\n]}\n`;
 }
 
-// About 6 MB on one line: 40,000 records, each with a branch two levels down.
+// About 6 MB on one line: 100,000 records, each with a branch two levels down.
 function oneLineJson() {
-  const records = Array.from({ length: 40000 }, (_, i) => ({ id: i, name: `record ${i}`, nested: { deep: { at: i } } }));
+  const records = Array.from({ length: 100000 }, (_, i) => ({ id: i, name: `record ${i}`, nested: { deep: { at: i } } }));
   return JSON.stringify(records);
 }
 
