@@ -91,6 +91,21 @@ function manyOutputs() {
   return JSON.stringify({ cells, metadata: {}, nbformat: 4, nbformat_minor: 5 });
 }
 
+// About 12 MB of long integers, a row of a hundred on each of 4,200 lines.
+function longIntegers() {
+  const row = Array.from({ length: 100 }, (_, i) => `${123456789012345678901234567n + BigInt(i)}`).join(',');
+  return `{"first": 123456789012345678901234567,\n"rows": [\n${Array(4200).fill(`[${row}]`).join(',\n')}\n]}\n`;
+}
+
+// About 6 MB on one line: 100,000 records, each with a branch two levels down.
+function oneLineJson() {
+  const records = Array.from({ length: 100000 }, (_, i) => ({ id: i, name: `record ${i}`, nested: { deep: { at: i } } }));
+  return JSON.stringify(records);
+}
+
+// About 6 MB of 700,000 short lines.
+const shortLines = () => Array.from({ length: 700000 }, (_, i) => `line ${i}`).join('\n') + '\n';
+
 const arabic = 'هذه فقرة باللغة العربية تنتهي بنقطة.';
 const hebrew = 'זוהי פסקה בעברית שמסתיימת בנקודה.';
 
@@ -108,6 +123,9 @@ describe('data documents past their bounds', T, () => {
     files.parquet = path.join(dir, 'deep.parquet');
     fs.writeFileSync(files.parquet, deepParquet());
     files.notebook = writeText(dir, 'many.ipynb', manyOutputs());
+    files.integers = writeText(dir, 'integers.json', longIntegers());
+    files.oneLine = writeText(dir, 'one-line.json', oneLineJson());
+    files.lines = writeText(dir, 'lines.txt', shortLines());
     files.md = writeText(dir, 'rtl.md', `# ${hebrew}\n\n${arabic}\n\nA paragraph in English.\n`);
     files.txt = writeText(dir, 'rtl.txt', `${arabic}\nA line in English.\n${hebrew}\n`);
     k = await launch({ home, args: [files.md, files.txt] });
@@ -168,6 +186,47 @@ describe('data documents past their bounds', T, () => {
     await opened(files.notebook);
     const more = await answering(async () => (await shownText('.notebook-more')) || null, 'the notebook');
     assert.equal(more, '199,000 more outputs are not shown.\n19,000 more cells are not shown.');
+  });
+
+  test('a 12 MB JSON of long integers shows its tree and line count', async () => {
+    await opened(files.integers);
+    const status = await answering(async () => {
+      const [first, text] = await Promise.all([
+        shownText('.code-json-number'),
+        k.script(`return document.querySelector('.statusbar')?.textContent ?? ''`),
+      ]);
+      return first && /(?<!\d)4,?203 lines/.test(text) && { first, text };
+    }, 'the long JSON');
+    assert.match(status.text, /(?<!\d)4,?203 lines/);
+    assert.match(status.first, /^1(23456789012345678901234567|\.2345678901234568e\+26)/);
+  });
+
+  const statusText = () => k.script(`return document.querySelector('.statusbar')?.textContent ?? ''`);
+
+  test('a 6 MB one-line JSON shows its tree and unfolds the branches it did not send', async () => {
+    await opened(files.oneLine);
+    await answering(async () => /(?<!\d)1 line/.test(await statusText()) && (await shownText('.code-json-key')).includes('"nested"'), 'the one-line JSON');
+    const unfold = async (label) => k.script(`const b = document.querySelector('.pane.active .doc-shown [aria-label=' + JSON.stringify(arguments[0]) + ']'); b?.click(); return !!b;`, label);
+    assert.ok(await unfold('Unfold "nested"'));
+    // The first "deep" comes from the worker when its parent unfolds.
+    assert.equal(await answering(async () => (await shownText('.code-json-key')).includes('"deep"') || null, 'an unfolded branch'), true);
+    assert.ok(await unfold('Unfold "deep"'));
+    await answering(async () => (await shownText('.code-json-key')).includes('"at"'), 'a branch two levels down');
+    await k.script(`document.querySelector('.pane.active .doc-shown .code-json-more').click()`);
+    const indices = await answering(async () => {
+      const shown = (await shownText('.code-json-index')).split('\n');
+      return shown.includes('399') && shown;
+    }, 'the next page of items');
+    assert.ok(!indices.includes('400'));
+  });
+
+  test('700,000 short lines show their first lines and count', async () => {
+    await opened(files.lines);
+    const status = await answering(async () => {
+      const text = await statusText();
+      return /lines/.test(text) && (await shownText('.plain')).startsWith('line 0\nline 1\n') && text;
+    }, 'the short lines');
+    assert.match(status, /(?<!\d)700,?000 lines/);
   });
 
   // Where a paragraph's text begins and ends against its block: right-to-left text hugs the right edge.

@@ -15,6 +15,7 @@ import { CodeView } from "./CodeView";
 import { COLOUR_LIMIT, languageFor, prepareColours, useColourScheme } from "../host/colour";
 import { JsonTree } from "./JsonTree";
 import { parseJson, type JsonParse } from "./json";
+import { parseInWorker, type TreeParse } from "./jsonWorker";
 
 type JsonView = "tree" | "text";
 
@@ -57,7 +58,7 @@ export default function CodeViewer({ doc }: ViewerProps) {
       <LoadedView loaded={parsing ? { state: "loading" } : loaded}>
         {(text) =>
           tree && parsed?.ok ? (
-            <JsonTree value={parsed.value} />
+            <JsonTree value={parsed.value} fetch={parsed.fetch} />
           ) : (
             <CodeView text={text} lang={lang} wrap={wrap} label={doc.name} />
           )
@@ -67,11 +68,24 @@ export default function CodeViewer({ doc }: ViewerProps) {
   );
 }
 
+// Texts longer than this are parsed in a worker that keeps the tree: the parse
+// holds the page for seconds, and so would copying the whole tree back.
+const WORKER_JSON_CHARS = 2 * 1024 * 1024;
+
 /** The JSON text parsed in a task of its own, so reading a large file and drawing its tree do not add up. */
-function useJsonParse(text: string | undefined): JsonParse | undefined {
-  const [parsed, setParsed] = useState<{ text: string; result: JsonParse }>();
+function useJsonParse(text: string | undefined): TreeParse | undefined {
+  const [parsed, setParsed] = useState<{ text: string; result: TreeParse }>();
   useEffect(() => {
     if (text === undefined) return;
+    if (text.length > WORKER_JSON_CHARS) {
+      const job = parseInWorker(text);
+      let live = true;
+      void job.promise.then((result) => live && setParsed({ text, result }));
+      return () => {
+        live = false;
+        job.cancel();
+      };
+    }
     const timer = setTimeout(() => setParsed({ text, result: parseJson(text) }));
     return () => clearTimeout(timer);
   }, [text]);

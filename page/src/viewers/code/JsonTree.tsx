@@ -1,18 +1,46 @@
 import { ChevronRight } from "lucide-react";
-import { useState } from "react";
+import { createContext, useContext, useEffect, useReducer, useState } from "react";
 import { Icon } from "../../shell/kit";
 import { childCount, childrenOf, JsonNumber, moreLabel } from "./json";
+import { type JsonChildren, type JsonKey, JsonPart, OPEN_DEPTH, TREE_PAGE } from "./jsonParts";
 
-/** Children shown at once, and added by each press of the more button. */
-const TREE_PAGE = 200;
+const Fetch = createContext<JsonChildren | undefined>(undefined);
 
-/** A parsed JSON value as a collapsible tree. */
-export function JsonTree({ value }: { value: unknown }) {
+/** A parsed JSON value as a collapsible tree; `fetch` brings the children of a branch held elsewhere. */
+export function JsonTree({ value, fetch }: { value: unknown; fetch?: JsonChildren }) {
   return (
-    <div className="code-json" role="tree">
-      <Node value={value} depth={0} />
-    </div>
+    <Fetch value={fetch}>
+      <div className="code-json" role="tree">
+        <Node value={value} depth={0} />
+      </div>
+    </Fetch>
   );
+}
+
+/**
+ * The first `most` children of a branch: of a value at once, of a part those
+ * fetched so far, the rest asked for.
+ */
+function useChildren(value: object | null, most: number, depth: number): [JsonKey, unknown][] {
+  const fetch = useContext(Fetch);
+  const [, fetched] = useReducer((n: number) => n + 1, 0);
+  const part = value instanceof JsonPart ? value : null;
+  const have = part?.children.length ?? 0;
+  const want = part ? Math.min(most, part.count) : 0;
+  useEffect(() => {
+    if (!part || !fetch || have >= want) return;
+    let live = true;
+    void fetch(part.path, have, want, depth).then((pairs) => {
+      // Kept on the part, so a branch folded and unfolded again asks no more.
+      if (part.children.length === have) part.children.push(...pairs);
+      if (live) fetched();
+    });
+    return () => {
+      live = false;
+    };
+  }, [part, fetch, have, want, depth]);
+  if (!value || most === 0) return [];
+  return part ? part.children.slice(0, most) : childrenOf(value, most);
 }
 
 function Name({ name }: { name?: string | number }) {
@@ -50,8 +78,9 @@ function Leaf({ value }: { value: unknown }) {
 
 function Node({ name, value, depth }: { name?: string | number; value: unknown; depth: number }) {
   const branch = value !== null && typeof value === "object" && !(value instanceof JsonNumber);
-  const [open, setOpen] = useState(depth < 2);
+  const [open, setOpen] = useState(depth < OPEN_DEPTH);
   const [shown, setShown] = useState(TREE_PAGE);
+  const children = useChildren(branch ? value : null, open ? shown : 0, depth);
   if (!branch) {
     return (
       <div className="code-json-row" role="treeitem">
@@ -61,9 +90,9 @@ function Node({ name, value, depth }: { name?: string | number; value: unknown; 
       </div>
     );
   }
-  const array = Array.isArray(value);
+  const array = value instanceof JsonPart ? value.array : Array.isArray(value);
   // Only the shown children are taken: an array of a million items is not copied on each render.
-  const count = childCount(value);
+  const count = value instanceof JsonPart ? value.count : childCount(value);
   const [opening, closing] = array ? ["[", "]"] : ["{", "}"];
   const noun = array ? "item" : "key";
   return (
@@ -91,7 +120,7 @@ function Node({ name, value, depth }: { name?: string | number; value: unknown; 
       {open && count > 0 && (
         <>
           <div className="code-json-children">
-            {childrenOf(value, shown).map(([key, child]) => (
+            {children.map(([key, child]) => (
               <Node key={key} name={key} value={child} depth={depth + 1} />
             ))}
             {shown < count && (

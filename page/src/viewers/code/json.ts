@@ -35,19 +35,23 @@ const keepSource: Reviver = (_key, value, context) =>
     ? new JsonNumber(context.source)
     : value;
 
+/** The parsed text, or the parser's message. */
+export function parseJsonText(text: string): JsonParse {
+  try {
+    // Engines that offer each value's source text let long integers keep their digits.
+    const value: unknown = hasLongInteger(text) ? JSON.parse(text, keepSource as never) : JSON.parse(text);
+    return { ok: true, value };
+  } catch (error) {
+    return { ok: false, message: (error as Error).message };
+  }
+}
+
 let last: { text: string; result: JsonParse } | undefined;
 
 /** The parsed text, or the parser's message; remembered for the last text. */
 export function parseJson(text: string): JsonParse {
   if (last?.text === text) return last.result;
-  let result: JsonParse;
-  try {
-    // Engines that offer each value's source text let long integers keep their digits.
-    const value: unknown = hasLongInteger(text) ? JSON.parse(text, keepSource as never) : JSON.parse(text);
-    result = { ok: true, value };
-  } catch (error) {
-    result = { ok: false, message: (error as Error).message };
-  }
+  const result = parseJsonText(text);
   last = { text, result };
   return result;
 }

@@ -1,15 +1,38 @@
 import { assetUrl, invoke } from "../../shell/bridge";
+import { oneShot, WORKER_TIME_LIMIT } from "../../workers/oneShot";
 import type { DocumentInfo } from "../types";
 import { rangedBytes } from "./rangedBytes";
+import type { TextReply } from "./textRules";
 import { useLoader, type Loaded } from "./useLoader";
 
 export { type Loaded, useLoader, failureText } from "./useLoader";
 export type { RangeSource } from "./rangedBytes";
 
-type Doc = Pick<DocumentInfo, "path" | "modified">;
+type Doc = Pick<DocumentInfo, "path" | "modified"> & Partial<Pick<DocumentInfo, "size">>;
 
-function readText(path: string): Promise<string> {
+// Texts up to this size are read quickly enough for the first frame to wait for.
+const QUICK_TEXT_BYTES = 4 * 1024 * 1024;
+
+function shellText(path: string): Promise<string> {
   return invoke("read_text", { path });
+}
+
+/**
+ * A long text read by a worker over the local-file scheme: the shell's answer
+ * comes to the page thread as one message it takes seconds to unpack. The
+ * worker refuses as the shell does; when it cannot read, the shell is asked.
+ */
+function workerText(path: string): Promise<string> {
+  const worker = new Worker(new URL("../../workers/text.worker.ts", import.meta.url), { type: "module" });
+  const job = oneShot<TextReply>(worker, { url: assetUrl(path) }, [], { limit: WORKER_TIME_LIMIT });
+  return job.promise.then(
+    (reply) => ("text" in reply ? reply.text : "refused" in reply ? Promise.reject(reply.refused) : shellText(path)),
+    () => shellText(path),
+  );
+}
+
+function readText(doc: Pick<Doc, "path" | "size">): Promise<string> {
+  return doc.size !== undefined && doc.size > QUICK_TEXT_BYTES ? workerText(doc.path) : shellText(doc.path);
 }
 
 function readBytes(path: string): Promise<ArrayBuffer> {
@@ -67,7 +90,7 @@ export function prefetchDocumentText(doc: Doc): Promise<void> {
   const key = earlyKey(doc);
   const asked = early.get(key);
   if (asked) return asked.settled;
-  const text = readText(doc.path);
+  const text = readText(doc);
   const entry: EarlyText = {
     text,
     settled: text.then(
@@ -79,9 +102,6 @@ export function prefetchDocumentText(doc: Doc): Promise<void> {
   return entry.settled;
 }
 
-// Texts up to this size are read quickly enough for the first frame to wait for.
-const QUICK_TEXT_BYTES = 4 * 1024 * 1024;
-
 /**
  * Starts reading the document's text before its viewer mounts (see
  * prefetchDocumentText); answers the read's settling for a text short enough
@@ -92,7 +112,7 @@ export function prefetchQuickText(doc: Doc & Pick<DocumentInfo, "size">): Promis
   return doc.size <= QUICK_TEXT_BYTES ? read : undefined;
 }
 
-/** The document's text, read by the shell; ready at once when an early read is already in. */
+/** The document's text, read by the shell (a long one by a worker); ready at once when an early read is already in. */
 export function useDocumentText(doc: Doc): Loaded<string> {
   return useLoader(
     doc,
@@ -100,7 +120,7 @@ export function useDocumentText(doc: Doc): Loaded<string> {
       const key = earlyKey({ path, modified: doc.modified });
       const asked = early.get(key);
       early.delete(key);
-      return asked?.text ?? readText(path);
+      return asked?.text ?? readText({ path, size: doc.size });
     },
     () => early.get(earlyKey(doc))?.value,
   );

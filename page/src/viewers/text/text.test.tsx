@@ -186,7 +186,7 @@ describe("text viewer", () => {
       vi.fn(async () => new Response("first line\nsecond li", { status: 206 })),
     );
     const { Component } = viewer;
-    const big = { ...doc, path: "/home/ann/big.log", size: 40 * 1024 * 1024 };
+    const big = { ...doc, path: "/home/ann/big.log", size: 3 * 1024 * 1024 };
     render(<Component doc={big} zoom={1} onOpenPath={() => {}} />);
     expect(await screen.findByText("first line")).toBeInTheDocument();
     // The head is not counted.
