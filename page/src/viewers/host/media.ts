@@ -15,7 +15,7 @@ export function durationLine(seconds: number | null | undefined): string | null 
   return seconds != null && Number.isFinite(seconds) ? formatDuration(seconds) : null;
 }
 
-const OGG = new Set(["ogg", "oga", "ogv", "ogx", "opus", "spx"]);
+const OGG = new Set(["ogg", "oga", "ogv", "opus"]);
 
 /**
  * How much of the file the element loads ahead. Only from a downloaded copy
