@@ -93,14 +93,13 @@ const audio = `const a = document.querySelector('.pane.active .doc-shown audio.a
   return a && { ready: a.readyState, time: a.currentTime, paused: a.paused, src: a.currentSrc, duration: a.duration };`;
 
 // Formats whose length the engine finds only from the end of the file, or
-// from its size: name, the source, the codec, the length shown (the engine
-// estimates an ADTS stream's from its size) and what is still wrong.
-const OGG_PUSH = "the engine's Ogg demuxer, fed over HTTP, loses its seek to the last page";
+// from its size: name, the source, the codec and the length shown (the
+// engine estimates an ADTS stream's from its size).
 const mediaKinds = [
   ['tone.aac', 'sine=frequency=300:duration=12', ['-c:a', 'aac', '-f', 'adts'], /0:1[12]/],
-  ['tone.opus', 'sine=frequency=300:duration=7', ['-c:a', 'libopus'], /0:07/, OGG_PUSH],
-  ['tone.ogg', 'sine=frequency=300:duration=7', ['-c:a', 'libvorbis'], /0:07/, OGG_PUSH],
-  ['bars.ogv', 'testsrc=size=160x90:rate=15:duration=11', ['-c:v', 'libtheora', '-q:v', '3'], /0:11/, OGG_PUSH],
+  ['tone.opus', 'sine=frequency=300:duration=7', ['-c:a', 'libopus'], /0:07/],
+  ['tone.ogg', 'sine=frequency=300:duration=7', ['-c:a', 'libvorbis'], /0:07/],
+  ['bars.ogv', 'testsrc=size=160x90:rate=15:duration=11', ['-c:v', 'libtheora', '-q:v', '3'], /0:11/],
 ];
 
 const media = `const m = document.querySelector('.pane.active .doc-shown audio, .pane.active .doc-shown video');
@@ -285,8 +284,8 @@ describe('comic, FictionBook, iWork, font and audio viewers', T, () => {
     assert.equal(fresh.time, 0);
   });
 
-  for (const [name, , , length, todo] of mediaKinds) {
-    test(`${name} shows its length, seeks forward and resumes there`, { todo }, async () => {
+  for (const [name, , , length] of mediaKinds) {
+    test(`${name} shows its length, seeks forward and resumes there`, async () => {
       const file = path.join(files.dir, name);
       await showDocument(k, file);
       await waitFor(async () => length.test((await statusText(k)) ?? ''), `${length} in the status bar`, { timeout: 30000 })

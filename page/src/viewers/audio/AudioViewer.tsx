@@ -2,6 +2,7 @@ import { Music } from "lucide-react";
 import { useState } from "react";
 import {
   durationLine,
+  mediaPreload,
   useMediaPlace,
   useViewerStats,
   versionedMediaUrl,
@@ -46,7 +47,7 @@ export default function AudioViewer({ doc, zoom }: ViewerProps) {
           className="audio-player"
           src={src}
           controls
-          preload="metadata"
+          preload={mediaPreload(doc.ext)}
           onError={() => setFailed(src)}
         />
       </div>

@@ -27,7 +27,7 @@ export * from "./html";
 export { MAX_UNPACKED_BYTES, UNPACKS_TOO_LARGE } from "./unpackLimit";
 export { savePart } from "./parts";
 export { shownName } from "./shownName";
-export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMemory } from "./media";
+export { formatDuration, durationLine, followPlace, mediaPreload, type MediaLike, type PlaceMemory } from "./media";
 export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
 export {

@@ -15,6 +15,18 @@ export function durationLine(seconds: number | null | undefined): string | null 
   return seconds != null && Number.isFinite(seconds) ? formatDuration(seconds) : null;
 }
 
+const OGG = new Set(["ogg", "oga", "ogv", "opus"]);
+
+/**
+ * How much of the file the element loads ahead. Only from a downloaded copy
+ * does the engine find an Ogg stream's length and seek in it: streamed, its
+ * demuxer loses its look at the last page when the whole file arrives at
+ * once, and the length reads 0 or that of the first pages.
+ */
+export function mediaPreload(ext: string): "auto" | "metadata" {
+  return OGG.has(ext) ? "auto" : "metadata";
+}
+
 /** The part of a media element the place memory uses. */
 export type MediaLike = EventTarget & { currentTime: number; readonly duration: number; readonly paused: boolean };
 

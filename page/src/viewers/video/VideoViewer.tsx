@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import {
   durationLine,
+  mediaPreload,
   LoadingMessage,
   useMediaPlace,
   useViewerStats,
@@ -56,7 +57,7 @@ export default function VideoViewer({ doc, zoom }: ViewerProps) {
           src={src}
           controls
           playsInline
-          preload="metadata"
+          preload={mediaPreload(doc.ext)}
           hidden={!ready}
           style={size ? { width: size.w, height: size.h } : undefined}
           onLoadedMetadata={(event) =>
