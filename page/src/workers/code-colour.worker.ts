@@ -80,6 +80,17 @@ scope.onmessage = ({ data }) => {
     tokenizer.then(({ warm }) => warm(data.language, data.scheme, () => running > 0)).catch(() => warmed.delete(key));
     return;
   }
+  if (data.type === "head") {
+    // Late for a job already running, which colours its lines itself.
+    if (running > 0) return;
+    // A job of its own for the warm-up, which gives way to it.
+    running++;
+    tokenizer
+      .then(({ colourHead }) => colourHead(data.lines, data.language, data.scheme))
+      .catch(() => {})
+      .finally(() => running--);
+    return;
+  }
   running++;
   run(data)
     .catch((error: unknown): ColourReply => ({

@@ -84,6 +84,31 @@ describe("the code viewer's early prepare", () => {
     expect(prepares).toEqual(asked ? [{ type: "prepare", language: "cpp", scheme: "light" }] : []);
   });
 
+  it("hands the first lines, read straight from the file, to the colouring worker", async () => {
+    const head = Array.from({ length: 150 }, (_, i) => `int v${i} = ${i};`).join("\r\n") + "\r\nint cut";
+    const ranges: (string | null)[] = [];
+    vi.stubGlobal("fetch", async (_url: string, init: RequestInit) => {
+      ranges.push(new Headers(init.headers).get("Range"));
+      return new Response(head, { status: 206 });
+    });
+    const before = FakeWorker.colour?.posted.length ?? 0;
+    viewer.prepare!({ path: "/head.hpp", name: "head.hpp", ext: "hpp", size: 90_000, isText: true } as DocumentInfo);
+    await waitFor(() =>
+      expect(
+        colourWorker()
+          .posted.slice(before)
+          .some((m) => m.type === "head"),
+      ).toBe(true),
+    );
+    const heads = colourWorker()
+      .posted.slice(before)
+      .filter((m) => m.type === "head");
+    // The first slice's lines, their line ends taken off.
+    const lines = Array.from({ length: 100 }, (_, i) => `int v${i} = ${i};`);
+    expect(heads).toEqual([{ type: "head", language: "cpp", scheme: "light", lines }]);
+    expect(ranges).toEqual(["bytes=0-32767"]);
+  });
+
   it("reads a short source's text so the viewer shows it at its first render; a long one is not waited for", async () => {
     fake.answer("read_text", "int early = 1;\n");
     const doc = { path: "/early.hpp", name: "early.hpp", ext: "hpp", size: 15, modified: 3, isText: true };

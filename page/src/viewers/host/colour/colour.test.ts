@@ -3,7 +3,8 @@
 import { createHighlighterCore, type RegexEngine } from "@shikijs/core";
 import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { describe, expect, it, vi } from "vitest";
-import { colourSlices, colourText, sharedScanners } from "./colour";
+import { colourHead, colourSlices, colourText, prepare, sharedScanners } from "./colour";
+import { grammars } from "./grammars";
 import { LONGEST_LINE } from "./protocol";
 
 // 1,200 lines of TypeScript with a template string from line 599 to line 602,
@@ -80,6 +81,36 @@ describe("colourSlices", () => {
     expect(await done).toBe(false);
   });
 
+  it("answers the first slice from lines coloured ahead only when they are its own lines", async () => {
+    const lines = fixture();
+    const alone = await run(lines, "light");
+    const highlighter = (await prepare("typescript", "light"))!;
+    const tokenize = vi.spyOn(highlighter, "codeToTokens");
+    try {
+      // The run's own first lines, coloured ahead: the run tokenizes one slice fewer.
+      await colourHead(lines.slice(0, 100), "typescript", "light");
+      const calls = tokenize.mock.calls.length;
+      expect((await run(lines, "light")).out).toEqual(alone.out);
+      expect(tokenize.mock.calls.length - calls).toBe(3);
+      // Taken once: the next run tokenizes all its slices.
+      await run(lines, "light");
+      expect(tokenize.mock.calls.length - calls).toBe(7);
+      // Lines that are not the run's own, another scheme, fewer lines: never shown.
+      const other = lines.slice(0, 100);
+      other[1] = "const t = `open";
+      for (const [head, scheme] of [
+        [other, "light"],
+        [lines.slice(0, 100), "dark"],
+        [lines.slice(0, 99), "light"],
+      ] as const) {
+        await colourHead(head, "typescript", scheme);
+        expect((await run(lines, "light")).out).toEqual(alone.out);
+      }
+    } finally {
+      tokenize.mockRestore();
+    }
+  });
+
   it("stops when cancelled between slices and answers false", async () => {
     const got: number[] = [];
     let cancel = false;
@@ -127,7 +158,7 @@ describe("colourSlices", () => {
 });
 
 describe("sharedScanners", () => {
-  it("compiles each pattern once for every list and frees it when its last list lets it go", () => {
+  it("compiles each pattern once for every list, when a search first asks it, and frees it when its last list lets it go", () => {
     const made: string[][] = [];
     const freed: string[] = [];
     const engine: RegexEngine = {
@@ -139,17 +170,42 @@ describe("sharedScanners", () => {
       },
     };
     const shared = sharedScanners(engine);
+    const search = (list: ReturnType<RegexEngine["createScanner"]>) => list.findNextMatchSync("line", 0, 0);
     const a = shared.createScanner(["a", "b"]);
     const b = shared.createScanner(["b", "c"]);
-    shared.createScanner(["a,b"]);
+    const c = shared.createScanner(["a,b"]);
+    const never = shared.createScanner(["d"]);
+    expect(made).toEqual([]);
+    [a, b, c, a].forEach(search);
     expect(made).toEqual([["a"], ["b"], ["c"], ["a,b"]]);
     a.dispose?.();
     a.dispose?.();
     expect(freed).toEqual(["a"]);
     b.dispose?.();
     expect(freed).toEqual(["a", "b", "c"]);
-    shared.createScanner(["b"]);
+    // A pattern no search asked was never compiled, so there is nothing to free.
+    never.dispose?.();
+    expect(freed).toEqual(["a", "b", "c"]);
+    search(shared.createScanner(["b"]));
     expect(made).toHaveLength(5);
+  });
+
+  it("asks no pattern after one that matches where the search starts, and compiles none of them", () => {
+    const made: string[] = [];
+    const engine: RegexEngine = {
+      createString: (content) => ({ content }),
+      createScanner(patterns) {
+        const source = String(patterns[0]);
+        made.push(source);
+        return {
+          findNextMatchSync: (_text, start) =>
+            source === "here" ? { index: 0, captureIndices: [{ start, end: start + 1, length: 1 }] } : null,
+        };
+      },
+    };
+    const list = sharedScanners(engine).createScanner(["none", "here", "later"]);
+    expect(list.findNextMatchSync("line", 2, 0)).toMatchObject({ index: 1, captureIndices: [{ start: 2 }] });
+    expect(made).toEqual(["none", "here"]);
   });
 
   it("answers each search of a line as the engine's own list does", async () => {
@@ -211,5 +267,34 @@ class Channel : public Base<T> {
     const shared = await tokens(createOnigurumaEngine(wasm()).then(sharedScanners));
     expect(shared).toEqual(alone);
     expect(new Set(alone.flat().map((t) => t.color)).size).toBeGreaterThan(3);
+  });
+
+  it.each([
+    [
+      "python",
+      'import os\n@cache\ndef f(x, y=1):\n    """Doc."""\n    return [v for v in x if v is not None] + f"{y!r}"',
+    ],
+    [
+      "typescript",
+      "const t = `a${b}c`;\nlet r = /x+\\//g;\nexport async function g<T>(a: T): Promise<T> { return await a; }",
+    ],
+    ["html", '<style>p { color: red }</style>\n<script>let a = "<b>";</script>\n<p class="x">t &amp; u</p>'],
+    ["rust", '/// Doc\nfn main() -> Result<(), E> {\n    let s = r#"raw"#;\n    println!("{s}");\n}'],
+    ["shellscript", 'for f in *.txt; do\n  echo "$f ${HOME}" | grep -v x > out\ndone <<EOF\nhere\nEOF'],
+  ])("colours %s exactly as the engine alone does", async (lang, code) => {
+    const tokens = async (engine: Promise<RegexEngine>) => {
+      const highlighter = await createHighlighterCore({
+        themes: [import("@shikijs/themes/github-light")],
+        langs: [grammars[lang]()],
+        engine,
+      });
+      const { tokens } = highlighter.codeToTokens(code, { lang, theme: "github-light", tokenizeTimeLimit: 0 });
+      highlighter.dispose();
+      return tokens.map((line) => line.map(({ content, color, fontStyle }) => ({ content, color, fontStyle })));
+    };
+    const wasm = () => import("@shikijs/engine-oniguruma/wasm-inlined");
+    const alone = await tokens(createOnigurumaEngine(wasm()));
+    expect(await tokens(createOnigurumaEngine(wasm()).then(sharedScanners))).toEqual(alone);
+    expect(new Set(alone.flat().map((t) => t.color)).size).toBeGreaterThan(2);
   });
 });

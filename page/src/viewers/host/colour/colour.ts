@@ -7,11 +7,12 @@ import {
   type HighlighterCore,
   type PatternScanner,
   type RegexEngine,
+  type ThemedToken,
 } from "@shikijs/core";
 import { createOnigurumaEngine } from "@shikijs/engine-oniguruma";
 import { grammars } from "./grammars";
 import { lineHtml, sourceHtml, tokensHtml } from "./html";
-import { COLOUR_LIMIT, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
+import { COLOUR_LIMIT, FIRST_SLICE, LONGEST_LINE, SLICE_LINES, type Scheme } from "./protocol";
 import { themeNames, themes } from "./themes";
 
 // The tokenizer gives up on a line after this long and leaves the rest of it
@@ -26,7 +27,8 @@ type Match = ReturnType<PatternScanner["findNextMatchSync"]>;
 
 /** One compiled pattern, the lists that use it, and its last answer. */
 interface Pattern {
-  scanner: PatternScanner;
+  source: string;
+  scanner: PatternScanner | undefined;
   users: number;
   // \G matches where a search starts, so no answer of it stands for another start.
   anchored: boolean;
@@ -45,7 +47,9 @@ interface Pattern {
  * the engine's own list search does. A pattern's answer on a line is kept for
  * the next search of that line from no earlier place, as the engine keeps it:
  * a match at or after that place is still the first one, and no match stays
- * none. A pattern is freed when the last list using it lets it go.
+ * none. A pattern is compiled the first time a search asks it (a search that
+ * matches where it starts asks none after), and freed when the last list
+ * using it lets it go.
  */
 export function sharedScanners(engine: RegexEngine): RegexEngine {
   const made = new Map<string, Pattern>();
@@ -56,9 +60,9 @@ export function sharedScanners(engine: RegexEngine): RegexEngine {
       const list = sources.map((source) => {
         let entry = made.get(source);
         if (!entry) {
-          const scanner = engine.createScanner([source]);
           entry = {
-            scanner,
+            source,
+            scanner: undefined,
             users: 0,
             anchored: source.includes("\\G"),
             line: undefined,
@@ -92,6 +96,7 @@ export function sharedScanners(engine: RegexEngine): RegexEngine {
             ) {
               match = entry.match;
             } else {
+              entry.scanner ??= engine.createScanner([entry.source]);
               match = entry.scanner.findNextMatchSync(text, start, options);
               entry.line = line;
               entry.from = start;
@@ -112,7 +117,7 @@ export function sharedScanners(engine: RegexEngine): RegexEngine {
           list.forEach((entry, i) => {
             if (--entry.users > 0) return;
             made.delete(sources[i]);
-            entry.scanner.dispose?.();
+            entry.scanner?.dispose?.();
           });
         },
       };
@@ -229,8 +234,51 @@ export interface Reach {
   wait(): Promise<void>;
 }
 
-/** The lines of the first slice: a screen and more, so the view is coloured soon. */
-const FIRST_SLICE = 100;
+interface Tokens {
+  tokens: ThemedToken[][];
+  state: GrammarState | undefined;
+}
+
+function tokenize(
+  highlighter: HighlighterCore,
+  lines: readonly string[],
+  language: string,
+  scheme: Scheme,
+  state: GrammarState | undefined,
+): Tokens {
+  const result = highlighter.codeToTokens(lines.join("\n"), {
+    lang: language,
+    theme: themeNames[scheme],
+    grammarState: state,
+    tokenizeMaxLineLength: LONGEST_LINE,
+    tokenizeTimeLimit: LINE_TIME_LIMIT,
+  });
+  return { tokens: result.tokens, state: result.grammarState };
+}
+
+/** A first slice coloured ahead of its run, and what from. */
+let head: { lines: readonly string[]; language: string; scheme: Scheme; done: Tokens } | undefined;
+
+/**
+ * Colours the first slice of a text that is about to be coloured, from its
+ * first lines, so its run answers that slice at once; the run that starts
+ * with the same lines takes it. Compiles what those lines need meanwhile.
+ */
+export async function colourHead(lines: readonly string[], language: string, scheme: Scheme): Promise<void> {
+  const highlighter = await prepare(language, scheme);
+  if (!highlighter) return;
+  const first = lines.slice(0, FIRST_SLICE);
+  head = { lines: first, language, scheme, done: tokenize(highlighter, first, language, scheme, undefined) };
+}
+
+/** The slice coloured ahead for these first lines, once; undefined when there is none. */
+function takeHead(slice: readonly string[], language: string, scheme: Scheme): Tokens | undefined {
+  const ahead = head;
+  if (!ahead || ahead.language !== language || ahead.scheme !== scheme) return undefined;
+  if (ahead.lines.length !== slice.length || ahead.lines.some((line, i) => line !== slice[i])) return undefined;
+  head = undefined;
+  return ahead.done;
+}
 
 /**
  * Colours lines slice by slice, carrying the grammar state across slices so
@@ -257,14 +305,10 @@ export async function colourSlices(
     if (cancelled()) return false;
     const size = from === 0 ? FIRST_SLICE : SLICE_LINES;
     const slice = lines.slice(from, from + size);
-    const result = highlighter.codeToTokens(slice.join("\n"), {
-      lang: language,
-      theme: themeNames[scheme],
-      grammarState: state,
-      tokenizeMaxLineLength: LONGEST_LINE,
-      tokenizeTimeLimit: LINE_TIME_LIMIT,
-    });
-    state = result.grammarState;
+    const result =
+      (from === 0 ? takeHead(slice, language, scheme) : undefined) ??
+      tokenize(highlighter, slice, language, scheme, state);
+    state = result.state;
     onSlice(
       from,
       slice.map((line, i) =>

@@ -2,7 +2,7 @@
 // that tokenizes; the page only swaps finished markup in.
 import { useEffect, useState, type RefObject } from "react";
 import { fenceLanguage } from "./languages";
-import { COLOUR_LIMIT, type ColourReply, type ColourRequest, type Scheme } from "./protocol";
+import { COLOUR_LIMIT, FIRST_SLICE, type ColourReply, type ColourRequest, type Scheme } from "./protocol";
 
 export { fenceLanguage, languageFor } from "./languages";
 export { COLOUR_LIMIT, type Scheme } from "./protocol";
@@ -69,6 +69,11 @@ class Highlighter {
   /** Starts loading what colouring this language in this scheme needs, ahead of the job. */
   prepare(language: string, scheme: Scheme): void {
     this.ensureWorker().postMessage({ type: "prepare", language, scheme } satisfies ColourRequest);
+  }
+
+  /** Hands the first lines of a text about to be coloured to the worker, which colours their slice ahead. */
+  prepareHead(lines: string[], language: string, scheme: Scheme): void {
+    this.ensureWorker().postMessage({ type: "head", language, scheme, lines } satisfies ColourRequest);
   }
 
   /** A code block's coloured contents, or undefined without a grammar or over the size limit. */
@@ -148,6 +153,11 @@ export function colourLines(
 /** Starts the worker and its loads for a language while the text is still being read. */
 export function prepareColours(language: string, scheme: Scheme): void {
   highlighter().prepare(language, scheme);
+}
+
+/** Colours the first slice of a text ahead of its run, from its first lines (see prepareColours). */
+export function prepareColourHead(lines: string[], language: string, scheme: Scheme): void {
+  highlighter().prepareHead(lines.slice(0, FIRST_SLICE), language, scheme);
 }
 
 /**

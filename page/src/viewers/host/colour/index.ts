@@ -6,6 +6,7 @@ export {
   fenceLanguage,
   languageFor,
   NearViewColouring,
+  prepareColourHead,
   prepareColours,
   useCodeBlockColouring,
   useColourScheme,

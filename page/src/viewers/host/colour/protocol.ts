@@ -4,6 +4,8 @@ export type Scheme = "light" | "dark";
 
 /** Texts longer than this are never tokenized. */
 export const COLOUR_LIMIT = 1_048_576;
+/** The lines of the first slice: a screen and more, so the view is coloured soon. */
+export const FIRST_SLICE = 100;
 /** Lines tokenized in one go before yielding. */
 export const SLICE_LINES = 500;
 /** Longer lines are left uncoloured by the tokenizer. */
@@ -17,7 +19,9 @@ export type ColourRequest =
   | { type: "block"; id: number; text: string; language: string; scheme: Scheme }
   | { type: "cancel"; id: number }
   // Loads a theme and grammar and compiles its first patterns ahead of the job that needs them; no answer.
-  | { type: "prepare"; language: string; scheme: Scheme };
+  | { type: "prepare"; language: string; scheme: Scheme }
+  // The first lines of a text about to be coloured: their slice is coloured ahead of the job; no answer.
+  | { type: "head"; language: string; scheme: Scheme; lines: string[] };
 
 /** What the worker answers; every answer names its job. */
 export type ColourReply =
