@@ -1,7 +1,7 @@
 // A plain drawing of a draw.io file's first page: boxes, ellipses, diamonds,
 // labels and edges with arrowheads.
 import { Inflate } from "fflate";
-import { parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
+import { cutXmlElements, parseDocumentXml, UNPACKS_TOO_LARGE, XmlRefused } from "../host";
 import { boundsOf, numberOr, svgArrowhead, svgColour, svgElement, svgFrame, svgText, type Point } from "./svg";
 
 type Style = Map<string, string> & { shape?: string };
@@ -36,6 +36,20 @@ export const DRAWIO_CELLS = 5000;
 
 function hasParseError(doc: Document): boolean {
   return doc.getElementsByTagNameNS("*", "parsererror").length > 0;
+}
+
+const CELL = new Set(["mxCell"]);
+
+interface Model {
+  model: Element;
+  /** The cells of the whole model when its text was cut before the parse. */
+  total?: number;
+}
+
+/** The text with its first model's cells past `most` cut off before it is parsed. */
+function cutCells(text: string, most: number): { text: string; total?: number } {
+  const cut = cutXmlElements(text, CELL, most, "mxGraphModel");
+  return cut.cut ? { text: cut.text, total: cut.count } : { text };
 }
 
 /** Parsed XML through the XML door; null when damaged or when it declares entities. */
@@ -74,7 +88,7 @@ export function inflateBounded(bytes: Uint8Array, limit: number, tooLarge = UNPA
 }
 
 /** The compressed page's model: Base64, raw deflate, UTF-8, URI escapes. */
-function unpack(packed: string, limit: number): Element {
+function unpack(packed: string, limit: number, most: number): Model {
   let text: string;
   try {
     const binary = atob(packed);
@@ -84,17 +98,18 @@ function unpack(packed: string, limit: number): Element {
     if (error instanceof RangeError && error.message === DRAWIO_TOO_LARGE) throw error;
     throw new Error("This diagram could not be unpacked.");
   }
-  const model = parseXml(text)?.getElementsByTagName("mxGraphModel")[0];
+  const cells = cutCells(text, most);
+  const model = parseXml(cells.text)?.getElementsByTagName("mxGraphModel")[0];
   if (!model) throw new Error("This diagram could not be unpacked.");
-  return model;
+  return { model, total: cells.total };
 }
 
-function findModel(doc: Document, limit: number): Element {
+function findModel(doc: Document, limit: number, most: number, total?: number): Model {
   const model = doc.getElementsByTagName("mxGraphModel")[0];
-  if (model) return model;
+  if (model) return { model, total };
   const packed = doc.getElementsByTagName("diagram")[0]?.textContent?.trim();
   if (!packed) throw new Error("This diagram has no pages.");
-  return unpack(packed, limit);
+  return unpack(packed, limit, most);
 }
 
 function parseStyle(text: string | null): Style {
@@ -108,7 +123,7 @@ function parseStyle(text: string | null): Style {
   return style;
 }
 
-function readCells(model: Element, most: number): { cells: Map<string, Cell>; total: number } {
+function readCells({ model, total }: Model, most: number): { cells: Map<string, Cell>; total: number } {
   const cells = new Map<string, Cell>();
   const all = model.getElementsByTagName("mxCell");
   for (const element of [...all].slice(0, most)) {
@@ -129,7 +144,7 @@ function readCells(model: Element, most: number): { cells: Map<string, Cell>; to
     };
     if (!cells.has(id)) cells.set(id, cell);
   }
-  return { cells, total: all.length };
+  return { cells, total: total ?? all.length };
 }
 
 /** A point; an absent coordinate is 0, one that is not a number makes it non-finite (dropped later). */
@@ -296,9 +311,10 @@ export function drawDrawioPart(
   limit = DRAWIO_UNPACKED_BYTES,
   most = DRAWIO_CELLS,
 ): { root: Element; note?: string } {
-  const doc = parseXml(text);
+  const cut = cutCells(text, most);
+  const doc = parseXml(cut.text);
   if (!doc) throw new Error("This diagram's XML is damaged.");
-  const { cells, total } = readCells(findModel(doc, limit), most);
+  const { cells, total } = readCells(findModel(doc, limit, most, cut.total), most);
   const boxes = vertexBoxes(cells);
 
   // A vertex whose parent is an edge is that edge's extra label.

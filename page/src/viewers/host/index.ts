@@ -31,6 +31,7 @@ export { formatDuration, durationLine, followPlace, type MediaLike, type PlaceMe
 export { useMediaPlace } from "./useMediaPlace";
 export * from "./odf";
 export { parseDocumentXml, checkXml, checkXmlBytes, checkPackageXml, XmlRefused, XML_REFUSED } from "./xml";
+export { cutXmlElements } from "./xmlCut";
 export {
   checkSvgPicturesIn,
   heldSvgPictures,
