@@ -1,6 +1,7 @@
 // Every kind of diagram ends as one SVG, handed to the page as a picture
 // (an SVG image runs no script and loads nothing).
 import { checkSvgPicturesIn, oneShot, parseDocumentXml } from "../host";
+import { nextTurn } from "../host/nextTurn";
 import { drawDrawioPart } from "./drawio";
 import { drawExcalidrawScene, readExcalidrawScene, type ExcalidrawScene, type SceneReply } from "./excalidraw";
 import type { DotReply } from "./graphviz";
@@ -83,5 +84,6 @@ export async function renderDiagram(text: string, ext: string, signal?: AbortSig
   if (ext === "dot" || ext === "gv") return svgPicture(await dotSvg(text, signal));
   const { root, note } =
     ext === "excalidraw" ? drawExcalidrawScene(await excalidrawScene(text, signal)) : drawDrawioPart(text);
+  await nextTurn();
   return { ...(await svgPicture(new XMLSerializer().serializeToString(root))), note };
 }
