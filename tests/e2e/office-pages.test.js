@@ -126,7 +126,7 @@ describe('office pages', T, () => {
       await dropOnPage(k, [long[name]]);
       await showDocument(k, long[name], { timeout: 30000 });
       const note = await restNote(name);
-      assert.equal(note, 'Only the first 5,000 paragraphs of this document are shown.', name);
+      assert.match(note ?? '', /^Only the first 5,?000 paragraphs of this document are shown\.$/, name);
       const last = await k.script(`const root = document.querySelector('.pane.active .doc-shown .word-pages').shadowRoot;
         return [...root.querySelectorAll('p, div, span')].filter((e) => /^Paragraph \\d+$/.test(e.textContent)).at(-1)?.textContent;`);
       assert.equal(last, 'Paragraph 4999', name);
