@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launch, newHome, sleep, waitFor } from './lib/harness.js';
+import { longDocuments } from './lib/longDocuments.js';
 import { dropOnPage, showDocument, statusText } from './lib/page.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -98,8 +99,8 @@ describe('office pages', T, () => {
     assert.doesNotMatch(article.text, /HIDDENSECTION/);
   });
 
-  test('a Word file of sixty thousand paragraphs leaves the page answering and says what it left out', async () => {
-    await open('many.docx');
+  // The sentence for the rest, the slowest answer to a script call noted meanwhile.
+  async function restNote(what) {
     let slowest = 0;
     let note = null;
     for (const deadline = Date.now() + 60000; !note && Date.now() < deadline; await sleep(100)) {
@@ -108,8 +109,27 @@ describe('office pages', T, () => {
         return root?.querySelector('.paged-rest')?.textContent ?? null;`);
       slowest = Math.max(slowest, Date.now() - start);
     }
-    console.log(`the page answered within ${slowest} ms while the long document was built`);
-    assert.match(note ?? '', /^Only the first 5,?000 paragraphs of this document are shown\.$/);
+    console.log(`the page answered within ${slowest} ms while ${what} was built`);
     assert.ok(slowest < 5000, `the page took ${slowest} ms to answer`);
+    return note;
+  }
+
+  test('a Word file of sixty thousand paragraphs leaves the page answering and says what it left out', async () => {
+    await open('many.docx');
+    const note = await restNote('the long document');
+    assert.match(note ?? '', /^Only the first 5,?000 paragraphs of this document are shown\.$/);
+  });
+
+  test('OpenDocument and Rich Text files of sixty thousand paragraphs show their first ones, the page answering', async () => {
+    const long = longDocuments(dir);
+    for (const name of ['longOdt', 'longRtf']) {
+      await dropOnPage(k, [long[name]]);
+      await showDocument(k, long[name], { timeout: 30000 });
+      const note = await restNote(name);
+      assert.match(note ?? '', /^Only the first 5,?000 paragraphs of this document are shown\.$/, name);
+      const last = await k.script(`const root = document.querySelector('.pane.active .doc-shown .word-pages').shadowRoot;
+        return [...root.querySelectorAll('p, div, span')].filter((e) => /^Paragraph \\d+$/.test(e.textContent)).at(-1)?.textContent;`);
+      assert.equal(last, 'Paragraph 4999', name);
+    }
   });
 });

@@ -187,6 +187,20 @@ describe("drawDrawio", () => {
     expect(drawDrawioPart(file(many)).note).toBeUndefined();
   });
 
+  it("cuts a packed wide model and counts the cells of the first page only", () => {
+    const many = Array.from({ length: 30 }, (_, i) => vertex(`v${i}`, "", `x="${i * 10}" y="0" width="5" height="5"`));
+    const text = `<mxfile><diagram>${packed(model(many.join("")))}</diagram><diagram>${model(many.join(""))}</diagram></mxfile>`;
+    const { root, note } = drawDrawioPart(text, DRAWIO_UNPACKED_BYTES, 12);
+    expect(root.querySelectorAll("rect").length).toBe(1 + 10);
+    expect(note).toBe("Only the first 12 of 32 cells are drawn.");
+  });
+
+  it("refuses declared entities in a wide drawing", () => {
+    const many = Array.from({ length: 30 }, (_, i) => vertex(`v${i}`, "&a;", `x="${i}" y="0" width="5" height="5"`));
+    const text = `<!DOCTYPE m [<!ENTITY a "aaaa">]>${file(many.join(""))}`;
+    expect(() => drawDrawioPart(text, DRAWIO_UNPACKED_BYTES, 12)).toThrow("This diagram's XML is damaged.");
+  });
+
   it.each([
     ["no pages", "<mxfile><diagram> </diagram></mxfile>", "This diagram has no pages."],
     ["no diagram at all", "<mxfile/>", "This diagram has no pages."],

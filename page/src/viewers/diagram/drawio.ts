@@ -1,7 +1,7 @@
 // A plain drawing of a draw.io file's first page: boxes, ellipses, diamonds,
 // labels and edges with arrowheads.
 import { Inflate } from "fflate";
-import { parseDocumentXmlOrNull, UNPACKS_TOO_LARGE } from "../host";
+import { cutXmlElements, parseDocumentXmlOrNull, UNPACKS_TOO_LARGE } from "../host";
 import { boundsOf, numberOr, svgArrowhead, svgColour, svgElement, svgFrame, svgText, type Point } from "./svg";
 
 type Style = Map<string, string> & { shape?: string };
@@ -34,6 +34,20 @@ export const DRAWIO_TOO_LARGE = "It unpacks to more than 32 MB.";
 /** The most cells drawn; the rest are counted in a note. */
 export const DRAWIO_CELLS = 5000;
 
+const CELL = new Set(["mxCell"]);
+
+interface Model {
+  model: Element;
+  /** The cells of the whole model when its text was cut before the parse. */
+  total?: number;
+}
+
+/** The text with its first model's cells past `most` cut off before it is parsed. */
+function cutCells(text: string, most: number): { text: string; total?: number } {
+  const cut = cutXmlElements(text, CELL, most, "mxGraphModel");
+  return cut.cut ? { text: cut.text, total: cut.count } : { text };
+}
+
 /** Raw deflate in steps, failing once the output passes limit. */
 export function inflateBounded(bytes: Uint8Array, limit: number, tooLarge = UNPACKS_TOO_LARGE): Uint8Array {
   const parts: Uint8Array[] = [];
@@ -58,7 +72,7 @@ export function inflateBounded(bytes: Uint8Array, limit: number, tooLarge = UNPA
 }
 
 /** The compressed page's model: Base64, raw deflate, UTF-8, URI escapes. */
-function unpack(packed: string, limit: number): Element {
+function unpack(packed: string, limit: number, most: number): Model {
   let text: string;
   try {
     const binary = atob(packed);
@@ -68,17 +82,18 @@ function unpack(packed: string, limit: number): Element {
     if (error instanceof RangeError && error.message === DRAWIO_TOO_LARGE) throw error;
     throw new Error("This diagram could not be unpacked.");
   }
-  const model = parseDocumentXmlOrNull(text, "text/xml")?.getElementsByTagName("mxGraphModel")[0];
+  const cells = cutCells(text, most);
+  const model = parseDocumentXmlOrNull(cells.text, "text/xml")?.getElementsByTagName("mxGraphModel")[0];
   if (!model) throw new Error("This diagram could not be unpacked.");
-  return model;
+  return { model, total: cells.total };
 }
 
-function findModel(doc: Document, limit: number): Element {
+function findModel(doc: Document, limit: number, most: number, total?: number): Model {
   const model = doc.getElementsByTagName("mxGraphModel")[0];
-  if (model) return model;
+  if (model) return { model, total };
   const packed = doc.getElementsByTagName("diagram")[0]?.textContent?.trim();
   if (!packed) throw new Error("This diagram has no pages.");
-  return unpack(packed, limit);
+  return unpack(packed, limit, most);
 }
 
 function parseStyle(text: string | null): Style {
@@ -92,7 +107,7 @@ function parseStyle(text: string | null): Style {
   return style;
 }
 
-function readCells(model: Element, most: number): { cells: Map<string, Cell>; total: number } {
+function readCells({ model, total }: Model, most: number): { cells: Map<string, Cell>; total: number } {
   const cells = new Map<string, Cell>();
   const all = model.getElementsByTagName("mxCell");
   for (const element of [...all].slice(0, most)) {
@@ -113,7 +128,7 @@ function readCells(model: Element, most: number): { cells: Map<string, Cell>; to
     };
     if (!cells.has(id)) cells.set(id, cell);
   }
-  return { cells, total: all.length };
+  return { cells, total: total ?? all.length };
 }
 
 /** A point; an absent coordinate is 0, one that is not a number makes it non-finite (dropped later). */
@@ -280,9 +295,10 @@ export function drawDrawioPart(
   limit = DRAWIO_UNPACKED_BYTES,
   most = DRAWIO_CELLS,
 ): { root: Element; note?: string } {
-  const doc = parseDocumentXmlOrNull(text, "text/xml");
+  const cut = cutCells(text, most);
+  const doc = parseDocumentXmlOrNull(cut.text, "text/xml");
   if (!doc) throw new Error("This diagram's XML is damaged.");
-  const { cells, total } = readCells(findModel(doc, limit), most);
+  const { cells, total } = readCells(findModel(doc, limit, most, cut.total), most);
   const boxes = vertexBoxes(cells);
 
   // A vertex whose parent is an edge is that edge's extra label.

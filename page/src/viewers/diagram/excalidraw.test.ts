@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { drawExcalidraw, drawExcalidrawPart } from "./excalidraw";
+import { drawExcalidraw, drawExcalidrawPart, readExcalidrawScene } from "./excalidraw";
 
 const base = { angle: 0, strokeColor: "#1e1e1e", backgroundColor: "transparent", strokeWidth: 2, opacity: 100 };
 const arrows = {
@@ -193,5 +193,25 @@ describe("a wide drawing", () => {
     expect(root.querySelectorAll("rect").length).toBe(1 + 12);
     expect(note).toBe("Only the first 12 of 30 elements are drawn.");
     expect(drawExcalidrawPart(JSON.stringify({ elements })).note).toBeUndefined();
+  });
+
+  it("hands on only the elements drawn and the pictures they name", () => {
+    const picture = (id: string) => ({ type: "image", fileId: id, x: 0, y: 0, width: 5, height: 5 });
+    const files = { a: { dataURL: "data:image/png;base64,AA" }, b: { dataURL: "data:image/png;base64,BB" } };
+    const text = JSON.stringify({
+      elements: [
+        picture("a"),
+        { type: "rectangle", x: 1, y: 1, isDeleted: true },
+        picture("constructor"),
+        picture("b"),
+      ],
+      appState: { viewBackgroundColor: "#abcdef" },
+      files,
+    });
+    const scene = readExcalidrawScene(text, 2);
+    expect(scene.items.map((i) => i.fileId)).toEqual(["a", "constructor"]);
+    expect({ ...scene.files }).toEqual({ a: files.a });
+    expect(scene).toMatchObject({ total: 3, background: "#abcdef" });
+    expect(structuredClone(scene)).toEqual(scene);
   });
 });

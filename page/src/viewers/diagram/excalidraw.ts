@@ -156,29 +156,53 @@ export function drawExcalidraw(text: string): Element {
 /** The most elements drawn; the rest are counted in a note. */
 export const EXCALIDRAW_ELEMENTS = 5000;
 
-/** The drawing with at most `most` of its elements, and a note when some were left out. */
-export function drawExcalidrawPart(text: string, most = EXCALIDRAW_ELEMENTS): { root: Element; note?: string } {
+/** What of a scene is drawn: plain data, so a worker can read it. */
+export interface ExcalidrawScene {
+  items: Item[];
+  /** The scene's drawable elements, the ones left out included. */
+  total: number;
+  background: unknown;
+  /** The pictures the drawn items name. */
+  files: Record<string, unknown>;
+}
+
+export type SceneReply = { scene: ExcalidrawScene } | { error: string };
+
+/** The scene's first `most` drawable elements and the pictures they name. */
+export function readExcalidrawScene(text: string, most = EXCALIDRAW_ELEMENTS): ExcalidrawScene {
   const scene: unknown = JSON.parse(text);
   const data = isRecord(scene) ? scene : {};
   const all = (Array.isArray(data.elements) ? data.elements : []).filter(
     (e): e is Item => isRecord(e) && !e.isDeleted && Number.isFinite(e.x) && Number.isFinite(e.y),
   );
   const items = all.slice(0, most);
+  const appState = isRecord(data.appState) ? data.appState : {};
+  const files = isRecord(data.files) ? data.files : {};
+  const named: Record<string, unknown> = Object.create(null);
+  for (const item of items) {
+    const id = item.type === "image" ? item.fileId : undefined;
+    if (typeof id === "string" && Object.hasOwn(files, id)) named[id] = files[id];
+  }
+  return { items, total: all.length, background: appState.viewBackgroundColor, files: named };
+}
+
+/** The drawing with at most `most` of its elements, and a note when some were left out. */
+export function drawExcalidrawPart(text: string, most = EXCALIDRAW_ELEMENTS): { root: Element; note?: string } {
+  return drawExcalidrawScene(readExcalidrawScene(text, most), most);
+}
+
+/** A scene read by readExcalidrawScene, drawn. */
+export function drawExcalidrawScene(
+  scene: ExcalidrawScene,
+  most = EXCALIDRAW_ELEMENTS,
+): { root: Element; note?: string } {
+  const { items, total, files } = scene;
   if (items.length === 0) throw new Error("This drawing is empty.");
   const bounds = boundsOf(items.flatMap(outline));
   if (!bounds) throw new Error("This drawing is empty.");
-  const appState = isRecord(data.appState) ? data.appState : {};
-  const root = svgFrame(
-    bounds.minX,
-    bounds.minY,
-    bounds.maxX,
-    bounds.maxY,
-    24,
-    svgColour(appState.viewBackgroundColor, "#ffffff"),
-  );
-  const files = isRecord(data.files) ? data.files : {};
+  const root = svgFrame(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, 24, svgColour(scene.background, "#ffffff"));
   for (const item of items) drawItem(root, item, files);
-  if (all.length <= most) return { root };
+  if (total <= most) return { root };
   const counted = (n: number) => n.toLocaleString("en-US");
-  return { root, note: `Only the first ${counted(most)} of ${counted(all.length)} elements are drawn.` };
+  return { root, note: `Only the first ${counted(most)} of ${counted(total)} elements are drawn.` };
 }

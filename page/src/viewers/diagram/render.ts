@@ -1,8 +1,9 @@
 // Every kind of diagram ends as one SVG, handed to the page as a picture
 // (an SVG image runs no script and loads nothing).
 import { checkSvgPicturesIn, oneShot, parseDocumentXml } from "../host";
+import { nextTurn } from "../host/nextTurn";
 import { drawDrawioPart } from "./drawio";
-import { drawExcalidrawPart } from "./excalidraw";
+import { drawExcalidrawScene, readExcalidrawScene, type ExcalidrawScene, type SceneReply } from "./excalidraw";
 import type { DotReply } from "./graphviz";
 import { renderMermaid } from "./mermaid";
 
@@ -65,10 +66,24 @@ function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
   });
 }
 
+/** An Excalidraw scene read in a worker: the page never parses the whole JSON. */
+function excalidrawScene(text: string, signal?: AbortSignal): Promise<ExcalidrawScene> {
+  if (typeof Worker === "undefined") return Promise.resolve().then(() => readExcalidrawScene(text));
+  const worker = new Worker(new URL("../../workers/excalidraw.worker.ts", import.meta.url), { type: "module" });
+  const job = oneShot<SceneReply>(worker, text);
+  signal?.addEventListener("abort", () => job.cancel());
+  return job.promise.then((reply) => {
+    if ("error" in reply) throw new Error(reply.error);
+    return reply.scene;
+  });
+}
+
 /** The text of a diagram file drawn by its kind; an abort stops a Graphviz layout. */
 export async function renderDiagram(text: string, ext: string, signal?: AbortSignal): Promise<RenderedDiagram> {
   if (ext === "mmd" || ext === "mermaid") return svgPicture(await renderMermaid(text));
   if (ext === "dot" || ext === "gv") return svgPicture(await dotSvg(text, signal));
-  const { root, note } = ext === "excalidraw" ? drawExcalidrawPart(text) : drawDrawioPart(text);
+  const { root, note } =
+    ext === "excalidraw" ? drawExcalidrawScene(await excalidrawScene(text, signal)) : drawDrawioPart(text);
+  await nextTurn();
   return { ...(await svgPicture(new XMLSerializer().serializeToString(root))), note };
 }

@@ -39,6 +39,7 @@ export {
   XmlRefused,
   XML_REFUSED,
 } from "./xml";
+export { cutXmlElements } from "./xmlCut";
 export {
   checkSvgPicturesIn,
   heldSvgPictures,

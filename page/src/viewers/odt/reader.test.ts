@@ -182,6 +182,45 @@ describe("readOdt", () => {
     expect(readOdt(pkg(body), { paragraphs: 9 }).cut).toBe(false);
   });
 
+  const cell = (text: string) => `<table:table-cell><text:p>${text}</text:p></table:table-cell>`;
+  it.each([
+    [
+      "a table cut at a cell",
+      `<table:table><table:table-row>${cell("A")}${cell("B")}</table:table-row></table:table><text:p>C</text:p>`,
+      1,
+      ["A"],
+      true,
+    ],
+    [
+      "a section cut inside",
+      `<text:section><text:p>S0</text:p><text:p>S1</text:p></text:section><text:p>P</text:p>`,
+      1,
+      ["S0"],
+      true,
+    ],
+    [
+      "hidden paragraphs before the limit, read whole",
+      `<text:section text:display="none"><text:p>H0</text:p><text:p>H1</text:p></text:section><text:p>P0</text:p><text:p>P1</text:p>`,
+      2,
+      ["P0", "P1"],
+      false,
+    ],
+    ["exactly the limit", `<text:p>P0</text:p><text:h>P1</text:h>`, 2, ["P0", "P1"], false],
+  ])("cuts the body before it is parsed: %s", (_, body, paragraphs, texts, cut) => {
+    const odt = readOdt(pkg(body), { paragraphs });
+    const root = document.createElement("div");
+    root.innerHTML = renderOdtHtml(odt.body);
+    expect([...root.querySelectorAll("p, h1")].map((p) => p.textContent)).toEqual(texts);
+    expect(odt.cut).toBe(cut);
+  });
+
+  it("refuses declared entities in a long text", () => {
+    const body = Array.from({ length: 9 }, (_, i) => `<text:p>P${i}&a;</text:p>`).join("");
+    const content = `<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaa">]><office:document-content ${NS}><office:body><office:text>${body}</office:text></office:body></office:document-content>`;
+    const files = { "content.xml": enc.encode(content) };
+    expect(() => readOdt(pkg("", { files }), { paragraphs: 2 })).toThrow("It declares entities of its own");
+  });
+
   it("refuses a package over the limit and one without content", () => {
     expect(() => readOdt(pkg("<text:p>x</text:p>"), { limit: 100 })).toThrow(/unpacks to more than/);
     expect(() => readOdt(zipSync({ mimetype: enc.encode("x") }))).toThrow("There is no content.xml in this file.");

@@ -8,6 +8,7 @@ import {
   NS,
   OdpStyles,
   openOdf,
+  type OdfPackage,
   pictureType,
   type PropertyMap,
 } from "../host/odf";
@@ -143,7 +144,7 @@ class Reader {
   readonly doc = document.implementation.createHTMLDocument("");
   private readonly notes: HTMLElement[] = [];
   private depth = 0;
-  private paragraphs = 0;
+  paragraphs = 0;
   cut = false;
 
   constructor(
@@ -505,11 +506,18 @@ function pageLayoutOf(
 
 /** Reads an OpenDocument text; throws without content.xml or past the unpack limit. */
 export function readOdt(bytes: Uint8Array, options: { limit?: number; paragraphs?: number } = {}): OdtDocument {
-  const pkg = openOdf(bytes, options);
+  const paragraphs = options.paragraphs ?? PAGED_PARAGRAPH_LIMIT;
+  const read = readPackage(openOdf(bytes, { limit: options.limit, paragraphs }), paragraphs);
+  // Paragraphs the reader skips (hidden, tracked changes) came before the cut: the whole is read.
+  if (read.short) return readPackage(openOdf(bytes, { limit: options.limit }), paragraphs).odt;
+  return read.odt;
+}
+
+function readPackage(pkg: OdfPackage, paragraphs: number): { odt: OdtDocument; short: boolean } {
   const fonts = fontFaces([pkg.styles, pkg.content]);
   const masterScope = new Scope([pkg.styles], fonts);
   const bodyScope = new Scope([pkg.styles, pkg.content], fonts);
-  const reader = new Reader(pkg.files, bodyScope, options.paragraphs ?? PAGED_PARAGRAPH_LIMIT);
+  const reader = new Reader(pkg.files, bodyScope, paragraphs);
   const { layout, master } = pageLayoutOf(pkg.styles, pkg.content, bodyScope);
   const part = (name: string) => {
     const el = master && firstChild(master, "style", name);
@@ -521,7 +529,10 @@ export function readOdt(bytes: Uint8Array, options: { limit?: number; paragraphs
   const text = pkg.content.getElementsByTagNameNS(NS.office, "text")[0];
   const body = text ? reader.blocks(text) : [];
   body.push(...reader.takeNotes());
-  return { pageLayout: layout, header, body, footer, cut: reader.cut };
+  return {
+    odt: { pageLayout: layout, header, body, footer, cut: reader.cut || pkg.contentCut },
+    short: pkg.contentCut && reader.paragraphs < paragraphs,
+  };
 }
 
 /** The HTML of nodes made by readOdt. */

@@ -3,6 +3,7 @@
 // unzipping checks sizes only after inflating a member whole.
 import { zipSync } from "fflate";
 import { checkPackageXml } from "../host";
+import { nextTurn } from "../host/nextTurn";
 import { UNPACK_LIMIT, unpackBounded } from "../host/odf";
 import { PAGED_PARAGRAPH_LIMIT, restNote } from "../host/paged/rest";
 import { strengthenCharacterStyles } from "./characterStyles";
@@ -57,6 +58,7 @@ export async function renderDocx(bytes: ArrayBuffer, limit = PAGED_PARAGRAPH_LIM
   const parsed = await docx.parseAsync(bounded.zip, options);
   fillPageDefaults(parsed);
   const cut = capBody(parsed, limit) || bounded.cut;
+  await nextTurn();
   const nodes = await docx.renderDocument(parsed, options);
   strengthenCharacterStyles(nodes, parsed);
   if (cut) {

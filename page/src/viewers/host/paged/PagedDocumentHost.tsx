@@ -7,6 +7,7 @@ import { useViewState } from "../../viewState";
 import type { ViewerProps } from "../../types";
 import { opener } from "../../../shell/bridge";
 import { LoadingMessage } from "../messages";
+import { nextTurn } from "../nextTurn";
 import { heldSvgPictures, showCheckedSvgPictures } from "../svgPictures";
 import { ViewerMessage } from "../ViewerMessage";
 import { useViewerStats } from "../useViewerStats";
@@ -73,15 +74,18 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
     let fonts: HTMLStyleElement | undefined;
     let stopPictures: (() => void) | undefined;
     render(loaded.value).then(
-      (nodes) => {
-        if (!current) return;
+      async (nodes) => {
+        // Cleaning and inserting a long document are tasks of their own, so the page answers between them.
+        await nextTurn();
         const host = pages.current;
-        if (!host) return;
+        if (!current || !host) return;
         let hoisted = "";
         const cleaned = cleanNodes(nodes, {
           forbidTags: forbiddenTags,
           prepare: (root) => (hoisted = hoistFontFaces(root)),
         });
+        await nextTurn();
+        if (!current) return;
         const shadow = host.shadowRoot ?? host.attachShadow({ mode: "open" });
         const base = document.createElement("style");
         base.textContent = `${baseStyles}\n${css}`;
