@@ -1046,9 +1046,9 @@ await pres.writeFile({ fileName: process.argv[2] });` });
 // and stops at the screen's state, read as in "screen". Each round also
 // spawns the bare WebKitGTK window and the program without a file, so the
 // figures of a busy machine can be read against them.
-async function runningRun(file) {
+async function runningRun(file, binary) {
   const home = newHome('kelvara-bench-running');
-  const k = await launch({ home });
+  const k = await launch({ home, binary });
   let watcher = null;
   try {
     await sleep(2500);
@@ -1103,8 +1103,13 @@ async function runningFigures() {
     { label: '100 KB Python, first screen of text', file: source, target: 100, text: true },
   ].filter((c) => fs.existsSync(c.file) && (!only || only.test(c.label)));
   const bare = path.join(tools, 'bare');
+  // Another build of the program, run in the same rounds: old and new side by side.
+  const base = process.env.KELVARA_BASE || null;
   const gauge = { bare: [], empty: [] };
-  for (const c of cases) c.rs = [];
+  for (const c of cases) {
+    c.rs = [];
+    c.bs = [];
+  }
   console.log(`running figures: a drop in a window already open to the state on screen (X framebuffer every 50 ms, held ${STABLE_MS} ms),`);
   console.log(`median of ${RUNS} run(s) after a warm-up, cases interleaved with the bare window and the program's empty window at launch`);
   const table = (rounds) => {
@@ -1113,10 +1118,14 @@ async function runningFigures() {
     console.log(`after ${rounds} counted round(s): bare WebKitGTK window at launch ${ms(b)}, kelvara's empty window ${ms(pick(gauge.empty, 'shown'))} (${ratio(pick(gauge.empty, 'shown'), b)})`);
     console.log('| case | painted | shown | first screen of text | target | shown / bare launch | web PSS |');
     console.log('|---|---|---|---|---|---|---|');
+    const row = (label, rs, target, text) => {
+      const shown = pick(rs, text ? 'text' : 'shown');
+      console.log(`| ${label} | ${ms(pick(rs, 'painted'))} | ${ms(pick(rs, 'shown'))} | ${ms(pick(rs, 'text'))} | ` +
+        `${target} ms${shown <= target ? '' : ' (over)'} | ${ratio(shown, b)} | ${mib(pick(rs, 'pss'))} |`);
+    };
     for (const c of cases) {
-      const shown = pick(c.rs, c.text ? 'text' : 'shown');
-      console.log(`| ${c.label} | ${ms(pick(c.rs, 'painted'))} | ${ms(pick(c.rs, 'shown'))} | ${ms(pick(c.rs, 'text'))} | ` +
-        `${c.target} ms${shown <= c.target ? '' : ' (over)'} | ${ratio(shown, b)} | ${mib(pick(c.rs, 'pss'))} |`);
+      row(c.label, c.rs, c.target, c.text);
+      if (base) row(`${c.label}, KELVARA_BASE`, c.bs, c.target, c.text);
     }
   };
   for (let round = 0; round <= RUNS; round++) {
@@ -1130,11 +1139,14 @@ async function runningFigures() {
       }
     }
     for (const c of cases) {
-      try {
-        const r = await runningRun(c.file);
-        if (round > 0) c.rs.push(r);
-      } catch (e) {
-        console.log(`${c.label}: run ${round} failed: ${e.message.split('\n')[0]}`);
+      for (const [binary, into] of [[process.env.KELVARA_BIN, c.rs], [base, c.bs]]) {
+        if (!binary) continue;
+        try {
+          const r = await runningRun(c.file, binary);
+          if (round > 0) into.push(r);
+        } catch (e) {
+          console.log(`${c.label}: run ${round} failed: ${e.message.split('\n')[0]}`);
+        }
       }
     }
     if (round > 0) table(round);
