@@ -1154,6 +1154,43 @@ async function runningFigures() {
   fs.rmSync(home.root, { recursive: true, force: true });
 }
 
+// Timeline: the shell's trace (KELVARA_TRACE=1) of each case of "running",
+// given at launch and then dropped in a running window (marked "drop" in the
+// page just before); the lines from the program's log as they stand.
+async function timelineFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'timeline-'));
+  const pdf = path.join(dir, 'pages-42.pdf');
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
+  const jpeg = path.join(dir, 'big.jpg');
+  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
+  const office = officeFiles(dir);
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+  const files = [pdf, jpeg, office.docx, office.xlsx, office.db, office.epub, office.pptx]
+    .filter((f) => fs.existsSync(f) && (!only || only.test(path.basename(f))));
+  const traced = (log) =>
+    fs.readFileSync(log, 'utf8').split('\n').filter((l) => l.startsWith('kelvara trace') && !/ served /.test(l));
+  for (const file of files) {
+    for (const at of ['launch', 'running']) {
+      const k = await launch({ home: newHome('kelvara-bench-timeline'), env: { KELVARA_TRACE: '1' }, args: at === 'launch' ? [file] : [] });
+      try {
+        await sleep(at === 'launch' ? 5000 : 3000);
+        if (at === 'running') {
+          await k.script(`performance.mark('kelvara:drop');
+            window.__KELVARA__.deliver({ event: 'drag-drop',
+              payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
+          await sleep(4000);
+        }
+        console.log(`${path.basename(file)}, ${at}:`);
+        for (const l of traced(path.join(k.home.run, 'program.log'))) console.log(`  ${l.slice('kelvara trace'.length).trim()}`);
+      } finally {
+        await k.close();
+      }
+    }
+  }
+  fs.rmSync(home.root, { recursive: true, force: true });
+}
+
 // Sheets and data: a 1 M-row CSV, a 100 MB SQLite database with a 1 M-row
 // table, a 1 M-row Parquet file and a 15 MB workbook; the time to the first
 // rows in the grid, to the whole (the counts in the status bar) and the
@@ -1248,6 +1285,7 @@ if (MODE === 'switch') {
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 } else if (MODE === 'screen') await screenFigures();
 else if (MODE === 'running') await runningFigures();
+else if (MODE === 'timeline') await timelineFigures();
 else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'markdown') await markdownFigures();
 else if (MODE === 'code') {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/open/run.sh [viewers|code|markdown|select|long|sheets|screen|running|switch]   (RUNS=n for medians of n runs)
+# Usage: bench/open/run.sh [viewers|code|markdown|select|long|sheets|screen|running|timeline|switch]   (RUNS=n for medians of n runs)
 # No argument: the open figures for a 40 MB log, a 1 MB text and a 5-line
 # text, beside less in a pty. "viewers": source files, PDFs, a 2-hour video, a 24-megapixel
 # picture and a 4,000² Photoshop document instead. "code": only the source files of "viewers" (a
@@ -15,6 +15,7 @@
 # header also the first screen of text, the coloured screen and CPU quiet beside the editor.
 # "running": a drop in a window already open to the state on screen, for a PDF, a picture,
 # office files, a database, an EPUB, a slide deck and texts, beside the bare window's launch.
+# "timeline": the shell's trace of those cases at launch and dropped in a running window.
 # CASES, a pattern of case labels, picks some cases in "code", "long", "sheets" and "screen".
 # Runs under Xvfb when there is no display. Uses build/kelvara, or
 # $KELVARA_BIN. Never fails.

@@ -230,7 +230,11 @@ export function App({ first = null, telemetry: early }: AppProps) {
 
   useDragDrop((e: DragDrop) => {
     // A drag that carries no local file (a web link) is no drag of documents.
-    if (e.kind === "enter") setDrag(e.paths.length > 0 ? e.paths : null);
+    if (e.kind === "enter") {
+      setDrag(e.paths.length > 0 ? e.paths : null);
+      // The drop is likely: the first file's viewer starts on its name.
+      if (e.paths.length > 0) startOnName(e.paths[0]);
+    }
     else if (e.kind === "leave") setDrag(null);
     else if (e.kind === "drop") {
       setDrag(null);
