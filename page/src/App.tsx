@@ -234,8 +234,7 @@ export function App({ first = null, telemetry: early }: AppProps) {
       setDrag(e.paths.length > 0 ? e.paths : null);
       // The drop is likely: the first file's viewer starts on its name.
       if (e.paths.length > 0) startOnName(e.paths[0]);
-    }
-    else if (e.kind === "leave") setDrag(null);
+    } else if (e.kind === "leave") setDrag(null);
     else if (e.kind === "drop") {
       setDrag(null);
       void open(e.paths);
