@@ -21,7 +21,6 @@ import { HeaderTools } from "./shell/frame/HeaderTools";
 import { useToolbarSlot } from "./shell/frame/useToolbarSlot";
 import { shownName } from "./shell/frame/fileName";
 import { earlyStat, prepareShown, startOnName } from "./shell/frame/earlyOpen";
-import { warmViewers } from "./shell/frame/warmViewers";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
@@ -78,8 +77,6 @@ import {
 
 const { zoom: zoomKey, recent: recentKey, sidebar: sidebarKey, defaultsOffered: offeredKey } = settingKeys;
 const OFFER_DELAY_MS = 1500;
-// After the first document is shown, on a machine at ease.
-const WARM_DELAY_MS = 2000;
 
 interface AppProps {
   /** The program's first file, shown from the first render on. */
@@ -219,12 +216,6 @@ export function App({ first = null, telemetry: early }: AppProps) {
     onAction: () => notices.followed(notice.id),
   };
   const asCard = noticeProps !== null && notice?.style === "card" && sidebarShown;
-
-  // The commonest viewers' code, once the start is over.
-  useEffect(() => {
-    const timer = window.setTimeout(() => void warmViewers(), WARM_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, []);
 
   // The first-run offer to become the default app, once no document is open.
   useEffect(() => {
