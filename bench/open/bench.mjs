@@ -936,6 +936,7 @@ async function screenFigures() {
   fs.writeFileSync(header, cppHeader(1000000));
   const markdown = path.join(dir, 'handbook.md');
   fs.writeFileSync(markdown, markdownDocument(300000));
+  const office = officeFiles(dir);
   const bare = path.join(tools, 'bare');
   const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const cases = [
@@ -947,7 +948,11 @@ async function screenFigures() {
     { label: '1 MB C++ header', args: [header], peer: 'gnome-text-editor', peerArgv: ['gnome-text-editor', header], idle: true },
     // No desktop peer renders Markdown; the first screen of text is its figure.
     { label: '300 KB Markdown', args: [markdown], peer: '–', peerArgv: null, text: true },
-  ];
+    { label: '100-page docx, first page', args: [office.docx], peer: '–', peerArgv: null },
+    { label: 'xlsx, 4 sheets', args: [office.xlsx], peer: 'gnumeric', peerArgv: ['gnumeric', office.xlsx] },
+    { label: '8 MB SQLite, 42 tables', args: [office.db], peer: 'sqlitebrowser', peerArgv: ['sqlitebrowser', office.db] },
+    { label: 'EPUB, first page', args: [office.epub], peer: 'foliate', peerArgv: ['foliate', office.epub] },
+  ].filter((c) => c.args.every((a) => fs.existsSync(a)));
   if (only) cases.splice(0, cases.length, ...cases.filter((c) => only.test(c.label)));
   for (const c of cases) {
     if (c.peerArgv && c.peerArgv[0] !== bare && !installed(c.peerArgv[0])) c.peerArgv = null;
@@ -1004,6 +1009,184 @@ async function screenFigures() {
       }
     }
     if (round > 0) table(round);
+  }
+  fs.rmSync(home.root, { recursive: true, force: true });
+}
+
+// The office files of the screen and running figures: a 100-page docx and a
+// long EPUB (make_books.py; the docx only where LibreOffice is), a 4-sheet
+// xlsx and an 8 MB SQLite database of 42 tables (make_office.py), a slide deck.
+function officeFiles(dir) {
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_books.py'), dir]);
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_office.py'), dir]);
+  const deck = path.join(dir, 'deck.pptx');
+  execFileSync('node', ['--input-type=module', '-', deck], { cwd: path.join(here, '../../page'), input: `
+import { createRequire } from "node:module";
+const PptxGenJS = createRequire(process.cwd() + "/package.json")("pptxgenjs");
+const pres = new PptxGenJS();
+for (let i = 0; i < 12; i++) {
+  const s = pres.addSlide();
+  s.addText("Slide " + (i + 1), { x: 0.5, y: 0.4, w: 9, h: 1, fontSize: 36, bold: true, color: "203060" });
+  s.addText(["First point", "Second point", "Third point"].map((t) => ({ text: t, options: { bullet: true } })),
+    { x: 0.8, y: 1.6, w: 8, h: 3, fontSize: 22 });
+  s.addShape(pres.ShapeType.rect, { x: 6.5, y: 3.8, w: 2.5, h: 1.2, fill: { color: "E08030" } });
+}
+await pres.writeFile({ fileName: process.argv[2] });` });
+  return {
+    docx: path.join(dir, 'pages-100.docx'),
+    epub: path.join(dir, 'long.epub'),
+    xlsx: path.join(dir, 'sheets-4.xlsx'),
+    db: path.join(dir, 'tables-42.db'),
+    pptx: deck,
+  };
+}
+
+// Running: a program already open (its start-up settled) is handed a file as
+// a drop is reported to the page; the clock starts at that call in the page
+// and stops at the screen's state, read as in "screen". Each round also
+// spawns the bare WebKitGTK window and the program without a file, so the
+// figures of a busy machine can be read against them.
+async function runningRun(file, binary) {
+  const home = newHome('kelvara-bench-running');
+  const k = await launch({ home, binary });
+  let watcher = null;
+  try {
+    await sleep(2500);
+    watcher = spawn(path.join(tools, 'screen'), [String(STABLE_MS), String(SCREEN_TIMEOUT_MS)], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let out = '';
+    watcher.stdout.on('data', (d) => {
+      out += d;
+    });
+    while (!out.includes('ready')) {
+      if (watcher.exitCode !== null) throw new Error('the screen watcher did not start');
+      await sleep(10);
+    }
+    const start = await k.script(`const at = performance.timeOrigin + performance.now();
+      window.__KELVARA__.deliver({ event: 'drag-drop',
+        payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });
+      return at;`, file);
+    while (!/^painted /m.test(out) && watcher.exitCode === null) await sleep(100);
+    const m = out.match(/^painted (-?[\d.]+) shown (-?[\d.]+) text (-?[\d.]+)/m);
+    if (!m) throw new Error('the screen watcher gave no answer');
+    const at = (x) => (Number(x) > 0 ? Number(x) - start : NaN);
+    return { painted: at(m[1]), shown: at(m[2]), text: at(m[3]), pss: webProcessPss(k.pid) };
+  } finally {
+    watcher?.kill('SIGKILL');
+    await k.close();
+    await sleep(700);
+  }
+}
+
+async function runningFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'running-'));
+  const pdf = path.join(dir, 'pages-42.pdf');
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
+  const jpeg = path.join(dir, 'big.jpg');
+  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
+  const office = officeFiles(dir);
+  const [, text] = makeFiles(dir);
+  const source = path.join(dir, 'module.py');
+  fs.writeFileSync(source, pythonSource(100000));
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+  const cases = [
+    { label: '42-page PDF, first page', file: pdf, target: 250 },
+    { label: '24 MP JPEG', file: jpeg, target: 250 },
+    { label: '100-page docx, first page', file: office.docx, target: 250 },
+    { label: 'xlsx, 4 sheets', file: office.xlsx, target: 250 },
+    { label: '8 MB SQLite, 42 tables', file: office.db, target: 250 },
+    { label: 'EPUB, first page', file: office.epub, target: 250 },
+    { label: 'slide deck', file: office.pptx, target: 250 },
+    { label: '1 MB text', file: text.file, target: 100 },
+    { label: '100 KB Python, first screen of text', file: source, target: 100, text: true },
+  ].filter((c) => fs.existsSync(c.file) && (!only || only.test(c.label)));
+  const bare = path.join(tools, 'bare');
+  // Another build of the program, run in the same rounds: old and new side by side.
+  const base = process.env.KELVARA_BASE || null;
+  const gauge = { bare: [], empty: [] };
+  for (const c of cases) {
+    c.rs = [];
+    c.bs = [];
+  }
+  console.log(`running figures: a drop in a window already open to the state on screen (X framebuffer every 50 ms, held ${STABLE_MS} ms),`);
+  console.log(`median of ${RUNS} run(s) after a warm-up, cases interleaved with the bare window and the program's empty window at launch`);
+  const table = (rounds) => {
+    const pick = (rs, key) => median(rs.map((r) => r[key]));
+    const b = pick(gauge.bare, 'shown');
+    console.log(`after ${rounds} counted round(s): bare WebKitGTK window at launch ${ms(b)}, kelvara's empty window ${ms(pick(gauge.empty, 'shown'))} (${ratio(pick(gauge.empty, 'shown'), b)})`);
+    console.log('| case | painted | shown | first screen of text | target | shown / bare launch | web PSS |');
+    console.log('|---|---|---|---|---|---|---|');
+    const row = (label, rs, target, text) => {
+      const shown = pick(rs, text ? 'text' : 'shown');
+      console.log(`| ${label} | ${ms(pick(rs, 'painted'))} | ${ms(pick(rs, 'shown'))} | ${ms(pick(rs, 'text'))} | ` +
+        `${target} ms${shown <= target ? '' : ' (over)'} | ${ratio(shown, b)} | ${mib(pick(rs, 'pss'))} |`);
+    };
+    for (const c of cases) {
+      row(c.label, c.rs, c.target, c.text);
+      if (base) row(`${c.label}, KELVARA_BASE`, c.bs, c.target, c.text);
+    }
+  };
+  for (let round = 0; round <= RUNS; round++) {
+    for (const [into, argv] of [[gauge.bare, fs.existsSync(bare) ? [bare] : null], [gauge.empty, [process.env.KELVARA_BIN]]]) {
+      if (!argv) continue;
+      try {
+        const r = await screenRun(argv);
+        if (round > 0) into.push(r);
+      } catch (e) {
+        console.log(`${argv[0]}: run ${round} failed: ${e.message.split('\n')[0]}`);
+      }
+    }
+    for (const c of cases) {
+      for (const [binary, into] of [[process.env.KELVARA_BIN, c.rs], [base, c.bs]]) {
+        if (!binary) continue;
+        try {
+          const r = await runningRun(c.file, binary);
+          if (round > 0) into.push(r);
+        } catch (e) {
+          console.log(`${c.label}: run ${round} failed: ${e.message.split('\n')[0]}`);
+        }
+      }
+    }
+    if (round > 0) table(round);
+  }
+  fs.rmSync(home.root, { recursive: true, force: true });
+}
+
+// Timeline: the shell's trace (KELVARA_TRACE=1) of each case of "running",
+// given at launch and then dropped in a running window (marked "drop" in the
+// page just before); the lines from the program's log as they stand.
+async function timelineFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'timeline-'));
+  const pdf = path.join(dir, 'pages-42.pdf');
+  execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
+  const jpeg = path.join(dir, 'big.jpg');
+  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
+  const office = officeFiles(dir);
+  const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+  const files = [pdf, jpeg, office.docx, office.xlsx, office.db, office.epub, office.pptx]
+    .filter((f) => fs.existsSync(f) && (!only || only.test(path.basename(f))));
+  const traced = (log) =>
+    fs.readFileSync(log, 'utf8').split('\n').filter((l) => l.startsWith('kelvara trace') && !/ served /.test(l));
+  for (const file of files) {
+    for (const at of ['launch', 'running']) {
+      const k = await launch({ home: newHome('kelvara-bench-timeline'), env: { KELVARA_TRACE: '1' }, args: at === 'launch' ? [file] : [] });
+      try {
+        await sleep(at === 'launch' ? 5000 : 3000);
+        if (at === 'running') {
+          await k.script(`performance.mark('kelvara:drop');
+            window.__KELVARA__.deliver({ event: 'drag-drop',
+              payload: { kind: 'drop', paths: [arguments[0]], position: { x: 400, y: 300 } } });`, file);
+          await sleep(4000);
+        }
+        console.log(`${path.basename(file)}, ${at}:`);
+        for (const l of traced(path.join(k.home.run, 'program.log'))) console.log(`  ${l.slice('kelvara trace'.length).trim()}`);
+      } finally {
+        await k.close();
+      }
+    }
   }
   fs.rmSync(home.root, { recursive: true, force: true });
 }
@@ -1101,6 +1284,8 @@ if (MODE === 'switch') {
   console.log(`  back at its place      ${ms(median(rs.map((r) => r.back ?? NaN))).padStart(9)}   PSS ${mib(median(rs.map((r) => r.pss)))}`);
   fs.rmSync(path.dirname(path.dirname(dir)), { recursive: true, force: true });
 } else if (MODE === 'screen') await screenFigures();
+else if (MODE === 'running') await runningFigures();
+else if (MODE === 'timeline') await timelineFigures();
 else if (MODE === 'viewers') await viewerFigures();
 else if (MODE === 'markdown') await markdownFigures();
 else if (MODE === 'code') {

@@ -20,7 +20,7 @@ import { ErrorBanner } from "./shell/frame/ErrorBanner";
 import { HeaderTools } from "./shell/frame/HeaderTools";
 import { useToolbarSlot } from "./shell/frame/useToolbarSlot";
 import { shownName } from "./shell/frame/fileName";
-import { earlyStat, prepareShown } from "./shell/frame/earlyOpen";
+import { earlyStat, prepareShown, startOnName } from "./shell/frame/earlyOpen";
 import { openPaths, type OpenFlowHost } from "./shell/frame/openFlow";
 import { Pane } from "./shell/frame/Pane";
 import { PanePanels, PaneSlot } from "./shell/frame/PanePanels";
@@ -135,6 +135,7 @@ export function App({ first = null, telemetry: early }: AppProps) {
     () => ({
       documents: () => frameRef.current.documents,
       stat: (path) => earlyStat(path) ?? invoke("stat_document", { path }),
+      expect: startOnName,
       prepare: prepareShown,
       add: (doc) => {
         reportOpened(doc, viewerFor(doc)?.id ?? null);
@@ -229,8 +230,11 @@ export function App({ first = null, telemetry: early }: AppProps) {
 
   useDragDrop((e: DragDrop) => {
     // A drag that carries no local file (a web link) is no drag of documents.
-    if (e.kind === "enter") setDrag(e.paths.length > 0 ? e.paths : null);
-    else if (e.kind === "leave") setDrag(null);
+    if (e.kind === "enter") {
+      setDrag(e.paths.length > 0 ? e.paths : null);
+      // The drop is likely: the first file's viewer starts on its name.
+      if (e.paths.length > 0) startOnName(e.paths[0]);
+    } else if (e.kind === "leave") setDrag(null);
     else if (e.kind === "drop") {
       setDrag(null);
       void open(e.paths);

@@ -34,6 +34,18 @@ export function prepareShown(doc: DocumentInfo): Promise<void> {
   );
 }
 
+/**
+ * Starts on a document by its name alone, while the shell looks at the file:
+ * the extension picks most viewers, whose code starts loading and which may
+ * start reading.
+ */
+export function startOnName(path: string): void {
+  const ext = extensionOf(path);
+  const guess = viewerFor({ ext, isText: false });
+  if (guess) void preloadViewer(guess.Component);
+  guess?.prefetch?.(path, ext);
+}
+
 /** Takes the opened-files queue now and starts on the first document. */
 export function startEarlyOpen(): void {
   if (!inShell || taken) return;
@@ -42,12 +54,7 @@ export function startEarlyOpen(): void {
     (paths) => {
       const first = paths[0];
       if (first === undefined) return null;
-      // The name's extension picks most viewers; their code starts loading
-      // while the shell looks at the file.
-      const ext = extensionOf(first);
-      const guess = viewerFor({ ext, isText: false });
-      if (guess) void preloadViewer(guess.Component);
-      guess?.prefetch?.(first, ext);
+      startOnName(first);
       const stat = invoke("stat_document", { path: first });
       stats.set(first, stat);
       return stat.then(

@@ -24,6 +24,8 @@ function world(open: string[] = []) {
   const shown: string[] = [];
   const stats: string[] = [];
   const prepared: string[] = [];
+  // Each path started on by name, with whether its facts were still being asked for then.
+  const expected: string[] = [];
   const waiting: { path: string; release: () => void }[] = [];
   const host: OpenFlowHost = {
     documents: () => documents,
@@ -33,6 +35,7 @@ function world(open: string[] = []) {
         waiting.push({ path, release: () => (path.includes("bad") ? reject(MISSING) : resolve(info(path))) });
       });
     },
+    expect: (path) => expected.push(`${path}${waiting.some((x) => x.path === path) ? " while asked" : ""}`),
     prepare: (doc) => prepared.push(doc.path),
     add: (doc) => (documents = upsertDocument(documents, doc)),
     bannerSeq: () => banner.seq,
@@ -53,6 +56,7 @@ function world(open: string[] = []) {
     stats,
     shown,
     prepared,
+    expected,
     settle,
     get documents() {
       return documents.map((d) => d.path);
@@ -80,6 +84,7 @@ describe("openPaths", () => {
     expect(w.shown).toEqual(["/f/ok1.txt"]);
     // Only the document to be shown is started on early.
     expect(w.prepared).toEqual(["/f/ok1.txt"]);
+    expect(w.expected).toEqual(["/f/ok1.txt while asked"]);
     expect(w.banner).toBe(`bad.txt: ${MISSING}`);
     expect(w.recent).toEqual(["/f/ok1.txt", "/f/ok2.txt"]);
   });
@@ -96,7 +101,7 @@ describe("openPaths", () => {
     const w = world(["/f/a.txt", "/f/b.txt"]);
     await run(w, ["/f/b.txt", "/f/c.txt"]);
     expect(w.stats).toEqual(["/f/c.txt"]);
-    expect(w.prepared).toEqual([]);
+    expect([w.prepared, w.expected]).toEqual([[], []]);
     expect(w.shown).toEqual(["/f/b.txt"]);
     expect(w.recent).toEqual(["/f/b.txt", "/f/c.txt", "/f/a.txt"]);
   });

@@ -6,6 +6,8 @@ export interface OpenFlowHost {
   /** The latest document list, read afresh for every path. */
   documents(): readonly DocumentInfo[];
   stat(path: string): Promise<DocumentInfo>;
+  /** Starts on the document about to be shown by its name, while its facts are asked for. */
+  expect?(path: string): void;
   /** Starts on the document about to be shown (its viewer's code, what it reads), before it mounts. */
   prepare?(doc: DocumentInfo): void;
   /** Adds the record, replacing one with the same path; the list is updated at once. */
@@ -32,7 +34,9 @@ export async function openPaths(host: OpenFlowHost, paths: readonly string[], be
       continue;
     }
     try {
-      const doc = await host.stat(path);
+      const asked = host.stat(path);
+      if (opened.length === 0) host.expect?.(path);
+      const doc = await asked;
       // The first path opened is the one shown.
       if (opened.length === 0) host.prepare?.(doc);
       host.add(doc);

@@ -1,6 +1,6 @@
 // The page's side of the data worker: one worker per source, started again
 // after a request was abandoned, from the database's bytes once they are known.
-import { oneShot, readUrlBytes, WORKER_TIME_LIMIT, type WorkerJob } from "../host";
+import { oneShot, readUrlBytes, traceStep, WORKER_TIME_LIMIT, type WorkerJob } from "../host";
 import type { SheetTable } from "../host/sheet";
 import type { DataRequest, OpenHead, OpenReply, TableReply } from "./protocol";
 import type { DataTableEntry } from "./read";
@@ -50,15 +50,20 @@ export class DataReader {
   open(onHead?: (head: OpenHead) => void): Promise<Opened> {
     if (this.opening) return this.opening;
     const worker = (this.worker = this.create());
+    traceStep("data worker started");
     const copy = this.bytes?.slice(0);
     const request: DataRequest = copy
       ? { op: "open", bytes: copy, ext: this.ext }
       : { op: "open", url: this.url, ext: this.ext };
     const early = (reply: OpenReply) => {
       if ("want" in reply) {
+        traceStep("data worker asked for the bytes");
         // The page reads a file whole faster than a worker does.
         readUrlBytes(this.url, 2).then(
-          (bytes) => this.worker === worker && worker.postMessage({ op: "bytes", bytes }, [bytes]),
+          (bytes) => {
+            traceStep("data bytes read");
+            if (this.worker === worker) worker.postMessage({ op: "bytes", bytes }, [bytes]);
+          },
           (e: unknown) =>
             this.worker === worker &&
             worker.postMessage({ op: "bytes", error: e instanceof Error ? e.message : String(e) }),
@@ -66,12 +71,14 @@ export class DataReader {
         return true;
       }
       if (!("head" in reply)) return false;
+      traceStep("data worker's first answer");
       onHead?.(reply.head);
       return true;
     };
     const opening = this.ask<OpenReply>(request, copy ? [copy] : [], early).then((reply) => {
       if ("error" in reply) throw new Error(reply.error || FALLBACK);
       if (!("kind" in reply)) throw new Error(FALLBACK);
+      traceStep("data worker opened the file");
       if (reply.bytes) this.bytes = reply.bytes;
       return { kind: reply.kind, tables: reply.tables };
     });
@@ -91,6 +98,7 @@ export class DataReader {
       return true;
     };
     const reply = await this.ask<TableReply>({ op: "table", index }, [], early);
+    traceStep("data worker's first table");
     if ("error" in reply) throw new Error(reply.error || FALLBACK);
     if (!("rows" in reply)) throw new Error(FALLBACK);
     return reply;

@@ -17,6 +17,7 @@ export { ContentsMenu, outlineIndent, type Outline, type OutlineItem } from "./C
 export { openReport, type ReportProblem } from "./report";
 export { lazyViewer, preloadViewer } from "./lazyViewer";
 export { EarlySlot } from "./earlySlot";
+export { traceStep } from "./traceStep";
 export { useSelectAll } from "./useSelectAll";
 export { useSelectWithin } from "./useSelectWithin";
 export { focusInField } from "./selectAll";

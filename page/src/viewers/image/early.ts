@@ -4,6 +4,7 @@
 // viewer's first render can show it.
 import { versionedAssetUrl, type DocumentInfo } from "../host";
 import { EarlySlot } from "../host/earlySlot";
+import { traceStep } from "../host/traceStep";
 import { fetchFittedPicture, previewBox, previewedExtensions, type FittedPicture } from "./fittedPreview";
 import type { Box } from "./layout";
 
@@ -37,11 +38,13 @@ function revoke(held: Early): void {
 
 async function decode(held: Early): Promise<void> {
   const picture = await held.got;
+  traceStep("fitted picture fetched");
   const img = new Image();
   held.img = img;
   img.src = picture.url;
   if (typeof img.decode === "function") await img.decode();
   held.value = { ...picture, w: img.naturalWidth, h: img.naturalHeight };
+  traceStep("fitted picture decoded");
 }
 
 /**

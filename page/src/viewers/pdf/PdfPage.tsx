@@ -1,6 +1,7 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { painted, type DrawQueue } from "./drawQueue";
+import { traceStep } from "../host/traceStep";
 import { pixelRatio } from "./layout";
 import { linkList, type PdfLink } from "./links";
 import type { Engine } from "./useOpenPdf";
@@ -112,7 +113,10 @@ export const PdfPage = memo(function PdfPage({
       // screen: they would hold its frame back.
       const result = await drawCanvas()
         .then(async (drawn) => {
-          if (drawn) await painted();
+          if (drawn) {
+            await painted();
+            traceStep("pdf first page drawn");
+          }
           return drawn;
         })
         .finally(turn.release);

@@ -81,6 +81,8 @@ describe("early open", () => {
     answer = (url) =>
       url.includes("?v=") ? Promise.resolve(again) : named ? Promise.resolve(named) : Promise.reject(new Error("gone"));
     readEarly(a.path);
+    // A drag over the window and its drop ask twice.
+    readEarly(a.path);
     openEarly(a);
     await flush();
     expect(await heads[0]).toBe(want.length === 1 ? named : again);

@@ -27,8 +27,9 @@ function close(load: Promise<PdfLoad>): void {
   );
 }
 
-/** Starts reading the head of the file at path, before its facts are known. */
+/** Starts reading the head of the file at path, before its facts are known; once while it is held. */
 export function readEarly(path: string): void {
+  if (named.holds(path)) return;
   named.drop();
   const head = readHead(assetUrl(path));
   head.catch(() => undefined);

@@ -12,6 +12,7 @@ import {
 import { CANVAS_MAX_BYTES, MAX_IMAGE_PIXELS } from "./limits";
 import { MAX_ANSWER, readHead, readRange, type Head } from "./ranges";
 import { workerPort, workerUrl } from "./worker";
+import { traceStep } from "../host/traceStep";
 
 export { TextLayer };
 
@@ -115,6 +116,7 @@ export function openPdf(url: string, head: Promise<Head> = readHead(url)): PdfLo
   let destroyed = false;
   const shared = worker();
   const promise = head.then(({ length, bytes }) => {
+    traceStep("pdf head read");
     if (destroyed) throw new Error("The document was closed.");
     const whole = bytes.length >= length;
     task = getDocument({
@@ -132,6 +134,10 @@ export function openPdf(url: string, head: Promise<Head> = readHead(url)): PdfLo
       maxImageSize: MAX_IMAGE_PIXELS,
       canvasMaxAreaInBytes: CANVAS_MAX_BYTES,
     });
+    task.promise.then(
+      () => traceStep("pdf document open"),
+      () => undefined,
+    );
     return task.promise;
   });
   return {

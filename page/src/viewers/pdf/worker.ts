@@ -1,6 +1,7 @@
 // The pdf.js worker thread. It is started as soon as a PDF is asked for, so
 // that its large script loads while the viewer and pdf.js itself do.
 import workerUrl from "../../workers/pdf.worker.ts?worker&url";
+import { traceStep } from "../host/traceStep";
 
 export { workerUrl };
 
@@ -8,6 +9,7 @@ let port: Worker | null = null;
 
 /** The one worker thread, started on the first call. */
 export function workerPort(): Worker {
+  if (!port) traceStep("pdf worker started");
   port ??= new Worker(workerUrl, { type: "module" });
   return port;
 }

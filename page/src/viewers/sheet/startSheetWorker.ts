@@ -1,5 +1,5 @@
 // Starts the workers that read spreadsheets into sheets.
-import { oneShot, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT } from "../host";
+import { oneShot, traceStep, WORKER_TIME_LIMIT, TIME_LIMIT_TEXT } from "../host";
 import type { SheetTable } from "../host/sheet";
 import type { HeadedReply } from "./request";
 
@@ -29,18 +29,21 @@ export function startSheetWorker(
   limit = WORKER_TIME_LIMIT,
 ): SheetJob {
   const csv = CSV_EXTENSIONS.includes(ext);
+  traceStep("sheet worker started");
   const job = oneShot<HeadedReply>(create(csv ? "csv" : "book"), { url, ext }, [], {
     limit,
     timeout: (csv ? "Could not read this file. " : "Could not read this workbook. ") + TIME_LIMIT_TEXT,
     fallback: "Could not read this file.",
     partial: (reply) => {
       if (!("head" in reply)) return false;
+      traceStep("sheet worker's first rows");
       onHead(reply.head);
       return true;
     },
   });
   return {
     done: job.promise.then((reply) => {
+      traceStep("sheet worker's whole answer");
       if ("sheets" in reply && reply.sheets) return reply.sheets;
       throw new Error(("error" in reply && reply.error) || "Could not read this file.");
     }),
