@@ -13,7 +13,11 @@ export function selectContents(target: Element | Document): void {
   }
   const inner = target instanceof HTMLIFrameElement ? target.contentDocument : target;
   if (!inner?.body) return;
-  if (inner !== document) document.getSelection()?.removeAllRanges();
+  if (inner !== document) {
+    document.getSelection()?.removeAllRanges();
+    // The keyboard follows the selection, so Ctrl+C copies it.
+    inner.defaultView?.focus();
+  }
   inner.getSelection()?.selectAllChildren(inner.body);
 }
 
