@@ -10,6 +10,7 @@ import {
   savePart,
   shownName,
   useDocumentBytes,
+  useSelectWithin,
   useViewState,
   useViewerStats,
   type DocumentInfo,
@@ -94,6 +95,7 @@ export function ArchiveView({ doc, listed, read, onOpenPath }: ArchiveViewProps)
   }, [listed]);
   useViewerStats(doc, [formatCount(fileCount, "file"), `${formatSize(unpacked)} unpacked`]);
   const list = useRef<HTMLDivElement>(null);
+  useSelectWithin(list);
   const [view, setView] = useState({ top: 0, height: 0, row: 0 });
   const measure = () => {
     const box = list.current;

@@ -1,9 +1,10 @@
 import { Music } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import {
   durationLine,
   mediaPreload,
   useMediaPlace,
+  useSelectWithin,
   useViewerStats,
   versionedMediaUrl,
   ViewerMessage,
@@ -23,6 +24,8 @@ export default function AudioViewer({ doc, zoom }: ViewerProps) {
   const src = versionedMediaUrl(doc);
   const { ref, duration } = useMediaPlace<HTMLAudioElement>(doc, src);
   const [failed, setFailed] = useState<string | null>(null);
+  const card = useRef<HTMLDivElement>(null);
+  useSelectWithin(card);
   const kind = doc.ext.toUpperCase();
   const length = durationLine(duration);
   useViewerStats(doc, [failed !== src && length]);
@@ -35,7 +38,7 @@ export default function AudioViewer({ doc, zoom }: ViewerProps) {
     );
   return (
     <div className="audio-view">
-      <div className="audio-card" style={{ zoom }}>
+      <div ref={card} className="audio-card" style={{ zoom }}>
         <div className="audio-art" aria-hidden="true">
           <Music size={56} strokeWidth={1.5} color="white" />
         </div>

@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { type DocumentInfo, LoadingMessage, ViewerMessage } from "../host";
+import { type DocumentInfo, LoadingMessage, useSelectWithin, ViewerMessage } from "../host";
 import { diagramScale } from "./fit";
 import type { RenderedDiagram } from "./render";
 
@@ -37,6 +37,7 @@ export function DiagramPicture({ text, doc, zoom, onDrawn }: DiagramPictureProps
   const [outcome, setOutcome] = useState<Outcome | null>(null);
   const view = useRef<HTMLDivElement>(null);
   const viewSize = useViewSize(view);
+  useSelectWithin(view);
   const { ext } = doc;
 
   useEffect(() => {

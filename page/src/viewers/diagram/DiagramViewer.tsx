@@ -1,5 +1,13 @@
-import { useCallback, useId, useState } from "react";
-import { LoadedView, useDocumentText, useViewerStats, useViewState, type ViewerProps, ViewerToolbar } from "../host";
+import { useCallback, useId, useRef, useState } from "react";
+import {
+  LoadedView,
+  useDocumentText,
+  useSelectWithin,
+  useViewerStats,
+  useViewState,
+  type ViewerProps,
+  ViewerToolbar,
+} from "../host";
 import { DiagramPicture, type DrawnSize } from "./DiagramPicture";
 import "./diagram.css";
 
@@ -12,6 +20,8 @@ export default function DiagramViewer({ doc, zoom }: ViewerProps) {
   const textKind = textKinds.has(doc.ext);
   const source = textKind && sourceChosen;
   const name = useId();
+  const sourceView = useRef<HTMLPreElement>(null);
+  useSelectWithin(sourceView);
   const [drawn, setDrawn] = useState<(DrawnSize & { path: string }) | null>(null);
   const onDrawn = useCallback((size: DrawnSize | null) => setDrawn(size && { ...size, path: doc.path }), [doc.path]);
   useViewerStats(doc, [drawn?.path === doc.path && `${Math.round(drawn.width)} × ${Math.round(drawn.height)}`]);
@@ -35,7 +45,9 @@ export default function DiagramViewer({ doc, zoom }: ViewerProps) {
       <LoadedView loaded={loaded}>
         {(text) =>
           source ? (
-            <pre className="diagram-source">{text}</pre>
+            <pre ref={sourceView} className="diagram-source">
+              {text}
+            </pre>
           ) : (
             <DiagramPicture text={text} doc={doc} zoom={zoom} onDrawn={onDrawn} />
           )

@@ -8,6 +8,7 @@ import {
   type Outline,
   useDocumentBytes,
   useIsActive,
+  useSelectWithin,
   useViewState,
   ViewerMessage,
   type ViewerProps,
@@ -50,6 +51,9 @@ export default function EbookViewer({ doc, zoom }: ViewerProps) {
   const zoomRef = useRef(zoom);
   zoomRef.current = zoom;
   const isActive = useIsActive();
+  // The section shown last: Ctrl+A selects its text, in its frame.
+  const section = useRef<Document | null>(null);
+  useSelectWithin(section);
 
   useEffect(() => {
     if (loaded.state !== "ready") return;
@@ -58,9 +62,15 @@ export default function EbookViewer({ doc, zoom }: ViewerProps) {
     setReader(undefined);
     setLocation(undefined);
     setError(undefined);
+    section.current = null;
     const forward = (sectionDoc: Document) => {
-      sectionDoc.addEventListener("keydown", (e) => {
-        if (e.metaKey || e.ctrlKey) {
+      section.current = sectionDoc;
+      // Shortcuts go to the page first; one it takes (Ctrl+A among them) is kept
+      // from the paginator too, which would turn to a selection's end.
+      sectionDoc.addEventListener(
+        "keydown",
+        (e) => {
+          if (!e.metaKey && !e.ctrlKey) return;
           const copy = new KeyboardEvent(e.type, {
             key: e.key,
             code: e.code,
@@ -72,9 +82,13 @@ export default function EbookViewer({ doc, zoom }: ViewerProps) {
             bubbles: true,
             cancelable: true,
           });
-          if (!window.dispatchEvent(copy)) e.preventDefault();
-          return;
-        }
+          if (window.dispatchEvent(copy)) return;
+          e.preventDefault();
+          e.stopPropagation();
+        },
+        true,
+      );
+      sectionDoc.addEventListener("keydown", (e) => {
         const turn = turnFor(e);
         if (turn && opened) {
           e.preventDefault();

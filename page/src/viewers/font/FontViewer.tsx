@@ -1,10 +1,11 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import {
   type DocumentInfo,
   formatCount,
   LoadedView,
   LoadingMessage,
   useDocumentBytes,
+  useSelectWithin,
   useViewerStats,
   useViewState,
   ViewerMessage,
@@ -66,6 +67,8 @@ function FontSpecimen({ doc, bytes }: { doc: DocumentInfo; bytes: ArrayBuffer })
   const [sample, setSample] = useViewState(doc, "sample", DEFAULT_SAMPLE);
   const facts = useMemo(() => readFontFacts(new Uint8Array(bytes)), [bytes]);
   const installed = useInstalledFace(family, bytes);
+  const specimen = useRef<HTMLDivElement>(null);
+  useSelectWithin(specimen);
   useViewerStats(doc, [facts.glyphs !== undefined && formatCount(facts.glyphs, "glyph"), facts.version]);
 
   if (!installed) return <LoadingMessage />;
@@ -73,7 +76,7 @@ function FontSpecimen({ doc, bytes }: { doc: DocumentInfo; bytes: ArrayBuffer })
   const inFont = { fontFamily: `"${family}", system-ui` };
   const meta = [facts.style, doc.ext.toUpperCase(), facts.version].filter(Boolean).join(" · ");
   return (
-    <div className="font-specimen">
+    <div ref={specimen} className="font-specimen">
       <header className="font-head">
         <h1 style={inFont}>{fontTitle(facts, doc.name)}</h1>
         <p>{meta}</p>

@@ -14,7 +14,7 @@ export type SelectAllInput =
       ours: boolean;
     };
 
-interface SelectAllStep {
+export interface SelectAllStep {
   selected: boolean;
   /** The key is the viewer's: its default is prevented. */
   take: boolean;
@@ -36,9 +36,24 @@ export function selectAllStep(selected: boolean, input: SelectAllInput): SelectA
   return none;
 }
 
+const NOT_TYPED = new Set(["radio", "checkbox", "button", "submit", "reset", "range", "color", "file", "image"]);
+
 /** Whether the focus is in something that takes typing. */
 export function focusInField(doc: Document): boolean {
   const el = doc.activeElement as HTMLElement | null;
   if (!el) return false;
-  return el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName);
+  if (el.tagName === "INPUT") return !NOT_TYPED.has((el as HTMLInputElement).type);
+  return el.isContentEditable || /^(TEXTAREA|SELECT)$/.test(el.tagName);
+}
+
+/** The step a key press takes, for a viewer whose pane has the keyboard when `active`. */
+export function keyStep(selected: boolean, event: KeyboardEvent, active: boolean): SelectAllStep {
+  return selectAllStep(selected, {
+    kind: "key",
+    key: event.key,
+    ctrl: event.ctrlKey,
+    alt: event.altKey,
+    meta: event.metaKey,
+    ours: active && !focusInField(document),
+  });
 }

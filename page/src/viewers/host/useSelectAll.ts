@@ -1,15 +1,18 @@
 import { useEffect, useRef, useState } from "react";
 import { clipboard, inShell } from "../../shell/bridge";
 import { useIsActive } from "./useIsActive";
-import { focusInField, selectAllStep } from "./selectAll";
+import { keyStep, selectAllStep } from "./selectAll";
 
 function writeClipboard(text: string) {
   const done = inShell ? clipboard.writeText(text) : navigator.clipboard?.writeText(text);
   void done?.catch(() => undefined);
 }
 
-/** Ctrl+A over a whole text while its pane is active; Ctrl+C then copies it all. */
-export function useSelectAll(text: string, enabled: boolean): boolean {
+/**
+ * Ctrl+A over a whole text while its pane is active; Ctrl+C then copies it all.
+ * The text may be given as a function, asked for only on the copy.
+ */
+export function useSelectAll(text: string | (() => string), enabled: boolean): boolean {
   const isActive = useIsActive();
   const [selected, setSelected] = useState(false);
   const state = useRef(false);
@@ -25,20 +28,12 @@ export function useSelectAll(text: string, enabled: boolean): boolean {
       }
     };
     const onKey = (event: KeyboardEvent) => {
-      const ours = isActive() && !focusInField(document);
-      const result = selectAllStep(state.current, {
-        kind: "key",
-        key: event.key,
-        ctrl: event.ctrlKey,
-        alt: event.altKey,
-        meta: event.metaKey,
-        ours,
-      });
+      const result = keyStep(state.current, event, isActive());
       if (result.take) {
         event.preventDefault();
         if (!state.current) document.getSelection()?.removeAllRanges();
       }
-      if (result.copy) writeClipboard(latest.current);
+      if (result.copy) writeClipboard(typeof latest.current === "string" ? latest.current : latest.current());
       apply(result.selected);
     };
     const onPointer = () => apply(selectAllStep(state.current, { kind: "pointer" }).selected);

@@ -1,9 +1,10 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import {
   type DocumentInfo,
   LoadedView,
   useDocumentBytes,
   useDocumentText,
+  useSelectWithin,
   useViewerStats,
   ViewerMessage,
   type ViewerProps,
@@ -18,7 +19,17 @@ export default function IworkViewer({ doc, zoom }: ViewerProps) {
 
 function IworkText({ doc }: { doc: DocumentInfo }) {
   const loaded = useDocumentText(doc);
-  return <LoadedView loaded={loaded}>{(text) => <pre className="iwork-text">{text}</pre>}</LoadedView>;
+  const shown = useRef<HTMLPreElement>(null);
+  useSelectWithin(shown);
+  return (
+    <LoadedView loaded={loaded}>
+      {(text) => (
+        <pre ref={shown} className="iwork-text">
+          {text}
+        </pre>
+      )}
+    </LoadedView>
+  );
 }
 
 function IworkPicture({ doc, zoom }: { doc: DocumentInfo; zoom: number }) {
@@ -32,6 +43,8 @@ function IworkPreview({ doc, zoom, bytes }: { doc: DocumentInfo; zoom: number; b
   const app = appName(doc.ext);
   const [shown, setShown] = useState<Shown | null>(null);
   const [natural, setNatural] = useState<{ url: string; w: number; h: number } | null>(null);
+  const view = useRef<HTMLDivElement>(null);
+  useSelectWithin(view);
 
   useEffect(() => {
     let url: string | null = null;
@@ -53,7 +66,7 @@ function IworkPreview({ doc, zoom, bytes }: { doc: DocumentInfo; zoom: number; b
 
   if (current && "error" in current) return <ViewerMessage message={current.error} />;
   return (
-    <div className="iwork-view">
+    <div ref={view} className="iwork-view">
       <p className="iwork-note">
         This is the preview picture {app} keeps inside the file. Open it in {app} to see all of it.
       </p>

@@ -1,6 +1,6 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
 import { useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { ContentsMenu, opener, ViewerContext, ViewerToolbar } from "../host";
+import { ContentsMenu, opener, useSelectWithin, ViewerContext, ViewerToolbar } from "../host";
 import { IconButton } from "../../shell/kit";
 import { destinationOffset, resolveDestination } from "./destination";
 import {
@@ -33,6 +33,7 @@ export function PdfPages({ opened, zoom, place, onPlace }: PdfPagesProps) {
   const name = useContext(ViewerContext)?.doc.name;
   const count = sizes.length;
   const desk = useRef<HTMLDivElement>(null);
+  useSelectWithin(desk);
   const [deskWidth, setDeskWidth] = useState(0);
   // Pages wait for the desk's width, so none is drawn at a scale about to change.
   const [measured, setMeasured] = useState(false);

@@ -74,6 +74,58 @@ describe("Rich Text tables", () => {
     expect(td.style.paddingLeft).toBe("2.85pt");
   });
 
+  // A table in a cell as LibreOffice writes it: the nested paragraphs carry \\itap2,
+  // their cells end in \\nestcell, each nested row's definition comes after its
+  // cells in \\nesttableprops, then the same row again for readers without nesting.
+  const nestedRow = (cells: string[]) =>
+    cells.map((c) => `\\pard\\plain\\intbl\\itap2{\\loch ${c}}\\nestcell`).join("") +
+    `{\\*\\nesttableprops\\trowd\\trql${cellDef(796)}${cellDef(1622)}\\nestrow}{\\nonesttables ${cells.join(" ")}\\par}`;
+  const nested = [
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}",
+    "\\pard\\plain Before the table.\\par ",
+    `\\trowd\\trql${cellDef(6625)}${cellDef(10205)}\\pard\\plain\\intbl{\\loch Outer A}\\par `,
+    nestedRow(["Inner 1", "Inner 2"]),
+    nestedRow(["Inner 3", "Inner 4"]),
+    "\\pard\\plain\\intbl\\cell\\pard\\plain\\intbl{\\loch Outer B}\\cell\\row\\pard",
+    row(cellDef(6625) + cellDef(10205), ["Outer C", "Outer D"]),
+    "\\pard\\plain After the table.\\par }",
+  ].join("\n");
+
+  it("draws a table nested in a cell inside that cell, with its own rows and widths", async () => {
+    const marked = markTables(nested);
+    expect(marked.rows.map((r) => r.cells.map((c) => c.right))).toEqual([
+      [796, 1622],
+      [796, 1622],
+      [6625, 10205],
+      [6625, 10205],
+    ]);
+    const page = await shown(nested);
+    const blocks = [...page.children].filter((c) => c.textContent);
+    expect(blocks.map((c) => c.localName)).toEqual(["div", "table", "div"]);
+    const outer = blocks[1] as HTMLTableElement;
+    const cells = (table: HTMLTableElement) =>
+      [...table.tBodies[0].rows].map((tr) => [...tr.cells].map((td) => td.textContent));
+    expect(cells(outer)).toEqual([
+      ["Outer AInner 1Inner 2Inner 3Inner 4", "Outer B"],
+      ["Outer C", "Outer D"],
+    ]);
+    const inner = outer.rows[0].cells[0].querySelector("table")!;
+    expect(cells(inner)).toEqual([
+      ["Inner 1", "Inner 2"],
+      ["Inner 3", "Inner 4"],
+    ]);
+    expect([...inner.querySelectorAll("col")].map((c) => c.style.width)).toEqual(["39.8pt", "41.3pt"]);
+    expect(outer.rows[0].cells[0].firstElementChild!.textContent).toBe("Outer A");
+
+    // Cut inside the nested table: both tables are closed.
+    const long = nested.replace("Inner 1}", "Inner 1}\\par{\\loch more}");
+    const [desk] = await renderRtf(enc.encode(long).buffer as ArrayBuffer, 3);
+    const cut = (desk as HTMLElement).querySelector("section")!;
+    expect(cut.querySelector("table table td")?.textContent).toBe("Inner 1");
+    expect(cut.textContent).not.toContain("Inner 2");
+    expect(cut.lastElementChild!.textContent).toBe("Only the first 3 paragraphs of this document are shown.");
+  });
+
   it("leaves a file without tables as the library draws it", async () => {
     const page = await shown(
       "{\\rtf1\\ansi{\\stylesheet{\\s1\\intbl\\cellx100 Table Contents;}}{\\*\\x\\trowd\\cell\\row}One\\par Two\\par }",

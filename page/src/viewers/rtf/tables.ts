@@ -2,12 +2,31 @@
 // so before it reads the file every row start, cell end and row end is marked
 // with a paragraph holding one private-use character, and the row definitions
 // (cell boundaries, merges, borders, shading) are read here; afterwards the
-// paragraphs between the marks are gathered into table cells.
+// paragraphs between the marks are gathered into table cells. A table nested
+// in a cell (\itap, \nestcell, \nestrow) has marks of its own level.
 
 const START = "\ue002";
 const CELL = "\ue000";
 const ROW = "\ue001";
-const marks = new RegExp(`[${START}${CELL}${ROW}]`, "g");
+/** Marks of nested tables: the level is added to these. */
+const NEST_START = 0xe010;
+const NEST_CELL = 0xe020;
+const NEST_ROW = 0xe030;
+const marks = /[\ue000-\ue002\ue012-\ue03f]/g;
+
+const startMark = (level: number) => (level <= 1 ? START : String.fromCharCode(NEST_START + Math.min(level, 15)));
+const cellMark = (level: number) => (level <= 1 ? CELL : String.fromCharCode(NEST_CELL + Math.min(level, 15)));
+const rowMark = (level: number) => (level <= 1 ? ROW : String.fromCharCode(NEST_ROW + Math.min(level, 15)));
+
+/** The kind and table level of a mark. */
+function markOf(mark: string): { kind: "start" | "cell" | "row"; level: number } {
+  const code = mark.charCodeAt(0);
+  if (mark === START) return { kind: "start", level: 1 };
+  if (mark === CELL) return { kind: "cell", level: 1 };
+  if (mark === ROW) return { kind: "row", level: 1 };
+  const kind = code >= NEST_ROW ? "row" : code >= NEST_CELL ? "cell" : "start";
+  return { kind, level: code & 15 };
+}
 
 /** The RTF text of a marker paragraph: \u takes a signed 16-bit value. */
 const markText = (mark: string) => `{\\uc1\\u${mark.charCodeAt(0) - 65536}?}\\par `;
@@ -97,6 +116,16 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
   let count = 0;
   // The group depth of a header table or ignorable destination being passed over, or -1.
   let skipDepth = -1;
+  // Nesting: the level of the last \itap, the deepest level with a row open,
+  // the group of a nested row's definition and the text for readers without nesting.
+  let itap = 1;
+  let openTo = 0;
+  let propsDepth = -1;
+  let propsRow = false;
+  let outer: { def: RowDef; cell: CellDef } | undefined;
+  let lastBrace = 0;
+  let dropFrom = -1;
+  let dropDepth = -1;
   const insert = (at: number, end: number, value: string) => {
     out.push(text.slice(copied, at), value);
     copied = end;
@@ -105,12 +134,30 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
     const c = text.charCodeAt(i);
     if (c === 123) {
       depth++;
+      lastBrace = i;
       i++;
       continue;
     }
     if (c === 125) {
       if (depth === colourDepth) colourDepth = -1;
       if (depth === skipDepth) skipDepth = -1;
+      if (depth === dropDepth) {
+        insert(dropFrom, i + 1, "");
+        dropDepth = -1;
+      }
+      if (depth === propsDepth) {
+        propsDepth = -1;
+        if (propsRow && openTo >= itap) {
+          // Marked after the group: the library passes over the group's text.
+          insert(i + 1, i + 1, markText(rowMark(itap)));
+          rows.push(def);
+          openTo = itap - 1;
+        }
+        propsRow = false;
+        if (outer) ({ def, cell } = outer);
+        outer = undefined;
+        side = undefined;
+      }
       depth--;
       i++;
       continue;
@@ -129,7 +176,15 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
     const start = i;
     i++;
     if (!isLetter(text.charCodeAt(i))) {
-      if (text[i] === "*" && skipDepth < 0) skipDepth = depth;
+      if (text[i] === "*" && skipDepth < 0) {
+        // A nested row's definition is read; other ignorable destinations are passed over.
+        if (text.startsWith("\\nesttableprops", i + 1) && inRow && propsDepth < 0) {
+          propsDepth = depth;
+          outer = { def, cell };
+          def = { left: 0, cells: [] };
+          cell = { right: 0, borders: {}, padding: {} };
+        } else skipDepth = depth;
+      }
       i += text[i] === "'" ? 3 : 1;
       continue;
     }
@@ -148,6 +203,12 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
     }
     const n = param ?? 0;
     if (skipDepth < 0 && headerTables.has(word)) skipDepth = depth;
+    if (skipDepth < 0 && word === "nonesttables") {
+      // The same content again for readers without nested tables: left out.
+      skipDepth = depth;
+      dropDepth = depth;
+      dropFrom = lastBrace;
+    }
     if (skipDepth >= 0 && word !== "red" && word !== "green" && word !== "blue") continue;
     switch (word) {
       case "colortbl":
@@ -162,8 +223,11 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
         }
         break;
       case "trowd":
-        if (!inRow) insert(start, start, markText(START));
-        inRow = true;
+        if (!inRow && propsDepth < 0) insert(start, start, markText(START));
+        if (propsDepth < 0) {
+          inRow = true;
+          openTo = Math.max(openTo, 1);
+        }
         def = { left: 0, cells: [] };
         cell = { right: 0, borders: {}, padding: {} };
         side = undefined;
@@ -171,6 +235,20 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
       case "intbl":
         if (!inRow) insert(start, start, markText(START));
         inRow = true;
+        openTo = Math.max(openTo, 1);
+        itap = 1;
+        break;
+      case "itap":
+        itap = Math.max(1, Math.min(n, 15));
+        if (!inRow || propsDepth >= 0) break;
+        for (let level = openTo + 1; level <= itap; level++) insert(start, start, markText(startMark(level)));
+        openTo = Math.max(openTo, itap);
+        break;
+      case "nestcell":
+        if (inRow && itap > 1) insert(start, i, `\\par ${markText(cellMark(itap))}`);
+        break;
+      case "nestrow":
+        if (propsDepth >= 0) propsRow = true;
         break;
       case "trleft":
         def.left = n;
@@ -213,9 +291,13 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
       case "par":
         if (++count >= paragraphs) {
           // The rest is left out; the open groups are closed.
-          out.push(text.slice(copied, i), inRow ? `\\par ${markText(CELL)}${markText(ROW)}` : "");
+          const ends: string[] = [];
+          for (let level = inRow ? openTo : 0; level >= 1; level--) {
+            ends.push(markText(cellMark(level)), markText(rowMark(level)));
+            rows.push(level > 1 ? { left: 0, cells: [] } : (outer?.def ?? def));
+          }
+          out.push(text.slice(copied, i), ends.length ? `\\par ${ends.join("")}` : "");
           out.push("}".repeat(Math.max(0, depth)));
-          if (inRow) rows.push(def);
           return { text: out.join(""), rows, colours, cut: true };
         }
         break;
@@ -227,6 +309,7 @@ export function markTables(text: string, paragraphs = Infinity): MarkedRtf {
           insert(start, i, markText(ROW));
           rows.push(def);
           inRow = false;
+          openTo = 0;
         }
         break;
       default:
@@ -272,51 +355,71 @@ interface Building {
   rows: Node[][][];
 }
 
-/** The rendered paragraphs with the marked rows gathered into tables. */
+interface Open {
+  table: Building;
+  row: Node[][] | undefined;
+  cell: Node[];
+}
+
+/** The rendered paragraphs with the marked rows gathered into tables, nested ones into their cells. */
 export function gatherTables(elements: readonly Node[], marked: MarkedRtf, doc: Document = document): Node[] {
   const out: Node[] = [];
   let rowIndex = 0;
-  let table: Building | undefined;
-  let row: Node[][] | undefined;
-  let cell: Node[] = [];
-  const close = () => {
-    if (table) out.push(buildTable(table, marked.colours, doc));
-    table = undefined;
+  // The open tables, outermost first.
+  const open: Open[] = [];
+  const place = (node: Node) => {
+    const top = open[open.length - 1];
+    if (top) top.cell.push(node);
+    else out.push(node);
+  };
+  // A row without its end mark has no definition.
+  const endRow = (at: Open, ended = true) => {
+    if (at.cell.length) at.row!.push(at.cell);
+    at.table.rows.push(at.row!);
+    at.table.defs.push((ended && marked.rows[rowIndex++]) || { left: 0, cells: [] });
+    at.row = undefined;
+    at.cell = [];
+  };
+  // Tables deeper than `level` are ended, each into the cell around it.
+  const closeTo = (level: number) => {
+    while (open.length > level) {
+      const done = open.pop()!;
+      if (done.row) endRow(done, false);
+      place(buildTable(done.table, marked.colours, doc));
+    }
   };
   for (const el of elements) {
     const found = takeMarks(el);
     const kept = hasContent(el) || found.length === 0;
     if (kept) {
-      if (row) cell.push(el);
-      else {
-        close();
-        out.push(el);
-      }
+      // Content between the rows of a table ends that table.
+      while (open.length && !open[open.length - 1].row) closeTo(open.length - 1);
+      place(el);
     }
     for (const mark of found) {
-      if (mark === START) {
-        if (!table) table = { defs: [], rows: [] };
-        if (!row) row = [];
-        cell = [];
-      } else if (mark === CELL && row) {
-        row.push(cell);
-        cell = [];
-      } else if (mark === ROW && row && table) {
-        if (cell.length) row.push(cell);
-        table.rows.push(row);
-        table.defs.push(marked.rows[rowIndex] ?? { left: 0, cells: [] });
-        rowIndex++;
-        row = undefined;
-        cell = [];
+      const { kind, level } = markOf(mark);
+      if (kind === "start") {
+        closeTo(level);
+        while (open.length < level) {
+          const parent = open[open.length - 1];
+          if (parent && !parent.row) parent.row = [];
+          open.push({ table: { defs: [], rows: [] }, row: undefined, cell: [] });
+        }
+        const at = open[level - 1];
+        if (!at.row) at.row = [];
+        at.cell = [];
+        continue;
       }
+      const at = open[level - 1];
+      if (!at?.row) continue;
+      closeTo(level);
+      if (kind === "cell") {
+        at.row.push(at.cell);
+        at.cell = [];
+      } else endRow(at);
     }
   }
-  if (row && table) {
-    if (cell.length) row.push(cell);
-    table.rows.push(row);
-    table.defs.push(marked.rows[rowIndex] ?? { left: 0, cells: [] });
-  }
-  close();
+  closeTo(0);
   return out;
 }
 

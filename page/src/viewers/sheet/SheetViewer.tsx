@@ -9,6 +9,7 @@ import {
   type ViewerProps,
 } from "../host";
 import { SheetGrid, type SheetTable } from "../host/sheet";
+import { SHEET_LIMITS } from "./odsRepeats";
 import type { WorkerFactory } from "./startSheetWorker";
 import { useSheets, type Sheets as LoadedSheets } from "./useSheets";
 import "./sheet.css";
@@ -34,6 +35,9 @@ function Sheets({
   if (sheets.length === 0) return <ViewerMessage message="This workbook has no sheets." />;
   return (
     <div className="sheet">
+      {sheets[index].rowsCut && (
+        <p className="sheet-rest">Only the first {formatCount(SHEET_LIMITS.rows, "row")} of this sheet are shown.</p>
+      )}
       <SheetGrid key={index} table={sheets[index]} zoom={zoom} />
       {sheets.length > 1 && (
         <nav className="sheet-tabs" aria-label="Sheets">

@@ -3,7 +3,7 @@ import * as XLSX from "xlsx/xlsx.mjs";
 import * as cpexcel from "xlsx/dist/cpexcel.full.mjs";
 import { fixture, sheetFixtures } from "../../testing/sheetFixtures";
 import { cellKind, cellText, type SheetTable } from "../host/sheet/table";
-import { readWorkbook, workbookSheets, type WorkbookLibrary } from "./book";
+import { READ_OPTIONS, readWorkbook, workbookSheets, type WorkbookLibrary } from "./book";
 import { bytesSource, rangeSource } from "../loaders/rangedBytes";
 import { workbookHead } from "./bookHead";
 import { readCsv } from "./csv";
@@ -65,6 +65,30 @@ describe("workbookSheets on workbook objects", () => {
     );
     expect(cells(t)).toEqual([["TRUE", "FALSE", date.toLocaleString(), "3.5", "#N/A", "s"]]);
     expect(kinds(t)).toEqual([2, 2, 1, 1, 2, 0]);
+  });
+});
+
+describe("a sheet cut at the library's row bound", () => {
+  const five = (bookType: "xlsx" | "ods", dimensionRows = 5) => {
+    const wb = XLSX.utils.book_new();
+    const ws = XLSX.utils.aoa_to_sheet([["a"], ["b"], ["c"], ["d"], ["e"]]);
+    ws["!ref"] = `A1:A${dimensionRows}`;
+    XLSX.utils.book_append_sheet(wb, ws, "S");
+    return new Uint8Array(XLSX.write(wb, { type: "array", bookType }) as ArrayBuffer);
+  };
+  const read = (bytes: Uint8Array, rows: number) =>
+    workbookSheets(library.read(bytes, { ...READ_OPTIONS, sheetRows: rows }) as never, rows)[0];
+
+  it.each([
+    ["xlsx cut", five("xlsx"), 3, true],
+    ["xlsx whole", five("xlsx"), 5, false],
+    ["ods cut", five("ods"), 3, true],
+    // A range that claims rows past the last filled one cuts nothing that was there.
+    ["xlsx whose range claims more rows", five("xlsx", 9), 7, false],
+  ])("%s", (_, bytes, rows, cut) => {
+    const t = read(bytes, rows);
+    expect(t.rows).toBe(Math.min(rows, 5));
+    expect(!!t.rowsCut).toBe(cut);
   });
 });
 

@@ -58,8 +58,15 @@ function denseRows(sheet: unknown): DenseRows {
   return ((sheet as { "!data"?: DenseRows } | undefined)?.["!data"] ?? []) as DenseRows;
 }
 
-/** The workbook's shown sheets: hidden ones left out unless all are hidden. */
-export function workbookSheets(book: Workbook): SheetTable[] {
+function fullRef(sheet: unknown): boolean {
+  return typeof (sheet as { "!fullref"?: unknown } | undefined)?.["!fullref"] === "string";
+}
+
+/**
+ * The workbook's shown sheets: hidden ones left out unless all are hidden.
+ * `rowLimit` is the `sheetRows` the library was given.
+ */
+export function workbookSheets(book: Workbook, rowLimit = SHEET_LIMITS.rows): SheetTable[] {
   const names = book.SheetNames;
   let shown = names.filter((_, i) => !book.Workbook?.Sheets?.[i]?.Hidden);
   if (shown.length === 0) shown = names;
@@ -78,7 +85,10 @@ export function workbookSheets(book: Workbook): SheetTable[] {
       }
       builder.endRow();
     }
-    return builder.done(name, false);
+    const table = builder.done(name, false);
+    // The library keeps the whole range in "!fullref" when it stopped at its row bound.
+    if (rows.length >= rowLimit && fullRef(book.Sheets[name])) table.rowsCut = true;
+    return table;
   });
 }
 

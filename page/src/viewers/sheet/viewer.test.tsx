@@ -73,6 +73,16 @@ describe("SheetView", () => {
     expect(stats).toEqual(["3 sheets", "Empty sheet"]);
   });
 
+  it("says so in the sheet when its rows were cut, and only for that sheet", async () => {
+    render(view({ ...doc(), path: "/d/cut.xlsx" }));
+    await waitFor(() => expect(workers).toHaveLength(1));
+    answer(workers[0], { sheets: [{ ...sheet("Long", [["a"]]), rowsCut: true }, sheet("Short", [["b"]])] });
+    const note = "Only the first 500,000 rows of this sheet are shown.";
+    expect(await screen.findByText(note)).toBeTruthy();
+    act(() => screen.getByRole("radio", { name: "Short" }).click());
+    expect(screen.queryByText(note)).toBeNull();
+  });
+
   it("reads a workbook again when it changes, keeping the old sheets and dropping a late answer", async () => {
     const { rerender } = render(view(doc(1)));
     await waitFor(() => expect(workers).toHaveLength(1));

@@ -9,6 +9,7 @@ import {
   safeLinkHref,
   useDocumentBytes,
   useIsActive,
+  useSelectWithin,
   useViewerStats,
   useViewState,
   ViewerMessage,
@@ -62,6 +63,9 @@ function SlidesView({ doc, deck, zoom }: { doc: DocumentInfo; deck: SlideDeck | 
   const [size, setSize] = useState({ w: 0, h: 0 });
   const scale = slideScale(deck?.width, deck?.height, size.w, size.h, zoom);
   const isActive = useIsActive();
+  // Ctrl+A selects the current slide's text.
+  const currentFrame = useCallback(() => built.current.frames[currentRef.current] ?? null, []);
+  useSelectWithin(currentFrame);
 
   useLayoutEffect(() => {
     const el = view.current;

@@ -3,6 +3,8 @@ import { columnOffsets, gridLayout, type Viewport } from "./layout";
 import { measureColumns } from "./measure";
 import { makePager, placeAt, scrollPager, type Pager } from "./pager";
 import { cellKind, cellText, columnName, type SheetTable } from "./table";
+import { tableText } from "./copy";
+import { useSelectAll } from "../useSelectAll";
 import "./sheet.css";
 
 interface Place extends Viewport {
@@ -72,6 +74,8 @@ interface Axis {
 /** One table in a virtual grid that fills its container and scrolls both ways. */
 export function SheetGrid({ table, zoom }: { table: SheetTable; zoom: number }) {
   const box = useRef<HTMLDivElement>(null);
+  // Ctrl+A selects every cell, as in a sheet program; Ctrl+C copies them.
+  const allSelected = useSelectAll(() => tableText(table), true);
   const [widths, setWidths] = useState(() => measureColumns(table));
   const [measured, setMeasured] = useState(table);
   if (measured !== table) {
@@ -198,7 +202,7 @@ export function SheetGrid({ table, zoom }: { table: SheetTable; zoom: number }) 
   return (
     <div
       ref={box}
-      className="sheet-scroll"
+      className={allSelected ? "sheet-scroll sheet-all-selected" : "sheet-scroll"}
       style={{ fontSize: `${13 * zoom}px`, "--sheet-row": `${rowH}px` } as CSSProperties}
       onScroll={() => updateRef.current()}
     >

@@ -18,6 +18,8 @@ export interface SheetTable {
   /** Per cell: the offset in text just after it. */
   cellEnd: Uint32Array;
   kind: Uint8Array;
+  /** Rows past the viewer's row limit were left out. */
+  rowsCut?: boolean;
 }
 
 /** The most UTF-16 units a cell keeps; longer texts end in an ellipsis. */
