@@ -43,11 +43,11 @@ function(kelvara_generated_library target)
   set_source_files_properties("${out}/config_text.cpp" "${out}/internals_js.cpp"
     PROPERTIES COMPILE_OPTIONS -g0)
   # What it defines is declared in the core and, for the script, the platform.
-  target_link_libraries(${target} PUBLIC kelvara_shell)
+  target_link_libraries(${target} PUBLIC kelvara_core)
   target_include_directories(${target} PUBLIC "${CMAKE_BINARY_DIR}/include/kelvara_platform")
 endfunction()
 
-set(KELVARA_INTERNALS_JS "${CMAKE_SOURCE_DIR}/shell/platform/internals.js")
+set(KELVARA_INTERNALS_JS "${CMAKE_SOURCE_DIR}/platform/internals.js")
 kelvara_generated_library(kelvara_generated
   DIST "${KELVARA_DIST_DIR}" DEPENDS ${KELVARA_DIST_DEPENDS}
   INTERNALS "${KELVARA_INTERNALS_JS}"

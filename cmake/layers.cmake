@@ -5,14 +5,14 @@
 #
 #   layer      folder            library           may include
 #   base       base/             kelvara_base      -
-#   core       shell/            kelvara_shell     base
+#   core       core/            kelvara_core     base
 #   commands   docs/             kelvara_docs      base, core
 #              reports/          kelvara_reports   base, core
 #              defaults/         kelvara_defaults  base, core
 #              notices/          kelvara_notices   base, core, reports
 #              updater/          kelvara_updater   base, core, reports
-#   platform   shell/platform/   kelvara_platform  base, core, commands
-#   program    shell/platform/main.cpp  kelvara    everything
+#   platform   platform/   kelvara_platform  base, core, commands
+#   program    platform/main.cpp  kelvara    everything
 #
 # The generator (tools/kelvara-gen) uses base only.
 

@@ -1,7 +1,7 @@
 // The desktop-integration commands: which file types open here by default,
 // making the program their default, and a terminal in a document's folder.
 #pragma once
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::defaults {
 

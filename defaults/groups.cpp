@@ -2,7 +2,7 @@
 
 #include "base/json.h"
 #include "base/lower_case.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 
 namespace kelvara::defaults {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/os_error.h"
 #include "defaults/desktop_id.h"
 #include "defaults/text.h"
-#include "shell/bundle.h"
+#include "core/bundle.h"
 
 extern char** environ;
 

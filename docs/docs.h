@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 #include "docs/document_info.h"
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::docs {
 

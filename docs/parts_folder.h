@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "shell/call.h"
+#include "core/call.h"
 
 namespace kelvara::docs {
 

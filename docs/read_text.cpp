@@ -8,7 +8,7 @@
 #include "docs/docs.h"
 #include "docs/document_limits.h"
 #include "docs/texts.h"
-#include "shell/file_scope.h"
+#include "core/file_scope.h"
 
 namespace kelvara::docs {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "shell/command_table.h"
+#include "core/command_table.h"
 
 namespace kelvara::notices {
 

@@ -6,7 +6,7 @@
 #include "notices/notices.h"
 #include "notices/release_notes.h"
 #include "reports/fetch.h"
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::notices {
 namespace {

@@ -7,12 +7,12 @@ import importPlugin from "eslint-plugin-import";
 // The layers, lowest first. A folder may import its own layer and the layers
 // below it, never one above. The viewers (below) sit on the host. Above them
 // all, and free among themselves: App, main, boot, PopOutWindow, the frame's
-// parts in shell/ (frame, sidebar, commands, session, settings-menu,
+// parts in frame/ (frame, sidebar, commands, session, settings-menu,
 // statusbar), viewers/registry.ts and the worker entries (workers/*.worker.ts),
 // which run a viewer's own code off the page thread.
 const layers = [
   // generated/ holds the command types the build writes from the command table.
-  { name: "ground", folders: ["generated", "shell/bridge", "shell/kit", "shell/styles", "viewers/types.ts"] },
+  { name: "ground", folders: ["generated", "ground/bridge", "ground/kit", "ground/styles", "viewers/types.ts"] },
   { name: "settings", folders: ["settings"] },
   { name: "reports", folders: ["reports"] },
   {
@@ -24,14 +24,14 @@ const layers = [
       "viewers/format.ts",
       "viewers/paths.ts",
       "viewers/viewState.ts",
-      "workers/oneShot.ts",
-      "workers/svgGuard.ts",
-      "workers/svgPrepass.ts",
-      "workers/doctype.ts",
-      "workers/xmlEncoding.ts",
-      "workers/xmlCheck.ts",
-      "workers/countWorker.ts",
-      "workers/counts.ts",
+      "viewers/host/oneShot.ts",
+      "viewers/host/svgGuard.ts",
+      "viewers/host/svgPrepass.ts",
+      "viewers/host/doctype.ts",
+      "viewers/host/xmlEncoding.ts",
+      "viewers/host/xmlCheck.ts",
+      "viewers/host/text/countWorker.ts",
+      "viewers/host/text/counts.ts",
     ],
   },
 ];
@@ -46,7 +46,7 @@ const viewerIds = readdirSync(new URL("./src/viewers", import.meta.url), { withF
 // The one files that may reach each outside door (another part that needs
 // its own DOMPurify instance joins the list).
 const doors = {
-  shellGlobal: ["src/shell/bridge/**"],
+  shellGlobal: ["src/ground/bridge/**"],
   localStorage: ["src/settings/**"],
   domPurify: ["src/viewers/html/sanitize.ts"],
 };
@@ -66,11 +66,11 @@ const layerZones = layers.flatMap((layer, i) => {
 const viewerZones = viewerIds.map((id) => ({
   target: src(`viewers/${id}`),
   from: "./src",
-  except: [`./viewers/${id}`, "./viewers/host", "./shell/kit"],
+  except: [`./viewers/${id}`, "./viewers/host", "./ground/kit"],
   message: "A viewer imports only its own folder, the viewer host and the kit.",
 }));
 
-const shellGlobal = "Only shell/bridge touches the shell global.";
+const shellGlobal = "Only ground/bridge touches the shell global.";
 const storage = "Only settings/ touches localStorage.";
 const globalsOf = (names) => ["window", "globalThis", "self"].flatMap((object) => names.map((n) => ({ ...n, object })));
 

@@ -1,7 +1,7 @@
 // The one way usage and exception events leave the program.
 #pragma once
 #include "base/json.h"
-#include "shell/app.h"
+#include "core/app.h"
 
 namespace kelvara::reports {
 

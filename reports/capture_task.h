@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "shell/app.h"
+#include "core/app.h"
 
 namespace kelvara::reports {
 

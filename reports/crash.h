@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "shell/app.h"
+#include "core/app.h"
 
 namespace kelvara::crash {
 

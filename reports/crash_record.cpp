@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "reports/crash.h"
-#include "shell/data_folder.h"
-#include "shell/fatal.h"
+#include "core/data_folder.h"
+#include "core/fatal.h"
 
 namespace kelvara::crash {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::reports {
 

@@ -1,7 +1,7 @@
 // The reports folder's commands: usage events, consent, page errors and the
 // issue-report sheet.
 #pragma once
-#include "shell/command_table.h"
+#include "core/command_table.h"
 
 namespace kelvara::reports {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/base64.h"
-#include "shell/call.h"
-#include "shell/dispatch.h"
+#include "core/call.h"
+#include "core/dispatch.h"
 
 namespace kelvara::reports {
 

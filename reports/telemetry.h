@@ -1,6 +1,6 @@
 // Consent commands: telemetry_start, set_telemetry, dismiss_telemetry_notice.
 #pragma once
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::reports {
 

@@ -1,7 +1,7 @@
 #include "reports/telemetry_record.h"
 
 #include "base/json.h"
-#include "shell/data_folder.h"
+#include "core/data_folder.h"
 
 namespace kelvara::reports {
 

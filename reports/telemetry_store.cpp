@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/data_folder.h"
+#include "core/data_folder.h"
 
 namespace kelvara::reports {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "shell/dispatch.h"
+#include "core/dispatch.h"
 
 namespace kelvara::reports {
 

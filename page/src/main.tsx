@@ -3,17 +3,17 @@
 import "./boot/evalStart";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./shell/styles/index.css";
-import { App } from "./App";
+import "./ground/styles/index.css";
+import { App } from "./frame/App";
 import { chooseFrame } from "./boot/frame";
 import { waitForFont } from "./boot/fontWait";
 import { markPlatform } from "./boot/platformMark";
 import { CommitMark, traceMark } from "./boot/traceMarks";
-import { firstDocument, startEarlyOpen } from "./shell/frame/earlyOpen";
+import { firstDocument, startEarlyOpen } from "./frame/window/earlyOpen";
 import { listenForViolations } from "./boot/violations";
-import { PopOutWindow } from "./PopOutWindow";
+import { PopOutWindow } from "./frame/PopOutWindow";
 import { ErrorBoundary, installErrorHooks, startTelemetry, type TelemetryStatus } from "./reports";
-import { windowLabel } from "./shell/bridge";
+import { windowLabel } from "./ground/bridge";
 import { inShell, splitTitleBar } from "./settings";
 
 markPlatform({ inShell, userAgent: navigator.userAgent, splitTitleBar: splitTitleBar() });

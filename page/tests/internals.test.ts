@@ -7,10 +7,7 @@ import { fileURLToPath } from "node:url";
 import { JSDOM, VirtualConsole } from "jsdom";
 import { describe, expect, it, vi } from "vitest";
 
-const SOURCE = readFileSync(
-  resolve(dirname(fileURLToPath(import.meta.url)), "../../shell/platform/internals.js"),
-  "utf8",
-);
+const SOURCE = readFileSync(resolve(dirname(fileURLToPath(import.meta.url)), "../../platform/internals.js"), "utf8");
 const TOKEN = "0123456789abcdef0123456789abcdef";
 const MEDIA_TOKEN = "fedcba9876543210fedcba9876543210";
 const MEDIA_PORT = 41234;

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "shell/app_context.h"
-#include "shell/platform/internals.h"
+#include "core/app_context.h"
+#include "platform/internals.h"
 
 namespace {
 

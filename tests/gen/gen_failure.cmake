@@ -39,7 +39,7 @@ file(WRITE "${WORK}/config.json" "${text}")
 execute_process(
   COMMAND "${GEN}" --config "${WORK}/config.json" --acl "${SOURCE_DIR}/context/acl.json"
           --dist "${dist}" --icon "${SOURCE_DIR}/icons/32x32.png"
-          --internals "${SOURCE_DIR}/shell/platform/internals.js"
+          --internals "${SOURCE_DIR}/platform/internals.js"
           --settings "${SETTINGS}" --out "${WORK}/out"
   RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
 if(rc EQUAL 0)

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/asset_index.h"
+#include "core/asset_index.h"
 
 namespace {
 

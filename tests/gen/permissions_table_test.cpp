@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "shell/app_context.h"
+#include "core/app_context.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/answer_parts.h"
+#include "core/answer_parts.h"
 
 namespace kelvara {
 namespace {

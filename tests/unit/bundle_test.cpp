@@ -1,4 +1,4 @@
-#include "shell/bundle.h"
+#include "core/bundle.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

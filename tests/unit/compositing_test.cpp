@@ -1,4 +1,4 @@
-#include "shell/compositing.h"
+#include "core/compositing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <future>
 
-#include "shell/data_folder.h"
+#include "core/data_folder.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shell/fatal.h"
-#include "shell/pools.h"
+#include "core/fatal.h"
+#include "core/pools.h"
 
 namespace kelvara {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/process_start.h"
+#include "core/process_start.h"
 
 namespace kelvara {
 namespace {

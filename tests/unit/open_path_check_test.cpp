@@ -1,4 +1,4 @@
-#include "shell/open_path_check.h"
+#include "core/open_path_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/opened.h"
+#include "core/opened.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara {

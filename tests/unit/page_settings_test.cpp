@@ -1,5 +1,5 @@
 // The page's settings file shared by running copies.
-#include "shell/page_settings.h"
+#include "core/page_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/permissions.h"
+#include "core/permissions.h"
 
 namespace kelvara {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/picture_fit.h"
+#include "core/picture_fit.h"
 
 namespace kelvara {
 namespace {

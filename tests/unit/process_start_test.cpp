@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/process_start.h"
+#include "core/process_start.h"
 
 extern char** environ;
 

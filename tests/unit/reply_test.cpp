@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "shell/reply.h"
+#include "core/reply.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara {

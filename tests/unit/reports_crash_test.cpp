@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "reports/crash.h"
-#include "shell/data_folder.h"
-#include "shell/fatal.h"
+#include "core/data_folder.h"
+#include "core/fatal.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara::crash_test {

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/pools.h"
-#include "shell/restart.h"
+#include "core/pools.h"
+#include "core/restart.h"
 
 namespace kelvara {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "shell/serve_file.h"
+#include "core/serve_file.h"
 
 namespace kelvara {
 namespace {

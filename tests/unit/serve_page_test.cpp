@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/mime.h"
-#include "shell/serve_page.h"
+#include "core/serve_page.h"
 
 namespace kelvara {
 namespace {

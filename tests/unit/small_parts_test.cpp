@@ -5,9 +5,9 @@
 
 #include "base/mime.h"
 #include "base/os_error.h"
-#include "shell/asset_index.h"
-#include "shell/data_folder.h"
-#include "shell/sender_check.h"
+#include "core/asset_index.h"
+#include "core/data_folder.h"
+#include "core/sender_check.h"
 
 namespace kelvara {
 namespace {

@@ -15,9 +15,9 @@
 #include "docs/docs.h"
 #include "notices/notices.h"
 #include "reports/reports.h"
-#include "shell/app.h"
-#include "shell/commands.h"
-#include "shell/dispatch.h"
+#include "core/app.h"
+#include "core/commands.h"
+#include "core/dispatch.h"
 
 namespace kelvara::test {
 

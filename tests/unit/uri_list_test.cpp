@@ -1,4 +1,4 @@
-#include "shell/uri_list.h"
+#include "core/uri_list.h"
 
 #include <gtest/gtest.h>
 

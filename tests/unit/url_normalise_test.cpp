@@ -1,4 +1,4 @@
-#include "shell/url_normalise.h"
+#include "core/url_normalise.h"
 
 #include <gtest/gtest.h>
 

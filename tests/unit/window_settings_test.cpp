@@ -1,4 +1,4 @@
-#include "shell/window_settings.h"
+#include "core/window_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "shell/event_delivery.h"
-#include "shell/keep_above.h"
-#include "shell/window_registry.h"
-#include "shell/window_request.h"
+#include "core/event_delivery.h"
+#include "core/keep_above.h"
+#include "core/window_registry.h"
+#include "core/window_request.h"
 #include "tests/unit/test_support.h"
 
 namespace kelvara {

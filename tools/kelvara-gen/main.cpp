@@ -89,10 +89,10 @@ int run(int argc, char** argv) {
                          kgen::emit_app_context(config, acl, icon, settings));
   kgen::write_if_changed(
       out / "config_text.cpp",
-      kgen::emit_text_function("shell/app_context.h", "kelvara::config_text", config_text));
-  kgen::write_if_changed(out / "internals_js.cpp",
-                         kgen::emit_text_function("shell/platform/internals.h",
-                                                  "kelvara::internals_script", internals));
+      kgen::emit_text_function("core/app_context.h", "kelvara::config_text", config_text));
+  kgen::write_if_changed(
+      out / "internals_js.cpp",
+      kgen::emit_text_function("platform/internals.h", "kelvara::internals_script", internals));
   return 0;
 }
 

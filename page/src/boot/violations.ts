@@ -1,5 +1,5 @@
 // Content-security-policy violations, reported to the shell.
-import { invoke } from "../shell/bridge";
+import { invoke } from "../ground/bridge";
 
 interface Violation {
   effectiveDirective: string;

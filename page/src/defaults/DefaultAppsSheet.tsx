@@ -3,9 +3,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { ArrowRight, ChevronDown, FileText } from "lucide-react";
-import { invoke } from "../shell/bridge";
-import { Busy, Icon, IconButton } from "../shell/kit";
-import { DEFAULTS_CHANGED, fileManagerName } from "../shell/frame/names";
+import { invoke } from "../ground/bridge";
+import { Busy, Icon, IconButton } from "../ground/kit";
+import { DEFAULTS_CHANGED, fileManagerName } from "../frame/window/names";
 import { FileTypeGroupRow } from "./FileTypeGroupRow";
 import { countText, dotList, outcomeText, suggestedKinds, type DefaultAppsState } from "./texts";
 import "./sideSheet.css";

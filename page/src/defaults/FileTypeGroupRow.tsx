@@ -2,7 +2,7 @@
 // group, and its types as chips behind an expander.
 import { useLayoutEffect, useRef, useState } from "react";
 import { ChevronDown } from "lucide-react";
-import { Icon } from "../shell/kit";
+import { Icon } from "../ground/kit";
 import { collapsedChips, groupSummary, searchAbove, searchKey, type FileTypeGroup } from "./texts";
 
 export interface FileTypeGroupRowProps {

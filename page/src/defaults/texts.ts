@@ -1,5 +1,5 @@
 // The default-apps sheet's words and the small rules that pick them.
-import type { Answer } from "../shell/bridge";
+import type { Answer } from "../ground/bridge";
 
 export type DefaultAppsState = Answer<"file_types">;
 export type FileTypeGroup = DefaultAppsState["groups"][number];

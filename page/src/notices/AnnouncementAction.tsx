@@ -1,6 +1,6 @@
 // The action button of a notice: opens its address, then reports the follow.
 import type { Announcement } from "../generated/commands";
-import { opener } from "../shell/bridge";
+import { opener } from "../ground/bridge";
 
 export function AnnouncementAction({ item, onAction }: { item: Announcement; onAction: () => void }) {
   const run = () => {

@@ -1,6 +1,6 @@
 // An announcement as a one-line bar across the main column.
 import { Sparkles, Tag, X } from "lucide-react";
-import { Icon } from "../shell/kit";
+import { Icon } from "../ground/kit";
 import { AnnouncementAction } from "./AnnouncementAction";
 import { announcementCountdown, kindClass } from "./announcementCountdown";
 import type { NoticeProps } from "./noticeProps";

@@ -1,6 +1,6 @@
 // The offer of a newer version, under the header bar of the main window.
-import type { UpdateInfo } from "../shell/bridge";
-import { Busy, Icon } from "../shell/kit";
+import type { UpdateInfo } from "../ground/bridge";
+import { Busy, Icon } from "../ground/kit";
 import { useUpdateCheck } from "./useUpdateCheck";
 import { progressOf, useUpdateInstall } from "./useUpdateInstall";
 import "./update-banner.css";

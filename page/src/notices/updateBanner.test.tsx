@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { UpdateEvent, UpdateInfo } from "../shell/bridge";
+import type { UpdateEvent, UpdateInfo } from "../ground/bridge";
 import { installFakeShell } from "../testing/fakeShell";
 
 const fake = installFakeShell();
-const { UPDATE_ELSEWHERE } = await import("../shell/bridge");
+const { UPDATE_ELSEWHERE } = await import("../ground/bridge");
 const { UpdateBanner, checkForUpdates } = await import("./index");
 
 const CHECK = "plugin:updater|check";
@@ -243,7 +243,7 @@ describe("update check outside the shell", () => {
   it("answers error at once and never calls the updater", async () => {
     fake.uninstall();
     vi.resetModules();
-    const bridge = await import("../shell/bridge");
+    const bridge = await import("../ground/bridge");
     const notices = await import("./index");
     const check = vi.spyOn(bridge.updater, "check");
     const warn = vi.spyOn(console, "warn");

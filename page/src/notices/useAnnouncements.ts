@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Announcement } from "../generated/commands";
 import { settingKeys, useSetting } from "../settings";
-import { inShell, invoke } from "../shell/bridge";
+import { inShell, invoke } from "../ground/bridge";
 import { pickAnnouncement } from "./pickAnnouncement";
 
 export const REFRESH_MS = 21_600_000;

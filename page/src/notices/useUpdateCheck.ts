@@ -1,6 +1,6 @@
 // The update check: once shortly after start, and on request through checkForUpdates.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { inShell, updater, UPDATE_ELSEWHERE, type UpdateInfo } from "../shell/bridge";
+import { inShell, updater, UPDATE_ELSEWHERE, type UpdateInfo } from "../ground/bridge";
 
 /** What a check found; the install-kind sentence when this copy updates elsewhere. */
 export type CheckOutcome = "available" | "current" | "error" | typeof UPDATE_ELSEWHERE;

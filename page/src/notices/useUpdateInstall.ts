@@ -1,6 +1,6 @@
 // Downloading and installing the offered update, then restarting into it.
 import { useCallback, useRef, useState } from "react";
-import { process, updater, type UpdateEvent } from "../shell/bridge";
+import { process, updater, type UpdateEvent } from "../ground/bridge";
 
 export interface InstallState {
   installing: boolean;

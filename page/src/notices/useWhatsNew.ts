@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ReleaseNotes } from "../generated/commands";
 import { readSetting, settingKeys, settingsExistedAtStart, writeSetting } from "../settings";
-import { app, inShell, invoke } from "../shell/bridge";
+import { app, inShell, invoke } from "../ground/bridge";
 
 export interface WhatsNew {
   open: boolean;

@@ -1,5 +1,5 @@
 // The whole-window page shown when the frame itself failed to render.
-import { Icon } from "../shell/kit";
+import { Icon } from "../ground/kit";
 import "./crash.css";
 
 export function CrashPage() {

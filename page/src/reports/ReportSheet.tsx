@@ -2,7 +2,7 @@
 import { Bug, CircleCheck, CircleQuestionMark, Crop, MessageSquare } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { readSetting, settingKeys, writeSetting } from "../settings";
-import { Busy, IconButton, Icon } from "../shell/kit";
+import { Busy, IconButton, Icon } from "../ground/kit";
 import { siteBaseUrl } from "./site";
 import { AreaPicker } from "./AreaPicker";
 import { captureWindow } from "./capture";

@@ -1,6 +1,6 @@
 // The one-time notice about usage statistics: tells new users, asks returning ones.
 import { ChartNoAxesColumn } from "lucide-react";
-import { Icon } from "../shell/kit";
+import { Icon } from "../ground/kit";
 import { openPrivacy, privacyUrl } from "./privacy";
 import { dismissTelemetryNotice, setTelemetry, type TelemetryStatus } from "./telemetry";
 

@@ -1,5 +1,5 @@
 // The page that tells what usage statistics hold, opened in the default browser.
-import { opener } from "../shell/bridge";
+import { opener } from "../ground/bridge";
 import { siteBaseUrl } from "./site";
 
 export const privacyUrl = (base: string = siteBaseUrl) => base + "/privacy/";

@@ -1,6 +1,6 @@
 // Issue reports: the details sent with them, the support chat they go to, the mail fallback.
 import type { CaptureResult, PostHog, PostHogConfig } from "posthog-js/dist/module.no-external";
-import { app, inShell, invoke, opener } from "../shell/bridge";
+import { app, inShell, invoke, opener } from "../ground/bridge";
 
 interface SupportConfig {
   key: string;

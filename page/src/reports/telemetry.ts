@@ -1,5 +1,5 @@
 // The page's side of usage statistics: the four shell commands behind one door.
-import { inShell, invoke, type Args } from "../shell/bridge";
+import { inShell, invoke, type Args } from "../ground/bridge";
 import { settingsExistedAtStart } from "../settings";
 import type { DocumentInfo } from "../viewers/types";
 

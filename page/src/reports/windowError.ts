@@ -1,6 +1,6 @@
 // Window errors sent to the shell.
 import { createDefaultStackParser } from "@posthog/core/error-tracking";
-import { inShell, invoke } from "../shell/bridge";
+import { inShell, invoke } from "../ground/bridge";
 
 export type ErrorSource = "error" | "unhandledrejection" | "render";
 

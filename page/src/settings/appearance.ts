@@ -1,6 +1,6 @@
 // Paints the appearance on the root element and the window, and keeps it in step.
 import { useEffect, useState } from "react";
-import { currentWindow } from "../shell/bridge";
+import { currentWindow } from "../ground/bridge";
 import { defaultAppearance, isAppearance, sameAppearance, type Appearance } from "./look";
 import { inShell } from "./platform";
 import { readSetting, writeSetting } from "./store";

@@ -1,6 +1,6 @@
 // Where the settings live: inside the shell, the shell's settings file that
 // every running copy shares; elsewhere, the page's localStorage.
-import { shellSettings, type ShellSettings } from "../shell/bridge";
+import { shellSettings, type ShellSettings } from "../ground/bridge";
 import { takeOverWebStorage } from "./takeOver";
 
 interface Backing {

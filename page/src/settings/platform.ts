@@ -1,5 +1,5 @@
 // Facts about the platform the page runs on, fixed when the module loads.
-export { inShell } from "../shell/bridge";
+export { inShell } from "../ground/bridge";
 
 const agent = typeof navigator === "undefined" ? "" : navigator.userAgent;
 

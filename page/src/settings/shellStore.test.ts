@@ -1,7 +1,7 @@
 // The settings inside the shell: the shell's store, not localStorage, and
 // what an earlier version left in localStorage taken over once.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ShellSettings } from "../shell/bridge";
+import type { ShellSettings } from "../ground/bridge";
 
 interface FakeStore extends ShellSettings {
   items: Map<string, string>;

@@ -2,7 +2,7 @@
 // the shell's store: what the store lacks is copied, and the old items go
 // once the store has saved them. Only the page's own keys and the panel
 // library's move; other clients keep theirs.
-import type { ShellSettings } from "../shell/bridge";
+import type { ShellSettings } from "../ground/bridge";
 
 const OWN = ["preview.", "react-resizable-panels:"];
 

@@ -1,6 +1,6 @@
 // A stand-in for the shell's global: records every call and plays back
 // the answers a test gives it.
-import type { InvokeArgs, InvokeOptions, ShellEvent, ShellGlobal } from "../shell/bridge/shell";
+import type { InvokeArgs, InvokeOptions, ShellEvent, ShellGlobal } from "../ground/bridge/shell";
 
 export interface RecordedCall {
   cmd: string;

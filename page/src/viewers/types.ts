@@ -1,5 +1,5 @@
 import type { ComponentType } from "react";
-import type { IconSource } from "../shell/kit";
+import type { IconSource } from "../ground/kit";
 
 /** What the shell's stat_document answers about a path. */
 export interface DocumentInfo {

@@ -1,6 +1,6 @@
 import { ArrowUp, File, Folder } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { Icon, IconButton } from "../../shell/kit";
+import { Icon, IconButton } from "../../ground/kit";
 import {
   LoadingMessage,
   ViewerMessage,

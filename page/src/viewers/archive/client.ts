@@ -16,7 +16,7 @@ export interface ArchiveClient {
 
 /** Opens a copy of bytes in a worker of its own. */
 export function openInWorker(bytes: ArrayBuffer, ext: string, name: string): ArchiveClient {
-  const worker = new Worker(new URL("../../workers/archive.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./archive.worker.ts", import.meta.url), { type: "module" });
   const pending = new Map<number, { resolve: (b: Uint8Array) => void; reject: (e: Error) => void }>();
   let nextId = 0;
   let listed: { resolve: (l: Listed) => void; reject: (e: Error) => void } | undefined;

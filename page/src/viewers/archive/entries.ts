@@ -14,7 +14,7 @@ export type ArchiveKind = "Zip archive" | "Tar archive" | "Compressed tar archiv
 
 export const NOT_IN_ARCHIVE = "That file is not in the archive.";
 
-/** A stored name as a path: no leading "/" or "./", no empty or "." segments. */
+/** A stored name as a path: no leading "/" or "././", no empty or "." segments. */
 export function cleanPath(name: string): string {
   return name
     .split("/")

@@ -141,7 +141,7 @@ describe("cleanPath", () => {
     ["./a/b.txt", "a/b.txt"],
     ["/etc/passwd", "etc/passwd"],
     ["a//./b/", "a/b"],
-    ["./", ""],
+    ["././", ""],
     ["../../x", "../../x"],
   ])("%s is %s", (name, path) => expect(cleanPath(name)).toBe(path));
 });

@@ -1,6 +1,6 @@
 import { TextWrap } from "lucide-react";
 import { useEffect, useId, useState } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import {
   formatCount,
   LoadedView,

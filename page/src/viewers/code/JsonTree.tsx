@@ -1,6 +1,6 @@
 import { ChevronRight } from "lucide-react";
 import { createContext, useContext, useEffect, useReducer, useState } from "react";
-import { Icon } from "../../shell/kit";
+import { Icon } from "../../ground/kit";
 import { childCount, childrenOf, JsonNumber, moreLabel } from "./json";
 import { type JsonChildren, type JsonKey, JsonPart, OPEN_DEPTH, TREE_PAGE } from "./jsonParts";
 

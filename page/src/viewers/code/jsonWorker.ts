@@ -16,7 +16,7 @@ import {
 export type TreeParse = JsonParse & { fetch?: JsonChildren };
 
 export function parseInWorker(text: string): { promise: Promise<TreeParse>; cancel(): void } {
-  const worker = new Worker(new URL("../../workers/json.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./json.worker.ts", import.meta.url), { type: "module" });
   const asked = new Map<number, (pairs: [JsonKey, unknown][]) => void>();
   let next = 0;
   const fetch: JsonChildren = (path, from, to, depth) =>

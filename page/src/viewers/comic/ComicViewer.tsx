@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight, Columns2 } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import {
   type DocumentInfo,
   formatCount,

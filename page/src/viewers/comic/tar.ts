@@ -46,7 +46,7 @@ function paxPath(data: Uint8Array): string | null {
   return path;
 }
 
-/** The regular files and hard links of the archive, by name less a leading "./". */
+/** The regular files and hard links of the archive, by name less a leading "././". */
 export function tarMembers(bytes: Uint8Array): TarMember[] {
   const members: TarMember[] = [];
   let pending: string | null = null;

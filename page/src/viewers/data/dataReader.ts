@@ -8,7 +8,7 @@ import type { DataTableEntry } from "./read";
 export type DataWorkerFactory = () => Worker;
 
 export const startDataWorker: DataWorkerFactory = () =>
-  new Worker(new URL("../../workers/data.worker.ts", import.meta.url), { type: "module" });
+  new Worker(new URL("./data.worker.ts", import.meta.url), { type: "module" });
 
 export interface Opened {
   kind: string;

@@ -57,7 +57,7 @@ export async function svgPicture(svg: string): Promise<RenderedDiagram> {
 
 function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
   if (typeof Worker === "undefined") return import("./graphviz").then(({ renderDot }) => renderDot(text));
-  const worker = new Worker(new URL("../../workers/graphviz.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./graphviz.worker.ts", import.meta.url), { type: "module" });
   const job = oneShot<DotReply>(worker, text);
   signal?.addEventListener("abort", () => job.cancel());
   return job.promise.then((reply) => {
@@ -69,7 +69,7 @@ function dotSvg(text: string, signal?: AbortSignal): Promise<string> {
 /** An Excalidraw scene read in a worker: the page never parses the whole JSON. */
 function excalidrawScene(text: string, signal?: AbortSignal): Promise<ExcalidrawScene> {
   if (typeof Worker === "undefined") return Promise.resolve().then(() => readExcalidrawScene(text));
-  const worker = new Worker(new URL("../../workers/excalidraw.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./excalidraw.worker.ts", import.meta.url), { type: "module" });
   const job = oneShot<SceneReply>(worker, text);
   signal?.addEventListener("abort", () => job.cancel());
   return job.promise.then((reply) => {

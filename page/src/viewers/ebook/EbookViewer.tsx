@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import {
   ContentsMenu,
   LoadingMessage,

@@ -1,6 +1,6 @@
 import { ImageOff, Paperclip } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Icon } from "../../shell/kit";
+import { Icon } from "../../ground/kit";
 import {
   LoadingMessage,
   ViewerMessage,

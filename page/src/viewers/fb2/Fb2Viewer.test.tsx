@@ -4,8 +4,8 @@ import type { DocumentInfo } from "../types";
 import Fb2Viewer from "./Fb2Viewer";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
-vi.mock("../../shell/bridge", async (original) => ({
-  ...(await original<typeof import("../../shell/bridge")>()),
+vi.mock("../../ground/bridge", async (original) => ({
+  ...(await original<typeof import("../../ground/bridge")>()),
   opener: { openUrl },
 }));
 

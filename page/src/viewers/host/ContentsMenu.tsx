@@ -1,6 +1,6 @@
 import { List } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import { moveInMenu } from "./focus";
 import { Popover } from "./Popover";
 import "./contents.css";

@@ -1,5 +1,5 @@
 import { useContext, useEffect } from "react";
-import { Icon } from "../../shell/kit";
+import { Icon } from "../../ground/kit";
 import { ViewerContext } from "./contexts";
 import { openReport, trackViewerFailed } from "./report";
 import "./viewerMessage.css";

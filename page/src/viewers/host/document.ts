@@ -11,7 +11,7 @@ export {
   type Loaded,
   type RangeSource,
 } from "../loaders";
-export { assetUrl, fittedPictureUrl, mediaUrl } from "../../shell/bridge";
+export { assetUrl, fittedPictureUrl, mediaUrl } from "../../ground/bridge";
 export { versionedAssetUrl, versionedMediaUrl } from "./versionedUrl";
 export { dirname, tildePath, hasHiddenStep, isAbsoluteUrl, resolvePath } from "../paths";
 export { formatSize, formatCount } from "../format";

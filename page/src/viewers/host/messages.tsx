@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Busy } from "../../shell/kit";
+import { Busy } from "../../ground/kit";
 import type { Loaded } from "../loaders";
 import { ViewerMessage } from "./ViewerMessage";
 import "./viewerMessage.css";

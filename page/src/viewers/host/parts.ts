@@ -1,4 +1,4 @@
-import { invoke } from "../../shell/bridge";
+import { invoke } from "../../ground/bridge";
 
 /** Saves a part taken out of a container to the parts folder; answers the saved copy's path. */
 export function savePart(bytes: Uint8Array | ArrayBuffer, name: string): Promise<string> {

@@ -1,7 +1,7 @@
 import { render, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { prepareSvg } from "../../workers/svgPrepass";
+import { prepareSvg } from "./svgPrepass";
 import { renderMarkdown } from "./markdown/render";
 import { checkSvgPicturesIn, isSvgAddress, useCheckedSvgPictures } from "./svgPictures";
 

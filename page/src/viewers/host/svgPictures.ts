@@ -2,7 +2,7 @@
 // door: cleaning holds their address back, and once the tree is in place each
 // is read, checked in a worker and shown from a blob.
 import { useEffect, type RefObject } from "react";
-import { checkSvgBytes, guardSvg } from "../../workers/svgGuard";
+import { checkSvgBytes, guardSvg } from "./svgGuard";
 import { base64OfBytes } from "./base64";
 import { parseDocumentXml } from "./xml";
 import { HELD_SVG, isSvgAddress, pictureAttribute } from "../html/svgHold";

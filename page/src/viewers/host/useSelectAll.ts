@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { clipboard, inShell } from "../../shell/bridge";
+import { clipboard, inShell } from "../../ground/bridge";
 import { useIsActive } from "./useIsActive";
 import { keyStep, selectAllStep } from "./selectAll";
 

@@ -1,6 +1,6 @@
 // A document's file at its version: the query makes a change on disk load
 // afresh instead of from a cache.
-import { assetUrl, mediaUrl } from "../../shell/bridge";
+import { assetUrl, mediaUrl } from "../../ground/bridge";
 import type { DocumentInfo } from "../types";
 
 type Version = Pick<DocumentInfo, "path" | "modified">;

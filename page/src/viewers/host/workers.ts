@@ -1,5 +1,5 @@
 // Worker helpers viewers share.
-export { oneShot } from "../../workers/oneShot";
-export { checkSvgBytes, guardSvg, svgPicture, MAX_SVG_BYTES, type GuardedSvg } from "../../workers/svgGuard";
-export { warmCountWorker } from "../../workers/countWorker";
-export { WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob, type JobOptions } from "../../workers/oneShot";
+export { oneShot } from "./oneShot";
+export { checkSvgBytes, guardSvg, svgPicture, MAX_SVG_BYTES, type GuardedSvg } from "./svgGuard";
+export { warmCountWorker } from "./text/countWorker";
+export { WORKER_TIME_LIMIT, TIME_LIMIT_TEXT, type WorkerJob, type JobOptions } from "./oneShot";

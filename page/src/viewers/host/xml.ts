@@ -1,8 +1,8 @@
 // The one door for document XML on the page: every parse and every library
 // that reads XML gets text the entity check has passed.
-import { checkXml, xmlBytesDeclareEntities, XmlRefused } from "../../workers/xmlCheck";
+import { checkXml, xmlBytesDeclareEntities, XmlRefused } from "./xmlCheck";
 
-export { checkXml, XmlRefused, XML_REFUSED } from "../../workers/xmlCheck";
+export { checkXml, XmlRefused, XML_REFUSED } from "./xmlCheck";
 
 /** Parses document XML once checked; throws XmlRefused when it declares entities. */
 export function parseDocumentXml(text: string, type: DOMParserSupportedType = "application/xml"): Document {

@@ -3,7 +3,7 @@
 // closing the elements still open, so the parser never builds the rest.
 // Comments, CDATA, instructions, the DOCTYPE and quoted attribute values
 // are skipped whole; any text that does not scan cleanly is left uncut.
-import { findDoctype } from "../../workers/doctype";
+import { findDoctype } from "./doctype";
 
 export interface XmlCut {
   text: string;

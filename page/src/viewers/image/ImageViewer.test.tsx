@@ -5,7 +5,7 @@ import type { DocumentInfo } from "../types";
 import ImageViewer from "./ImageViewer";
 import { viewer } from "./index";
 import { NO_PREVIEW } from "./rawPreview";
-import { prepareSvg } from "../../workers/svgPrepass";
+import { prepareSvg } from "../host/svgPrepass";
 
 const docOf = (name: string, modified = 7): DocumentInfo => ({
   path: `/home/ann/pics/${name}`,

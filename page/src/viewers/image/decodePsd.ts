@@ -6,10 +6,7 @@ import { bmpBlob } from "./bmp";
 
 /** The flattened picture of the document at url; aborting ends the worker at once. */
 export async function decodePsd(url: string, signal?: AbortSignal): Promise<Blob> {
-  const job = oneShot<PsdReply>(
-    new Worker(new URL("../../workers/psd.worker.ts", import.meta.url), { type: "module" }),
-    url,
-  );
+  const job = oneShot<PsdReply>(new Worker(new URL("./psd.worker.ts", import.meta.url), { type: "module" }), url);
   signal?.addEventListener("abort", job.cancel);
   try {
     const reply = await job.promise;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { decodeAt } from "../../workers/psd.worker";
+import { decodeAt } from "./psd.worker";
 import { readComposite } from "./psd";
 import { PICTURE_BUDGET, TOO_LARGE, psdFits, readPsdHeader } from "./psdHeader";
 

@@ -14,8 +14,8 @@ const docOf = (modified: number): DocumentInfo => ({
 });
 
 const invoke = vi.hoisted(() => vi.fn((cmd: string, _args?: unknown) => Promise.resolve(`text from ${cmd}`)));
-vi.mock("../../shell/bridge", async (original) => ({
-  ...(await original<typeof import("../../shell/bridge")>()),
+vi.mock("../../ground/bridge", async (original) => ({
+  ...(await original<typeof import("../../ground/bridge")>()),
   invoke,
 }));
 

@@ -1,5 +1,5 @@
-import { assetUrl, invoke } from "../../shell/bridge";
-import { oneShot, WORKER_TIME_LIMIT } from "../../workers/oneShot";
+import { assetUrl, invoke } from "../../ground/bridge";
+import { oneShot, WORKER_TIME_LIMIT } from "../host/oneShot";
 import type { DocumentInfo } from "../types";
 import { rangedBytes } from "./rangedBytes";
 import type { TextReply } from "./textRules";
@@ -23,7 +23,7 @@ function shellText(path: string): Promise<string> {
  * worker refuses as the shell does; when it cannot read, the shell is asked.
  */
 function workerText(path: string): Promise<string> {
-  const worker = new Worker(new URL("../../workers/text.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("../host/text.worker.ts", import.meta.url), { type: "module" });
   const job = oneShot<TextReply>(worker, { url: assetUrl(path) }, [], { limit: WORKER_TIME_LIMIT });
   return job.promise.then(
     (reply) => ("text" in reply ? reply.text : "refused" in reply ? Promise.reject(reply.refused) : shellText(path)),

@@ -6,8 +6,8 @@ import { MarkdownPage } from "./MarkdownPage";
 import { currentHeading } from "../host/markdown/outline";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
-vi.mock("../../shell/bridge", async (original) => ({
-  ...(await original<typeof import("../../shell/bridge")>()),
+vi.mock("../../ground/bridge", async (original) => ({
+  ...(await original<typeof import("../../ground/bridge")>()),
   opener: { openUrl },
 }));
 

@@ -25,7 +25,7 @@ const jobs = new Map<number, Job>();
 
 function ensureWorker(): Worker {
   if (worker) return worker;
-  const started = new Worker(new URL("../../workers/markdown.worker.ts", import.meta.url), { type: "module" });
+  const started = new Worker(new URL("./markdown.worker.ts", import.meta.url), { type: "module" });
   started.onmessage = ({ data }: MessageEvent<ParseReply>) => {
     const job = jobs.get(data.id);
     if (!job) return;

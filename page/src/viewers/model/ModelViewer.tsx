@@ -1,6 +1,6 @@
 import { Grid3x3, RotateCcw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import {
   formatCount,
   LoadingMessage,

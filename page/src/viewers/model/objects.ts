@@ -22,7 +22,7 @@ type ParseMeshes = (bytes: ArrayBuffer, ext: string) => Promise<MeshData[]>;
 /** Parses in a worker with a copy of the bytes, which stay with the viewer; on the page where no worker runs. */
 export const parseMeshesOffPage: ParseMeshes = async (bytes, ext) => {
   if (typeof Worker === "undefined") return parseMeshes(bytes, ext);
-  const worker = new Worker(new URL("../../workers/model.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./model.worker.ts", import.meta.url), { type: "module" });
   const copy = bytes.slice(0);
   const reply = await oneShot<MeshReply>(worker, { bytes: copy, ext }, [copy]).promise;
   if ("error" in reply) throw new Error(reply.error);

@@ -4,8 +4,8 @@ import type { DocumentInfo, Outline } from "../host";
 import { NotebookPage } from "./NotebookViewer";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
-vi.mock("../../shell/bridge", async (original) => ({
-  ...(await original<typeof import("../../shell/bridge")>()),
+vi.mock("../../ground/bridge", async (original) => ({
+  ...(await original<typeof import("../../ground/bridge")>()),
   opener: { openUrl },
 }));
 

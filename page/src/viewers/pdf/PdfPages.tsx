@@ -1,7 +1,7 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
 import { useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { ContentsMenu, opener, useSelectWithin, ViewerContext, ViewerToolbar } from "../host";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import { destinationOffset, resolveDestination } from "./destination";
 import {
   computeLayout,

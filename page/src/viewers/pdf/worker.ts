@@ -1,6 +1,6 @@
 // The pdf.js worker thread. It is started as soon as a PDF is asked for, so
 // that its large script loads while the viewer and pdf.js itself do.
-import workerUrl from "../../workers/pdf.worker.ts?worker&url";
+import workerUrl from "./pdf.worker.ts?worker&url";
 import { traceStep } from "../host/traceStep";
 
 export { workerUrl };

@@ -9,8 +9,8 @@ export type WorkerFactory = (kind: "csv" | "book") => Worker;
 
 export const startWorker: WorkerFactory = (kind) =>
   kind === "csv"
-    ? new Worker(new URL("../../workers/csv.worker.ts", import.meta.url), { type: "module" })
-    : new Worker(new URL("../../workers/book.worker.ts", import.meta.url), { type: "module" });
+    ? new Worker(new URL("./csv.worker.ts", import.meta.url), { type: "module" })
+    : new Worker(new URL("./book.worker.ts", import.meta.url), { type: "module" });
 
 export interface SheetJob {
   done: Promise<SheetTable[]>;

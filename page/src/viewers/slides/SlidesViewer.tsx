@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight, StickyNote } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
-import { IconButton } from "../../shell/kit";
+import { IconButton } from "../../ground/kit";
 import {
   ContentsMenu,
   formatCount,

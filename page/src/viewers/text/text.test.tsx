@@ -9,7 +9,7 @@ const { viewer } = await import("./index");
 const { PlainTextView, useTextCounts } = await import("../host/text");
 const { StatsSinkContext } = await import("../host");
 const { setNumberFormat } = await import("../format");
-const { endIdleCountWorker, warmCountWorker } = await import("../../workers/countWorker");
+const { endIdleCountWorker, warmCountWorker } = await import("../host/text/countWorker");
 
 // A stand-in for the count worker: records what it gets, replies on demand.
 class FakeWorker {

@@ -22,8 +22,7 @@ export interface ColourReach {
   watch(onMove: (upTo: number) => void): () => void;
 }
 
-const startWorker: Start = () =>
-  new Worker(new URL("../../../workers/code-colour.worker.ts", import.meta.url), { type: "module" });
+const startWorker: Start = () => new Worker(new URL("./code-colour.worker.ts", import.meta.url), { type: "module" });
 
 class Highlighter {
   private worker: Worker | undefined;

@@ -4,8 +4,8 @@ import type { DocumentInfo } from "../../types";
 import { PagedDocumentHost, type PageRender } from "./PagedDocumentHost";
 
 const openUrl = vi.hoisted(() => vi.fn(() => Promise.resolve()));
-vi.mock("../../../shell/bridge", async (original) => ({
-  ...(await original<typeof import("../../../shell/bridge")>()),
+vi.mock("../../../ground/bridge", async (original) => ({
+  ...(await original<typeof import("../../../ground/bridge")>()),
   opener: { openUrl },
 }));
 const loaded = vi.hoisted(() => ({ state: "ready", value: new ArrayBuffer(1) }));

@@ -5,7 +5,7 @@ import { dirname } from "../../paths";
 import { formatCount } from "../../format";
 import { useViewState } from "../../viewState";
 import type { ViewerProps } from "../../types";
-import { opener } from "../../../shell/bridge";
+import { opener } from "../../../ground/bridge";
 import { LoadingMessage } from "../messages";
 import { nextTurn } from "../nextTurn";
 import { heldSvgPictures, showCheckedSvgPictures } from "../svgPictures";

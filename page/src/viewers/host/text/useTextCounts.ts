@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import type { Counts } from "../../../workers/counts";
-import { countInWorker } from "../../../workers/countWorker";
+import type { Counts } from "./counts";
+import { countInWorker } from "./countWorker";
 
 /** Counts words and lines of text off the page thread; undefined until the first reply. */
 export function useTextCounts(text: string | undefined | null): Counts | undefined {

@@ -1,0 +1,27 @@
+// A long JSON document parsed off the page thread and kept here: the page
+// gets the first parts of the tree, then the children of each branch it
+// unfolds, long integers keeping their digits.
+import { parseJsonText } from "./json";
+import { childrenWire, type JsonReply, type JsonRequest, toWire, valueAt } from "./jsonParts";
+
+const scope = self as unknown as {
+  onmessage: ((event: MessageEvent<JsonRequest>) => void) | null;
+  postMessage(reply: JsonReply): void;
+};
+
+let root: unknown;
+
+scope.onmessage = ({ data }) => {
+  if ("text" in data) {
+    const parsed = parseJsonText(data.text);
+    if (!parsed.ok) return scope.postMessage(parsed);
+    root = parsed.value;
+    return scope.postMessage({ ok: true, root: toWire(root, [], 0) });
+  }
+  const branch = valueAt(root, data.path);
+  const children =
+    branch !== null && typeof branch === "object"
+      ? childrenWire(branch, data.path, data.from, data.to, data.depth)
+      : [];
+  scope.postMessage({ id: data.id, children });
+};
