@@ -1,18 +1,18 @@
 # The C++ layers. Each is one library whose include root holds only its own
 # headers; it sees the layers below through what it links, so an include
 # that runs upwards does not compile. Headers are included from the top of
-# the tree: "shell/x.h", "docs/x.h".
+# the tree: "core/x.h", "docs/x.h".
 #
-#   layer      folder            library           may include
-#   base       base/             kelvara_base      -
-#   core       core/            kelvara_core     base
-#   commands   docs/             kelvara_docs      base, core
-#              reports/          kelvara_reports   base, core
-#              defaults/         kelvara_defaults  base, core
-#              notices/          kelvara_notices   base, core, reports
-#              updater/          kelvara_updater   base, core, reports
-#   platform   platform/   kelvara_platform  base, core, commands
-#   program    platform/main.cpp  kelvara    everything
+#   layer      folder              library           may include
+#   base       base/               kelvara_base      -
+#   core       core/               kelvara_core      base
+#   commands   docs/               kelvara_docs      base, core
+#              reports/            kelvara_reports   base, core
+#              defaults/           kelvara_defaults  base, core
+#              notices/            kelvara_notices   base, core, reports
+#              updater/            kelvara_updater   base, core, reports
+#   platform   platform/           kelvara_platform  base, core, commands
+#   program    platform/main.cpp   kelvara           everything
 #
 # The generator (tools/kelvara-gen) uses base only.
 

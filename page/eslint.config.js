@@ -6,13 +6,12 @@ import importPlugin from "eslint-plugin-import";
 
 // The layers, lowest first. A folder may import its own layer and the layers
 // below it, never one above. The viewers (below) sit on the host. Above them
-// all, and free among themselves: App, main, boot, PopOutWindow, the frame's
-// parts in frame/ (frame, sidebar, commands, session, settings-menu,
-// statusbar), viewers/registry.ts and the worker entries (workers/*.worker.ts),
-// which run a viewer's own code off the page thread.
+// all, and free among themselves: main, boot, the frame (frame/: App,
+// PopOutWindow, the window's panes in frame/window, sidebar, commands,
+// session, settings-menu, statusbar) and viewers/registry.ts.
 const layers = [
   // generated/ holds the command types the build writes from the command table.
-  { name: "ground", folders: ["generated", "ground/bridge", "ground/kit", "ground/styles", "viewers/types.ts"] },
+  { name: "ground", folders: ["generated", "ground", "viewers/types.ts"] },
   { name: "settings", folders: ["settings"] },
   { name: "reports", folders: ["reports"] },
   {
@@ -24,20 +23,12 @@ const layers = [
       "viewers/format.ts",
       "viewers/paths.ts",
       "viewers/viewState.ts",
-      "viewers/host/oneShot.ts",
-      "viewers/host/svgGuard.ts",
-      "viewers/host/svgPrepass.ts",
-      "viewers/host/doctype.ts",
-      "viewers/host/xmlEncoding.ts",
-      "viewers/host/xmlCheck.ts",
-      "viewers/host/text/countWorker.ts",
-      "viewers/host/text/counts.ts",
     ],
   },
 ];
 
 // Every other folder beneath viewers/ is a viewer: a leaf that imports only
-// its own folder, the viewer host and the kit.
+// its own folder (its worker entries included), the viewer host's folders and the kit.
 const hostFolders = new Set(["host", "loaders", "html"]);
 const viewerIds = readdirSync(new URL("./src/viewers", import.meta.url), { withFileTypes: true })
   .filter((e) => e.isDirectory() && !hostFolders.has(e.name))
@@ -66,7 +57,7 @@ const layerZones = layers.flatMap((layer, i) => {
 const viewerZones = viewerIds.map((id) => ({
   target: src(`viewers/${id}`),
   from: "./src",
-  except: [`./viewers/${id}`, "./viewers/host", "./ground/kit"],
+  except: [`./viewers/${id}`, "./viewers/host", "./viewers/loaders", "./ground/kit"],
   message: "A viewer imports only its own folder, the viewer host and the kit.",
 }));
 

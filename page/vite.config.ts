@@ -30,13 +30,14 @@ export default defineConfig({
       output: {
         codeSplitting: {
           groups: [
+            // The worker's entry, in the same folder, stays out of both groups.
             // The tables of grammars and themes, which the worker's entry
             // reads while the tokenizer's chunk is still on its way.
             { name: "colour-loads", test: /[\\/]host[\\/]colour[\\/](grammars|themes)\.ts$/, priority: 2 },
             {
               name: "colour-core",
               priority: 1,
-              test: /[\\/]host[\\/]colour[\\/]|@shikijs[\\/](core|engine-oniguruma|primitive|vscode-textmate)[\\/]/,
+              test: /[\\/]host[\\/]colour[\\/](?![\w-]+\.worker\.ts$)|@shikijs[\\/](core|engine-oniguruma|primitive|vscode-textmate)[\\/]/,
             },
           ],
         },

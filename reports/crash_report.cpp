@@ -195,7 +195,7 @@ std::string short_file_name(std::string_view file) {
   std::string name(file);
   for (char& c : name)
     if (c == '\\') c = '/';
-  for (const char* marker : {"/shell/", "/usr/include/", "/include/c++/"}) {
+  for (const char* marker : {"/core/", "/platform/", "/usr/include/", "/include/c++/"}) {
     auto at = name.find(marker);
     if (at != std::string::npos) return name.substr(at + 1);
   }

@@ -335,9 +335,10 @@ TEST(CrashReport, CutsThePanicMachinery) {
 
 TEST(CrashReport, ShortensFileNames) {
   std::pair<const char*, const char*> rows[] = {
-      {"./shell/reports/crash.cpp", "shell/reports/crash.cpp"},
-      {"/home/dev/kelvara/shell/app.cpp", "shell/app.cpp"},
-      {"C:\\src\\shell\\app.cpp", "shell/app.cpp"},
+      {"./core/reports/crash.cpp", "core/reports/crash.cpp"},
+      {"/home/dev/kelvara/core/app.cpp", "core/app.cpp"},
+      {"C:\\src\\core\\app.cpp", "core/app.cpp"},
+      {"/home/dev/kelvara/platform/window.cpp", "platform/window.cpp"},
       {"/usr/include/c++/12/bits/stl_vector.h", "usr/include/c++/12/bits/stl_vector.h"},
       {"/opt/gcc/include/c++/12/vector", "include/c++/12/vector"},
       {"././tests/unit/a.cpp", "tests/unit/a.cpp"},
@@ -353,7 +354,7 @@ TEST(CrashReport, BuildsTheExceptionEvent) {
              (i == 0 ? std::string("kelvara::crash::record()")
                      : "kelvara::f" + std::to_string(i) + "()") +
              "\n";
-    if (i == 1) trace += "      at ./shell/window.cpp:12:5\n";
+    if (i == 1) trace += "      at ./platform/window.cpp:12:5\n";
     if (i == 2) trace += "      at /home/dev/build/gen.cpp:3:1\n";
   }
   crash::Saved saved{"boom in /home/ann/docs/a.pdf",
@@ -385,7 +386,7 @@ TEST(CrashReport, BuildsTheExceptionEvent) {
   EXPECT_EQ(frames.front()["function"], "kelvara::f60()");
   EXPECT_EQ(frames.back(),
             Json::parse(R"j({"platform":"custom","lang":"cpp","function":"kelvara::f1()",
-      "resolved":true,"in_app":true,"filename":"shell/window.cpp","lineno":12,"colno":5})j"));
+      "resolved":true,"in_app":true,"filename":"platform/window.cpp","lineno":12,"colno":5})j"));
   const Json& scrubbed = frames[frames.size() - 2];
   EXPECT_EQ(scrubbed["function"], "kelvara::f2()");
   EXPECT_EQ(scrubbed["filename"].get<std::string>().find("/home/dev"), std::string::npos);

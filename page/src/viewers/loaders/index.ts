@@ -23,7 +23,7 @@ function shellText(path: string): Promise<string> {
  * worker refuses as the shell does; when it cannot read, the shell is asked.
  */
 function workerText(path: string): Promise<string> {
-  const worker = new Worker(new URL("../host/text.worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./text.worker.ts", import.meta.url), { type: "module" });
   const job = oneShot<TextReply>(worker, { url: assetUrl(path) }, [], { limit: WORKER_TIME_LIMIT });
   return job.promise.then(
     (reply) => ("text" in reply ? reply.text : "refused" in reply ? Promise.reject(reply.refused) : shellText(path)),

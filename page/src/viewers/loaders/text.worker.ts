@@ -2,8 +2,8 @@
 // range by range, judges and decodes it as the shell would, and hands over
 // the text. A read that fails answers `failed`, and the page asks the shell.
 // The first bytes are judged before the rest is asked.
-import { rangedBytes, rangeSource } from "../loaders/rangedBytes";
-import { decodeText, refusalOf, TEXT_PROBE, type TextReply } from "../loaders/textRules";
+import { rangedBytes, rangeSource } from "./rangedBytes";
+import { decodeText, refusalOf, TEXT_PROBE, type TextReply } from "./textRules";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<{ url: string }>) => void) | null;
