@@ -71,25 +71,131 @@ interface CleanNodesOptions {
   prepare?: (root: Element) => void;
 }
 
+const nodesConfig = (options: CleanNodesOptions) => ({
+  IN_PLACE: true,
+  ADD_TAGS: ["style"],
+  FORBID_TAGS: options.forbidTags ?? [],
+  FORBID_ATTR: refusedAttributes,
+  // Shadow-root elements never become document or window properties.
+  SANITIZE_DOM: false,
+});
+
+/** The inert container a page library's nodes are cleaned in. */
+function inertContainer(nodes: readonly Node[]): HTMLElement {
+  const inert = document.implementation.createHTMLDocument("");
+  const container = inert.createElement("div");
+  for (const node of nodes) container.append(inert.adoptNode(node));
+  return container;
+}
+
 /**
  * Cleans nodes a page library made, in place in an inert document (nothing
  * loads before the filters ran), keeping style elements and every id.
  * Answers the cleaned nodes, ready to be adopted.
  */
 export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = {}): Node[] {
-  const inert = document.implementation.createHTMLDocument("");
-  const container = inert.createElement("div");
-  for (const node of nodes) container.append(inert.adoptNode(node));
-  purify.sanitize(container, {
-    IN_PLACE: true,
-    ADD_TAGS: ["style"],
-    FORBID_TAGS: options.forbidTags ?? [],
-    FORBID_ATTR: refusedAttributes,
-    // Shadow-root elements never become document or window properties.
-    SANITIZE_DOM: false,
-  });
+  const container = inertContainer(nodes);
+  purify.sanitize(container, nodesConfig(options));
   options.prepare?.(container);
   restrictReferences(container);
+  return [...container.childNodes];
+}
+
+interface BatchOptions {
+  /** Resolves when the page may go on: the page's other work runs meanwhile. */
+  pause: () => Promise<void>;
+  /** About how many elements one batch holds. */
+  batchSize?: number;
+  /** How long the page is held before a pause, in milliseconds. */
+  budget?: number;
+}
+
+/** Elements whose children may be cleaned apart from them: plain HTML blocks, which cleaning keeps. */
+const splitTags = new Set(["div", "section", "article", "header", "footer", "main", "aside", "blockquote"]);
+const HTML = "http://www.w3.org/1999/xhtml";
+
+interface Batch {
+  /** Where the batch stands in the tree while it is cleaned apart. */
+  place: Element;
+  nodes: ChildNode[];
+}
+
+const sizeOf = (node: Node) =>
+  node.nodeType === Node.ELEMENT_NODE ? (node as Element).querySelectorAll("*").length + 1 : 1;
+
+/**
+ * Runs of children of at most about size elements; a larger child of a
+ * kind cleaning keeps is split in turn. Each run leaves a placeholder.
+ */
+function planBatches(parent: Element, size: number, out: Batch[]): void {
+  let run: ChildNode[] = [];
+  let count = 0;
+  const flush = () => {
+    if (!run.length) return;
+    const place = parent.ownerDocument.createElement("span");
+    parent.insertBefore(place, run[0]);
+    for (const node of run) node.remove();
+    out.push({ place, nodes: run });
+    run = [];
+    count = 0;
+  };
+  for (const child of [...parent.childNodes]) {
+    const n = sizeOf(child);
+    if (n > size && child instanceof Element && child.namespaceURI === HTML && splitTags.has(child.localName)) {
+      flush();
+      planBatches(child, size, out);
+      continue;
+    }
+    run.push(child);
+    count += n;
+    if (count >= size) flush();
+  }
+  flush();
+}
+
+/**
+ * Cleans like cleanNodes, the same result, in batches with pauses between
+ * them, so the page answers while a long document is cleaned. Each batch is
+ * cleaned under an element like the one it stands in (cleaning judges an
+ * element by its parent), the rest of the tree around placeholders.
+ */
+export async function cleanNodesInBatches(
+  nodes: readonly Node[],
+  options: CleanNodesOptions & BatchOptions,
+): Promise<Node[]> {
+  const { pause, batchSize = 2_000, budget = 50 } = options;
+  const container = inertContainer(nodes);
+  let since = performance.now();
+  const turn = async () => {
+    if (performance.now() - since < budget) return;
+    await pause();
+    since = performance.now();
+  };
+  const batches: Batch[] = [];
+  planBatches(container, batchSize, batches);
+  const config = nodesConfig(options);
+  purify.sanitize(container, config);
+  const cleaned: (ChildNode[] | undefined)[] = [];
+  for (const { place, nodes } of batches) {
+    await turn();
+    const parent = place.parentElement;
+    // A placeholder cleaning took away stood where nothing is kept.
+    if (!parent || !container.contains(place)) {
+      cleaned.push(undefined);
+      continue;
+    }
+    const under = place.ownerDocument.createElementNS(parent.namespaceURI, parent.localName);
+    under.append(...nodes);
+    purify.sanitize(under, config);
+    cleaned.push([...under.childNodes]);
+  }
+  batches.forEach(({ place }, i) => {
+    const kept = cleaned[i];
+    if (kept) place.replaceWith(...kept);
+    else place.remove();
+  });
+  options.prepare?.(container);
+  await restrictReferencesInTurns(container, turn);
   return [...container.childNodes];
 }
 
@@ -103,47 +209,59 @@ export function cleanNodes(nodes: readonly Node[], options: CleanNodesOptions = 
 export function restrictReferences(root: ParentNode & Node, keep: boolean | ReferencePolicy = false): number {
   holdSvgPictures(root);
   const policy = typeof keep === "object" ? keep : keep ? localOrRelative : localOnly;
+  let count = 0;
+  for (const el of [...root.querySelectorAll("*")]) if (root.contains(el) && restrictElement(el, policy)) count++;
+  return count;
+}
+
+/** restrictReferences with the local-only policy, element by element, with turn awaited now and then. */
+async function restrictReferencesInTurns(root: ParentNode & Node, turn: () => Promise<void>): Promise<void> {
+  holdSvgPictures(root);
+  const elements = [...root.querySelectorAll("*")];
+  for (let i = 0; i < elements.length; i++) {
+    if (i % 256 === 0) await turn();
+    if (root.contains(elements[i])) restrictElement(elements[i], localOnly);
+  }
+}
+
+/** Restricts one element's references; answers whether it lost one the policy counts as held. */
+function restrictElement(el: Element, policy: ReferencePolicy): boolean {
   const { allowed } = policy;
   const isHeld = (url: string) => policy.held?.(url) ?? false;
-  let count = 0;
-  for (const el of [...root.querySelectorAll("*")]) {
-    if (!root.contains(el)) continue;
-    const local = el.localName;
-    const svg = el.namespaceURI === SVG;
-    let held = false;
-    let counted = false;
-    for (const name of singleUrlAttributes) {
-      const value = el.getAttribute(name);
-      if (value !== null && !allowed(value)) {
-        el.removeAttribute(name);
-        held = true;
-        counted ||= isHeld(value);
-      }
+  const local = el.localName;
+  const svg = el.namespaceURI === SVG;
+  let held = false;
+  let counted = false;
+  for (const name of singleUrlAttributes) {
+    const value = el.getAttribute(name);
+    if (value !== null && !allowed(value)) {
+      el.removeAttribute(name);
+      held = true;
+      counted ||= isHeld(value);
     }
-    for (const name of srcsetAttributes) {
-      const value = el.getAttribute(name);
-      if (value !== null && !srcsetUrls(value).every(allowed)) {
-        el.removeAttribute(name);
-        counted ||= srcsetUrls(value).some(isHeld);
-        // A picture left without any address is held too.
-        if (local === "source" || (local === "img" && !el.hasAttribute("src"))) held = true;
-      }
-    }
-    if (svg) counted = restrictSvgAttributes(el, policy) || counted;
-    for (const name of programAttributes) el.removeAttribute(name);
-    if (el.hasAttribute("style")) {
-      counted ||= cssUrls(el.getAttribute("style") ?? "").some(isHeld);
-      restrictStyleAttribute(el as HTMLElement, allowed);
-    }
-    if (local === "style") {
-      counted ||= cssUrls(el.textContent ?? "").some(isHeld);
-      restrictStyleElement(el, allowed);
-    }
-    if (counted) count++;
-    if (held && local === "img" && !svg) (policy.holdPicture ?? holdPicture)(el);
-    else if (held && local === "source") el.remove();
   }
-  return count;
+  for (const name of srcsetAttributes) {
+    const value = el.getAttribute(name);
+    if (value !== null && !srcsetUrls(value).every(allowed)) {
+      el.removeAttribute(name);
+      counted ||= srcsetUrls(value).some(isHeld);
+      // A picture left without any address is held too.
+      if (local === "source" || (local === "img" && !el.hasAttribute("src"))) held = true;
+    }
+  }
+  if (svg) counted = restrictSvgAttributes(el, policy) || counted;
+  for (const name of programAttributes) el.removeAttribute(name);
+  if (el.hasAttribute("style")) {
+    counted ||= cssUrls(el.getAttribute("style") ?? "").some(isHeld);
+    restrictStyleAttribute(el as HTMLElement, allowed);
+  }
+  if (local === "style") {
+    counted ||= cssUrls(el.textContent ?? "").some(isHeld);
+    restrictStyleElement(el, allowed);
+  }
+  if (held && local === "img" && !svg) (policy.holdPicture ?? holdPicture)(el);
+  else if (held && local === "source") el.remove();
+  return counted;
 }
 
 function holdPicture(img: Element): void {

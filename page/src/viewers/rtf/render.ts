@@ -3,10 +3,11 @@
 import { PAGED_PARAGRAPH_LIMIT, restNote } from "../host/paged/rest";
 import { gatherTables, markTables } from "./tables";
 
-function latin1(bytes: Uint8Array): string {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return text;
+const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+/** Each byte as the code unit of the same value: widened, then read as UTF-16. */
+export function latin1(bytes: Uint8Array): string {
+  return new TextDecoder(littleEndian ? "utf-16le" : "utf-16be").decode(new Uint16Array(bytes));
 }
 
 function bytesOf(text: string): ArrayBuffer {

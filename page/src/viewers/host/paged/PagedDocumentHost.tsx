@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { ACTIVE_TAGS, cleanNodes } from "../../html/sanitize";
+import { ACTIVE_TAGS, cleanNodesInBatches } from "../../html/sanitize";
 import { useDocumentBytes } from "../../loaders";
 import { dirname } from "../../paths";
 import { formatCount } from "../../format";
@@ -75,15 +75,17 @@ export function PagedDocumentHost({ doc, zoom, onOpenPath, render, css = "" }: P
     let stopPictures: (() => void) | undefined;
     render(loaded.value).then(
       async (nodes) => {
-        // Cleaning and inserting a long document are tasks of their own, so the page answers between them.
+        // Cleaning, in batches, and inserting a long document are tasks of their own, so the page answers between them.
         await nextTurn();
         const host = pages.current;
         if (!current || !host) return;
         let hoisted = "";
-        const cleaned = cleanNodes(nodes, {
+        const cleaned = await cleanNodesInBatches(nodes, {
           forbidTags: forbiddenTags,
           prepare: (root) => (hoisted = hoistFontFaces(root)),
+          pause: nextTurn,
         });
+        if (!current) return;
         await nextTurn();
         if (!current) return;
         const shadow = host.shadowRoot ?? host.attachShadow({ mode: "open" });
