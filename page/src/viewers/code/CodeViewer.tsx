@@ -1,5 +1,5 @@
 import { TextWrap } from "lucide-react";
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { IconButton } from "../../ground/kit";
 import {
   formatCount,
@@ -23,12 +23,12 @@ type JsonView = "tree" | "text";
 export default function CodeViewer({ doc }: ViewerProps) {
   const loaded = useDocumentText(doc);
   const text = loaded.state === "ready" ? loaded.value : undefined;
-  const counts = useTextCounts(text);
-  useViewerStats(doc, [counts && formatCount(counts.lines, "line")]);
   const [wrap, setWrap] = useViewState(doc, "wrap", false);
   const [jsonView, setJsonView] = useViewState<JsonView>(doc, "json-view", "tree");
   const isJson = doc.ext === "json";
   const parsed = useJsonParse(isJson ? text : undefined);
+  const lines = useLineCount(text, isJson, parsed);
+  useViewerStats(doc, [lines !== undefined && formatCount(lines, "line")]);
   const tree = isJson && jsonView === "tree" && parsed?.ok === true;
   // A tree still being parsed shows the loading message, not the text first.
   const parsing = isJson && jsonView === "tree" && text !== undefined && parsed === undefined;
@@ -90,6 +90,20 @@ function useJsonParse(text: string | undefined): TreeParse | undefined {
     return () => clearTimeout(timer);
   }, [text]);
   return text !== undefined && parsed?.text === text ? parsed.result : undefined;
+}
+
+/**
+ * The text's line count: a JSON text parsed in a worker has it counted there,
+ * the text posted to one worker, not two.
+ */
+function useLineCount(text: string | undefined, isJson: boolean, parsed: TreeParse | undefined): number | undefined {
+  const inWorker = isJson && text !== undefined && text.length > WORKER_JSON_CHARS;
+  const counted = useTextCounts(inWorker && (parsed === undefined || parsed.lines !== undefined) ? undefined : text);
+  // The count of the earlier text stays until the new one is in.
+  const last = useRef<number>(undefined);
+  const lines = inWorker ? (parsed?.lines ?? (parsed ? counted?.lines : undefined)) : counted?.lines;
+  if (lines !== undefined) last.current = lines;
+  return lines ?? last.current;
 }
 
 function ViewChoice({

@@ -34,9 +34,16 @@ export type PartWire =
   | { path: JsonPath; array: boolean; count: number; children?: [JsonKey, PartWire][] };
 
 /** What the page asks the JSON worker: parse a text, or the children [from, to) of a branch at depth. */
-export type JsonRequest = { text: string } | { id: number; path: JsonPath; from: number; to: number; depth: number };
+/**
+ * The text goes bare: the engine copies a string inside an object into a
+ * table of unique strings, which costs the page seconds for a long one.
+ */
+export type JsonRequest = string | { id: number; path: JsonPath; from: number; to: number; depth: number };
+/** The parse's answer carries the text's line count, so the text is posted once. */
 export type JsonReply =
-  { ok: true; root: PartWire } | { ok: false; message: string } | { id: number; children: [JsonKey, PartWire][] };
+  | { ok: true; root: PartWire; lines: number }
+  | { ok: false; message: string; lines: number }
+  | { id: number; children: [JsonKey, PartWire][] };
 
 function isBranch(value: unknown): value is object {
   return value !== null && typeof value === "object" && !(value instanceof JsonNumber);

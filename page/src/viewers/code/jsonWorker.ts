@@ -12,8 +12,8 @@ import {
   type PartWire,
 } from "./jsonParts";
 
-/** A parse, and for a tree held by a worker, the way to its children. */
-export type TreeParse = JsonParse & { fetch?: JsonChildren };
+/** A parse, and for a tree held by a worker, the way to its children and the text's line count. */
+export type TreeParse = JsonParse & { fetch?: JsonChildren; lines?: number };
 
 export function parseInWorker(text: string): { promise: Promise<TreeParse>; cancel(): void } {
   const worker = new Worker(new URL("./json.worker.ts", import.meta.url), { type: "module" });
@@ -25,7 +25,7 @@ export function parseInWorker(text: string): { promise: Promise<TreeParse>; canc
       asked.set(id, resolve);
       worker.postMessage({ id, path, from, to, depth } satisfies JsonRequest);
     });
-  const request: JsonRequest = { text };
+  const request: JsonRequest = text;
   const job = oneShot<JsonReply>(worker, request, [], { limit: WORKER_TIME_LIMIT, keep: true });
   const promise = job.promise.then(
     (reply): TreeParse => {
@@ -38,7 +38,7 @@ export function parseInWorker(text: string): { promise: Promise<TreeParse>; canc
         asked.delete(data.id);
         resolve?.(pairsFromWire(data.children));
       };
-      return { ok: true, value: fromPartWire(reply.root), fetch };
+      return { ok: true, value: fromPartWire(reply.root), fetch, lines: reply.lines };
     },
     (error: Error): TreeParse => ({ ok: false, message: error.message }),
   );

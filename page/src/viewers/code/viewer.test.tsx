@@ -6,7 +6,8 @@ import type { DocumentInfo } from "../types";
 const fake = installFakeShell("main");
 const { viewer } = await import("./index");
 const { CodeView } = await import("./CodeView");
-const { ToolbarSlotContext } = await import("../host");
+const { StatsSinkContext, ToolbarSlotContext } = await import("../host");
+const { toWire } = await import("./jsonParts");
 
 // Stands in for both the count and the colouring worker.
 class FakeWorker {
@@ -437,6 +438,35 @@ describe("code viewer", () => {
     expect(tree).toBeDisabled();
     expect(tree.closest("label")).toHaveClass("code-disabled");
     expect(tree.closest("label")!.getAttribute("data-tooltip")).toMatch(/^Not valid JSON: ./);
+  });
+
+  it("takes a long JSON's line count from the worker that parses it: the text is posted once", async () => {
+    const text = `[${Array.from({ length: 400_000 }, (_, i) => i).join(",\n")}]`;
+    const doc: DocumentInfo = {
+      path: "/home/ann/long.json",
+      name: "long.json",
+      ext: "json",
+      size: text.length,
+      modified: 1,
+      isText: true,
+    };
+    fake.answer("read_text", text);
+    const stats = vi.fn();
+    const { Component } = viewer;
+    render(
+      <StatsSinkContext.Provider value={stats}>
+        <ToolbarSlotContext.Provider value={document.body.appendChild(document.createElement("div"))}>
+          <Component doc={doc} zoom={1} onOpenPath={() => {}} />
+        </ToolbarSlotContext.Provider>
+      </StatsSinkContext.Provider>,
+    );
+    const parser = () => FakeWorker.all.find((w) => String(w.url).includes("json.worker"));
+    await waitFor(() => expect(parser()?.posted.length).toBe(1), { timeout: 10_000 });
+    // The bare string: the engine copies one inside an object much more slowly.
+    expect(parser()!.posted[0] === text).toBe(true);
+    parser()!.reply({ ok: true, root: toWire([1, 2], [], 0), lines: 400_000 });
+    await waitFor(() => expect(stats).toHaveBeenLastCalledWith(doc.path, ["400,000 lines"]));
+    expect(FakeWorker.all.filter((w) => String(w.url).includes("count"))).toEqual([]);
   });
 
   it("offers no tree for .jsonc", async () => {

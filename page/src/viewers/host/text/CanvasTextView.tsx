@@ -2,10 +2,10 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, use
 import { focusInField } from "../selectAll";
 import { useIsActive } from "../useIsActive";
 import {
+  blockAt,
   blockWindow,
   canvasHeight,
   drawAt,
-  keepHeights,
   keyStep,
   prefixSums,
   scrollMap,
@@ -14,10 +14,18 @@ import {
   toText,
 } from "./canvas";
 import { chunkText, estimateHeight, type TextBlock } from "./chunks";
+import { firstHeights, nextSlice } from "./heightSlices";
 import { copySelection } from "./selection";
 
 // Text rendered beyond the viewport on each side, in px.
 const MARGIN = 2000;
+
+// Characters of blocks whose heights are estimated before the first frame,
+// and in each later task.
+const FIRST_CHARS = 4 * 1024 * 1024;
+const SLICE_CHARS = 2 * 1024 * 1024;
+
+const estimateBlock = (block: TextBlock) => estimateHeight(block.text);
 
 // The scroll box's offset that shows canvas position `at`: at the top of the
 // canvas, the box's own top, so what lies above the canvas shows too.
@@ -36,15 +44,18 @@ function scrollParent(el: HTMLElement): HTMLElement {
 /** A text of very many lines: only the blocks around the viewport are in the document. */
 export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom: number; allSelected: boolean }) {
   const blocks = useMemo(() => chunkText(text), [text]);
+  const pos = useRef({ text: 0, canvas: 0 });
   // A reload keeps the heights measured for the blocks it did not change.
-  const earlier = useRef<{ blocks: TextBlock[]; heights: Float64Array } | null>(null);
-  const heights = useMemo(() => {
-    const kept = keepHeights(earlier.current, blocks, (b) => estimateHeight(b.text));
-    earlier.current = { blocks, heights: kept };
+  const earlier = useRef<{ blocks: TextBlock[]; heights: Float64Array; pending: Uint8Array } | null>(null);
+  const sliced = useMemo(() => {
+    const before = earlier.current;
+    const near = before ? blockAt(prefixSums(before.heights), pos.current.text) : 0;
+    const kept = firstHeights(before, blocks, estimateBlock, near, FIRST_CHARS);
+    earlier.current = { blocks, ...kept };
     return kept;
   }, [blocks]);
+  const heights = sliced.heights;
   const prefix = useRef(prefixSums(heights));
-  const pos = useRef({ text: 0, canvas: 0 });
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const canvas = useRef<HTMLPreElement>(null);
   const code = useRef<HTMLElement>(null);
@@ -150,20 +161,16 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
     };
   }, [geometry, moveTo, isActive, z]);
 
-  // Rendered blocks report their real height; the text under the viewport stays put.
-  const observer = useMemo(() => {
-    if (typeof ResizeObserver === "undefined") return null;
-    return new ResizeObserver((entries) => {
+  // New heights for some blocks: the text under the viewport stays put.
+  const applyHeights = useCallback(
+    (updates: Iterable<readonly [number, number]>) => {
       let changed = false;
       const before = prefix.current;
       const g = geometry();
       const atEnd = g !== null && pos.current.text >= g.map.textMax - 1 && g.map.textMax > 0;
       let shift = 0;
-      for (const entry of entries) {
-        const el = entry.target as HTMLElement;
-        const index = Number(el.dataset.index);
-        const h = el.offsetHeight;
-        if (!(index >= 0 && index < heights.length) || h <= 0 || Math.abs(h - heights[index]) < 0.5) continue;
+      for (const [index, h] of updates) {
+        if (Math.abs(h - heights[index]) < 0.5) continue;
         if (before[index] < pos.current.text) shift += h - heights[index];
         heights[index] = h;
         changed = true;
@@ -183,9 +190,42 @@ export function CanvasTextView({ text, zoom, allSelected }: { text: string; zoom
         if (atEnd) pos.current.canvas = after.map.canvasMax;
       }
       redraw();
+    },
+    [geometry, heights, z],
+  );
+
+  // Rendered blocks report their real height, which no estimate replaces.
+  const observer = useMemo(() => {
+    if (typeof ResizeObserver === "undefined") return null;
+    return new ResizeObserver((entries) => {
+      const measured: [number, number][] = [];
+      for (const entry of entries) {
+        const el = entry.target as HTMLElement;
+        const index = Number(el.dataset.index);
+        const h = el.offsetHeight;
+        if (!(index >= 0 && index < heights.length) || h <= 0) continue;
+        sliced.pending[index] = 0;
+        measured.push([index, h]);
+      }
+      applyHeights(measured);
     });
-  }, [geometry, heights, z]);
+  }, [applyHeights, heights, sliced]);
   useEffect(() => () => observer?.disconnect(), [observer]);
+
+  // The guessed heights are estimated a slice per task, from the view on.
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let from = blockAt(prefix.current, pos.current.text);
+    const next = () => {
+      const slice = nextSlice(blocks, sliced.pending, from, SLICE_CHARS, estimateBlock);
+      if (slice.length === 0) return;
+      from = slice[slice.length - 1][0] + 1;
+      applyHeights(slice);
+      timer = setTimeout(next);
+    };
+    timer = setTimeout(next);
+    return () => clearTimeout(timer);
+  }, [blocks, sliced, applyHeights]);
 
   const viewport = scroller.current ? scroller.current.clientHeight / z : 1000;
   const { first, last } = blockWindow(prefix.current, pos.current.text, viewport, MARGIN);

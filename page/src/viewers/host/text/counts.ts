@@ -58,10 +58,14 @@ function countWords(text: string): number {
   return words;
 }
 
-export function countText(text: string): Counts {
-  const words = countWords(text);
-  if (text === "") return { words, lines: 0 };
+/** Lines of text, a last line feed ending the last line. */
+export function countLines(text: string): number {
+  if (text === "") return 0;
   let feeds = 0;
   for (let i = text.indexOf("\n"); i !== -1; i = text.indexOf("\n", i + 1)) feeds++;
-  return { words, lines: 1 + feeds - (text.endsWith("\n") ? 1 : 0) };
+  return 1 + feeds - (text.endsWith("\n") ? 1 : 0);
+}
+
+export function countText(text: string): Counts {
+  return { words: countWords(text), lines: countLines(text) };
 }
