@@ -33,10 +33,10 @@ export type PartWire =
   | { n: string }
   | { path: JsonPath; array: boolean; count: number; children?: [JsonKey, PartWire][] };
 
-/** What the page asks the JSON worker: parse a text, or the children [from, to) of a branch at depth. */
 /**
- * The text goes bare: the engine copies a string inside an object into a
- * table of unique strings, which costs the page seconds for a long one.
+ * What the page asks the JSON worker: parse a text, or the children [from, to)
+ * of a branch at depth. The text goes bare: posted inside an object, a long
+ * one held the page for up to a second in the engine's copy.
  */
 export type JsonRequest = string | { id: number; path: JsonPath; from: number; to: number; depth: number };
 /** The parse's answer carries the text's line count, so the text is posted once. */
