@@ -3,12 +3,10 @@
 // answers again, the slowest answer to a trivial call meanwhile, and the web
 // process's peak resident memory. Files are made in a temporary folder.
 // Prints figures; never fails.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { launch, newHome, sleep, webProcessRss } from '../../tests/e2e/lib/harness.js';
+import { sleep, webProcessRss } from '../../tests/e2e/lib/harness.js';
 import { oversized, wideDiagrams } from '../../tests/e2e/lib/hostileDiagrams.js';
 import { showDocument } from '../../tests/e2e/lib/page.js';
+import { showEach } from './lib/showEach.mjs';
 
 const SHOWN = `const d = document.querySelector('.pane.active .doc-shown');
   if (!d) return false;
@@ -44,19 +42,4 @@ async function figures(k, name, file) {
   );
 }
 
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvara-hostile-'));
-try {
-  const files = { ...wideDiagrams(dir), ...oversized(dir) };
-  const home = newHome('kelvara-bench');
-  // Opened at the start, each shown in turn from the sidebar.
-  const k = await launch({ home, args: Object.values(files) });
-  try {
-    for (const [name, file] of Object.entries(files)) await figures(k, name, file);
-  } finally {
-    await k.close();
-  }
-} catch (error) {
-  console.log(`The benchmark stopped: ${error.message}`);
-} finally {
-  fs.rmSync(dir, { recursive: true, force: true });
-}
+await showEach((dir) => ({ ...wideDiagrams(dir), ...oversized(dir) }), figures);

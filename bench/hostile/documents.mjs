@@ -2,12 +2,10 @@
 // the time from the open request until its first pages and the sentence for
 // the rest are shown, the slowest answer to a trivial call meanwhile, and the
 // web process's peak resident memory. Prints figures; never fails.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { launch, newHome, sleep, webProcessRss } from '../../tests/e2e/lib/harness.js';
+import { sleep, webProcessRss } from '../../tests/e2e/lib/harness.js';
 import { longDocuments } from '../../tests/e2e/lib/longDocuments.js';
 import { showDocument } from '../../tests/e2e/lib/page.js';
+import { showEach } from './lib/showEach.mjs';
 
 const SHOWN = `const root = document.querySelector('.pane.active .doc-shown .word-pages')?.shadowRoot;
   return !!root?.querySelector('.paged-rest') || !!document.querySelector('.pane.active .doc-shown [role=alert]');`;
@@ -34,17 +32,4 @@ async function figures(k, name, file) {
   );
 }
 
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvara-hostile-'));
-try {
-  const files = longDocuments(dir);
-  const k = await launch({ home: newHome('kelvara-bench'), args: Object.values(files) });
-  try {
-    for (const [name, file] of Object.entries(files)) await figures(k, name, file);
-  } finally {
-    await k.close();
-  }
-} catch (error) {
-  console.log(`The benchmark stopped: ${error.message}`);
-} finally {
-  fs.rmSync(dir, { recursive: true, force: true });
-}
+await showEach(longDocuments, figures);
