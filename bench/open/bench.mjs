@@ -1079,14 +1079,20 @@ async function runningRun(file, binary) {
   }
 }
 
-async function runningFigures() {
-  const home = newHome('kelvara-bench-files');
-  const dir = fs.mkdtempSync(path.join(home.files, 'running-'));
+// The PDF, the picture and the office files the running and timeline cases drop.
+function droppedFiles(dir) {
   const pdf = path.join(dir, 'pages-42.pdf');
   execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
   const jpeg = path.join(dir, 'big.jpg');
   execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
   const office = officeFiles(dir);
+  return { pdf, jpeg, office };
+}
+
+async function runningFigures() {
+  const home = newHome('kelvara-bench-files');
+  const dir = fs.mkdtempSync(path.join(home.files, 'running-'));
+  const { pdf, jpeg, office } = droppedFiles(dir);
   const [, text] = makeFiles(dir);
   const source = path.join(dir, 'module.py');
   fs.writeFileSync(source, pythonSource(100000));
@@ -1160,11 +1166,7 @@ async function runningFigures() {
 async function timelineFigures() {
   const home = newHome('kelvara-bench-files');
   const dir = fs.mkdtempSync(path.join(home.files, 'timeline-'));
-  const pdf = path.join(dir, 'pages-42.pdf');
-  execFileSync('/usr/bin/python3', [path.join(here, 'make_pdf.py'), '42', pdf]);
-  const jpeg = path.join(dir, 'big.jpg');
-  execFileSync('convert', ['-size', '6000x4000', 'gradient:navy-orange', '-attenuate', '0.2', '+noise', 'Gaussian', '-quality', '90', jpeg]);
-  const office = officeFiles(dir);
+  const { pdf, jpeg, office } = droppedFiles(dir);
   const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
   const files = [pdf, jpeg, office.docx, office.xlsx, office.db, office.epub, office.pptx]
     .filter((f) => fs.existsSync(f) && (!only || only.test(path.basename(f))));
